@@ -1,0 +1,15 @@
+// string_store.h — the string engine's stores: descriptor pool, main heap,
+// low string area, their index lists and the temporary list.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/runtime.h"
+
+// Static initialisation of the stores (also brings them back to that state).
+void init_string_storage();
+
+// Start-up: the low string area inside the default data segment (top lowered
+// to 65,528 with its 8 bytes zeroed), then the shared empty string and the
+// one-space string.
+void init_low_string_area();

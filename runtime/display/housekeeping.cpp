@@ -1,0 +1,79 @@
+// housekeeping.cpp — the runtime's metronome on its own thread: BIOS tick
+// counter, retrace flags, the watch for stop and close requests, and the
+// orderly shutdown in which the process ends.
+#include "runtime/display/housekeeping.h"
+
+#include "runtime/core/clock.h"
+#include "runtime/frame/checkpoint.h"
+#include "runtime/legacy/low_memory.h"
+#include "runtime/platform/process.h"
+
+std::atomic<uint8_t> stop_requested{0};
+std::atomic<uint8_t> stopping{0};
+std::atomic<int32_t> thread_end_bits{0};
+std::atomic<int32_t> close_request{0};
+std::atomic<int32_t> exit_polled{0};
+std::atomic<int32_t> auto_display{1};
+std::atomic<int32_t> shell_running{0};
+std::atomic<int32_t> retrace_latched{0};
+std::atomic<int32_t> in_retrace{0};
+
+uint32_t bios_ticks_at(int64_t now_ms) {
+    const auto since_midnight =
+        static_cast<uint32_t>(now_ms - start_ms + midnight_ms_at_start) % 86400000u;
+    return static_cast<uint32_t>(static_cast<double>(since_midnight) * 0.0182);
+}
+
+void update_bios_tick_counter() {
+    const uint32_t ticks = bios_ticks_at(clock_ms());
+    // The BIOS counter is read by the program as bytes; they are stored whole.
+    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter]).store(static_cast<uint8_t>(ticks), std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter + 1]).store(static_cast<uint8_t>(ticks >> 8), std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter + 2]).store(static_cast<uint8_t>(ticks >> 16), std::memory_order_relaxed);
+}
+
+namespace {
+bool close_ends_program() {
+    return close_request.load(std::memory_order_relaxed) != 0 &&
+           exit_polled.load(std::memory_order_relaxed) == 0;
+}
+}  // namespace
+
+void housekeeping_loop() {
+    bool phase = false;
+    for (;;) {
+        if (close_ends_program()) shutdown_runtime();
+        update_bios_tick_counter();
+
+        if (shell_running.load(std::memory_order_relaxed) != 0) {
+            if (shell_running.load(std::memory_order_relaxed) == -1) {
+                sleep_ms(64);
+                continue;
+            }
+            shell_running.store(-1, std::memory_order_relaxed);
+            // The frame slot (showing the screen once) arrives with the frame producer.
+            in_retrace.store(0, std::memory_order_relaxed);
+            continue;
+        }
+
+        sleep_ms(15);
+        retrace_latched.store(1, std::memory_order_relaxed);
+        in_retrace.store(1, std::memory_order_relaxed);
+        sleep_ms(1);
+
+        if (stop_requested.load(std::memory_order_relaxed) != 0) shutdown_runtime();
+        phase = !phase;
+        // Still to come: the printer flush check (printer page) and, when the
+        // phase bit is 1, the frame slot (frame producer).
+        in_retrace.store(0, std::memory_order_relaxed);
+        // Still to come on the cycles between frames: the lock-key watch (keyboard).
+    }
+}
+
+void shutdown_runtime() {
+    stopping.store(1, std::memory_order_release);
+    event_flag.store(1, std::memory_order_relaxed);
+    while (thread_end_bits.load(std::memory_order_acquire) != 3) sleep_ms(16);
+    // Still to come: flushing the printer page and closing all open files.
+    end_process(0);
+}

@@ -1,0 +1,28 @@
+// housekeeping.h — the housekeeping loop and the stop and close state it watches.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Requests to end the program and the orderly stop.
+extern std::atomic<uint8_t> stop_requested;   // any stop: END, fatal answers, break key
+extern std::atomic<uint8_t> stopping;         // set by the loop: threads must finish
+extern std::atomic<int32_t> thread_end_bits;  // bit 0 program thread parked, bit 1 timer thread ended
+extern std::atomic<int32_t> close_request;    // bit 0 close button, bit 1 break key while polled
+extern std::atomic<int32_t> exit_polled;      // the program polls close requests itself
+
+// Display and retrace state the loop keeps.
+extern std::atomic<int32_t> auto_display;
+extern std::atomic<int32_t> shell_running;    // 0 idle, 1 command starting, -1 frame shown
+extern std::atomic<int32_t> retrace_latched;
+extern std::atomic<int32_t> in_retrace;
+
+// The emulated BIOS tick count for a clock reading (ms since process start).
+uint32_t bios_ticks_at(int64_t now_ms);
+void update_bios_tick_counter();
+
+// Thread entry; never returns: the process ends inside it.
+[[noreturn]] void housekeeping_loop();
+
+// The orderly stop: stops the threads, flushes and closes, exits with status 0.
+[[noreturn]] void shutdown_runtime();

@@ -1,0 +1,43 @@
+// checkpoint.cpp — the checkpoint after each statement, and parking the
+// program thread at the end.
+#include "runtime/frame/checkpoint.h"
+
+#include "runtime/display/housekeeping.h"
+#include "runtime/frame/errors.h"
+#include "runtime/platform/process.h"
+
+std::atomic<int32_t> event_flag{0};
+std::atomic<int32_t> retry_flag{0};
+std::atomic<int32_t> retry_request{0};
+std::atomic<int32_t> checkpoint_suppressed{0};
+std::atomic<int32_t> gl_scope_active{0};
+std::atomic<uint8_t> pause_requested{0};
+
+void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
+    if (checkpoint_suppressed.load(std::memory_order_relaxed)) return;
+    event_flag.store(0, std::memory_order_relaxed);
+    retry_flag.store(0, std::memory_order_relaxed);
+
+    while (pause_requested.load(std::memory_order_relaxed) ||
+           stopping.load(std::memory_order_acquire)) {
+        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        sleep_ms(10);
+    }
+
+    if (pending_error.load(std::memory_order_relaxed) != 0) {
+        store_error_place(line, include_line, include_file);
+        handle_pending_error();
+        if (retry_request.load(std::memory_order_relaxed)) {
+            retry_request.store(0, std::memory_order_relaxed);
+            retry_flag.store(1, std::memory_order_relaxed);
+        }
+        return;
+    }
+    if (!gl_scope_active.load(std::memory_order_relaxed)) event_dispatch();
+}
+
+void park_program_thread() {
+    thread_end_bits.fetch_or(1, std::memory_order_release);
+    while (!stopping.load(std::memory_order_acquire)) sleep_ms(16);
+    for (;;) sleep_ms(16);
+}

@@ -1,0 +1,35 @@
+// errors.h — run-time error numbers, their messages, and the error dialog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/runtime.h"
+
+// Message of the error dialog for a number ("Unprintable error" when unknown).
+const char* error_message(uint32_t number);
+
+// Critical numbers end the process with a message box at once.
+bool is_critical_error(int32_t number);
+// Caption and text of a critical error's box.
+std::string critical_error_caption(int32_t number);
+const char* critical_error_text(int32_t number);
+
+// Memory-block errors are shown by the dialog but are never survivable.
+inline bool is_fatal_after_display(uint32_t number) { return number >= 300 && number <= 313; }
+
+// The dialog texts for a pending error at a place.
+struct error_dialog_texts {
+    std::string body;
+    std::string caption;
+};
+error_dialog_texts format_error_dialog(uint32_t number, int32_t line, int32_t include_line,
+                                       const char* include_file);
+
+// Called by the checkpoint after it stored the place of the statement.
+void store_error_place(int32_t line, int32_t include_line, const char* include_file);
+void handle_pending_error();
+
+// ERR and ERL values (program thread only).
+extern int32_t err_number;
+extern double err_line;

@@ -1,0 +1,194 @@
+// event_slots.cpp — arming, switching and dispatching key, device and timer events.
+#include "runtime/frame/event_slots.h"
+
+#include "runtime/core/timer_events.h"
+#include "runtime/frame/checkpoint.h"
+#include "runtime/input/device_table.h"
+
+key_event_slot key_event_slots[key_event_slot_count];
+device_event_slot device_event_slots[device_event_slot_count];
+
+namespace {
+
+event_handler_runner handler_runner = nullptr;
+// A device or key handler is running; its kind is not dispatched again meanwhile.
+bool device_event_active = false;
+bool key_event_active = false;
+
+enum event_action { action_on = 1, action_off = 2, action_stop = 3 };
+
+void run_handler(int32_t handler, int64_t value) {
+    if (handler_runner) handler_runner(handler, value);
+}
+
+bool pending_error_set() { return pending_error.load(std::memory_order_relaxed) != 0; }
+
+void switch_slot(event_slot_state& slot, int32_t action) {
+    switch (action) {
+        case action_on:
+            slot.state.store(1, std::memory_order_relaxed);
+            if (slot.pending.load(std::memory_order_relaxed))
+                event_flag.store(1, std::memory_order_relaxed);
+            break;
+        case action_off:
+            slot.state.store(0, std::memory_order_relaxed);
+            slot.pending.store(0, std::memory_order_relaxed);
+            break;
+        case action_stop:
+            slot.state.store(2, std::memory_order_relaxed);
+            if (slot.pending.load(std::memory_order_relaxed))
+                slot.pending.store(1, std::memory_order_relaxed);
+            break;
+    }
+}
+
+void arm_slot(event_slot_state& slot, int32_t handler, int64_t value) {
+    slot.pending.store(0, std::memory_order_relaxed);
+    slot.value = value;
+    slot.handler.store(handler, std::memory_order_relaxed);
+}
+
+bool slot_ready(const event_slot_state& slot) {
+    return slot.handler.load(std::memory_order_relaxed) != 0 &&
+           slot.state.load(std::memory_order_relaxed) == 1 &&
+           slot.pending.load(std::memory_order_acquire) != 0;
+}
+
+// Runs one ready slot; false when none is ready.
+bool run_one_device_event() {
+    int32_t block = 0;
+    for (int32_t d = 1; d <= device_count && block < device_event_blocks; ++d) {
+        if (device_table[d].type != device_type_controller) continue;
+        for (int32_t i = 0; i < 256; ++i) {
+            device_event_slot& slot = device_event_slots[block * 256 + i];
+            if (!slot_ready(slot) || device_event_active) continue;
+            device_event_active = true;
+            slot.pending.fetch_sub(1, std::memory_order_relaxed);
+            run_handler(slot.handler.load(std::memory_order_relaxed), slot.value);
+            device_event_active = false;
+            return true;
+        }
+        ++block;
+    }
+    return false;
+}
+
+bool run_one_key_event() {
+    for (int32_t i = 1; i < key_event_slot_count; ++i) {
+        key_event_slot& slot = key_event_slots[i];
+        if (!slot_ready(slot) || key_event_active) continue;
+        key_event_active = true;
+        slot.pending.fetch_sub(1, std::memory_order_relaxed);
+        run_handler(slot.handler.load(std::memory_order_relaxed), slot.value);
+        key_event_active = false;
+        return true;
+    }
+    return false;
+}
+
+void run_timer_events() {
+    for (int32_t n = 0; n < timer_slot_count(); ++n) {
+        timer_event_slot& slot = timer_slot(n);
+        if (!slot.in_use.load(std::memory_order_relaxed) ||
+            slot.handler.load(std::memory_order_relaxed) == 0 ||
+            slot.state.load(std::memory_order_relaxed) != 1 ||
+            slot.pending.load(std::memory_order_acquire) != 1)
+            continue;
+        slot.pending.store(2, std::memory_order_relaxed);
+        run_handler(slot.handler.load(std::memory_order_relaxed), slot.value);
+        slot.pending.store(0, std::memory_order_release);
+        sleep_wake_flag.store(1, std::memory_order_relaxed);
+    }
+}
+
+bool in_handler() { return in_error_handler.load(std::memory_order_relaxed) != 0; }
+
+// Device slot of a code and device, or -1 when the pair selects none.
+// Returns -2 for an argument out of range.
+int32_t device_slot_index(int32_t code, int32_t device, bool device_given) {
+    if (code < 0 || code > 65535 || (code & 1)) return -2;
+    if (device_given) {
+        if (device < 1 || device > 65535) return -2;
+    } else {
+        device = (code & 2) ? 2 : 1;
+        code &= ~2;
+    }
+    if (device > device_event_blocks || code >= 1024) return -1;
+    return code / 4 + (device - 1) * 256;
+}
+
+}  // namespace
+
+void set_event_handler_runner(event_handler_runner runner) { handler_runner = runner; }
+
+void event_dispatch() {
+    if (!in_handler())
+        while (run_one_device_event() && !in_handler()) {
+        }
+    if (!in_handler())
+        while (run_one_key_event() && !in_handler()) {
+        }
+    if (!in_handler()) run_timer_events();
+}
+
+void init_key_event_codes() {
+    for (int32_t slot = 1; slot <= 10; ++slot)
+        key_event_slots[slot].key_code = 0x3B00 + (slot - 1) * 0x100;
+    const struct {
+        int32_t slot, key_code, second_code;
+    } cursor_keys[] = {{11, 0x4800, 100264}, {12, 0x4B00, 100260}, {13, 0x4D00, 100262},
+                       {14, 0x5000, 100258}, {30, 0x8500, 0},      {31, 0x8600, 0}};
+    for (const auto& k : cursor_keys) {
+        key_event_slots[k.slot].key_code = k.key_code;
+        key_event_slots[k.slot].second_code = k.second_code;
+    }
+}
+
+void clear_event_slots() {
+    auto clear = [](event_slot_state& s) {
+        s.handler = 0;
+        s.value = 0;
+        s.state = 0;
+        s.pending = 0;
+    };
+    for (auto& s : key_event_slots) clear(s);
+    for (auto& s : device_event_slots) clear(s);
+    device_event_active = key_event_active = false;
+}
+
+void arm_key_event(int32_t slot, int32_t handler, int64_t value) {
+    if (pending_error_set()) return;
+    if (slot < 1 || slot >= key_event_slot_count) return raise_error(5);
+    arm_slot(key_event_slots[slot], handler, value);
+}
+
+void switch_key_event(int32_t slot, int32_t action) {
+    if (pending_error_set()) return;
+    if (slot < 0 || slot >= key_event_slot_count || action < action_on || action > action_stop)
+        return raise_error(5);
+    if (slot == 0) {
+        for (auto& s : key_event_slots) switch_slot(s, action);
+    } else {
+        switch_slot(key_event_slots[slot], action);
+    }
+}
+
+void arm_device_event(int32_t code, int32_t handler, int64_t value, int32_t device,
+                      int32_t passed) {
+    if (pending_error_set()) return;
+    int32_t index = device_slot_index(code, device, passed & 1);
+    if (index == -2) return raise_error(5);
+    if (index >= 0) arm_slot(device_event_slots[index], handler, value);
+}
+
+void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t passed) {
+    if (pending_error_set()) return;
+    if (action < action_on || action > action_stop) return raise_error(5);
+    if (!(passed & 1)) {
+        for (auto& s : device_event_slots) switch_slot(s, action);
+        return;
+    }
+    int32_t index = device_slot_index(code, device, passed & 2);
+    if (index == -2) return raise_error(5);
+    if (index >= 0) switch_slot(device_event_slots[index], action);
+}

@@ -1,0 +1,134 @@
+// startup.cpp — runtime_start: brings every piece of runtime state into its
+// initial form in a fixed order, starts the program, timer and housekeeping
+// threads, and turns the first thread into the window thread.
+#include "runtime/frame/startup.h"
+
+#include <cstring>
+#include <thread>
+
+#include "runtime/core/clock.h"
+#include "runtime/core/strings/string_store.h"
+#include "runtime/core/timer_events.h"
+#include "runtime/display/housekeeping.h"
+#include "runtime/frame/event_slots.h"
+#include "runtime/frame/variable_arena.h"
+#include "runtime/input/device_table.h"
+#include "runtime/input/window.h"
+#include "runtime/legacy/low_memory.h"
+#include "runtime/platform/process.h"
+#include "runtime/platform/x11_window_events.h"
+
+int32_t console_option = 0;
+int32_t start_hidden_option = 0;
+int32_t resizable_option = 0;
+int32_t resize_mode_option = 0;
+
+rt_string* command_line = nullptr;
+int argument_count = 0;
+char** argument_vector = nullptr;
+rt_string* startup_directory = nullptr;
+rt_string* program_directory = nullptr;
+
+namespace {
+
+rt_string* permanent_string(const std::string& text) {
+    return string_assign(string_new(0, 0),
+                         string_from_bytes(text.data(), static_cast<int32_t>(text.size())));
+}
+
+void program_thread() {
+    main_routine();
+    // A routine that returns has ended the program.
+    stop_requested.store(1, std::memory_order_relaxed);
+    park_program_thread();
+}
+
+void start_thread(void (*entry)()) {
+    // Default stack size, no argument; Linux threads already run at normal priority.
+    std::thread(entry).detach();
+}
+
+}  // namespace
+
+rt_string* join_arguments(int argc, char** argv) {
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) joined += ' ';
+        joined += argv[i];
+    }
+    return permanent_string(joined);
+}
+
+std::string directory_of_executable(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return path;
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int runtime_start(int argc, char** argv) {
+    prepare_x11_threads();
+
+    // 1-2. Still to come: the presenter's OpenGL state cache, the three frame slots.
+    // 3. Still to come: the resize options (presenter) once the window can resize.
+    // 4-5. Still to come: the object lists and the default mouse queue of their owners.
+    // 6. Hidden start.
+    if (start_hidden_option) screen_hidden.store(1);
+    // 7. Still to come: console ownership (text console).
+    // 8. The ON KEY table's key codes.
+    init_key_event_codes();
+    // 9. Timer slot 0.
+    init_timer_slots();
+    // 10-14. Still to come: environment count, font metrics, image table,
+    //        machine-code registers, file-output spaces and the keyboard port byte.
+    // 15. Variable storage.
+    init_variable_arena();
+    // 16. Emulated low memory.
+    std::memset(low_memory, 0, low_memory_size);
+    // 17-18. The low string area inside the default data segment, and its two
+    //        permanent strings (the shared empty string and a space).
+    init_low_string_area();
+    // 19-21. Directories: the one we were started in, then the executable's.
+    startup_directory = permanent_string(current_directory());
+    const std::string own_directory = directory_of_executable(executable_path());
+    change_directory(own_directory);
+    program_directory = permanent_string(current_directory());
+    // 22. Still to come: the machine-code emulation's message template.
+    // 23-24. The command string and the arguments.
+    command_line = join_arguments(argc, argv);
+    argument_count = argc;
+    argument_vector = argv;
+    // 25. Time base.
+    init_time_base();
+    // 26-27. Still to come: lock and modifier keys already on or held (keyboard).
+    // 28. The emulated BIOS keyboard buffer is empty.
+    low_memory_put_word(bios_keyboard_head, 0x001E);
+    low_memory_put_word(bios_keyboard_tail, 0x001E);
+    // 29-34. Still to come: palettes, the monochrome colour table, built-in
+    //        fonts, SCREEN 0, the console image and the two built-in images.
+    // 35. Input devices: the keyboard and the mouse.
+    device_table[1] = input_device{};
+    device_table[1].in_use = 1;
+    device_table[1].type = device_type_keyboard;
+    device_table[1].description = "[KEYBOARD][BUTTON]";
+    device_table[1].buttons = 512;
+    device_table[1].name = "Keyboard";
+    device_table[2] = input_device{};
+    device_table[2].in_use = 1;
+    device_table[2].type = device_type_mouse;
+    device_table[2].description = "[MOUSE][BUTTON][AXIS][WHEEL]";
+    device_table[2].buttons = 3;
+    device_table[2].axes = 2;
+    device_table[2].wheels = 3;
+    device_table[2].name = "Mouse";
+    // Still to come: each device completed by the device set-up (mouse and devices).
+    device_count = 2;
+
+    // 36-39. Worker threads.
+    start_thread(program_thread);
+    start_thread(timer_thread);
+    // 38. Still to come: the display-handshake flag (frame producer).
+    start_thread(housekeeping_loop);
+
+    // 40-49. The window and its event loop.
+    run_window_thread(argc, argv);
+}

@@ -1,0 +1,29 @@
+// low_memory.h — the emulated real-mode memory shared by the BIOS areas,
+// the default data segment and machine-code calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t low_memory_size = 1114099;
+constexpr std::size_t bios_data_area = 0x400;
+constexpr std::size_t default_data_segment_offset = 0x500;
+constexpr std::size_t segment_size = 65536;
+
+// BIOS data area addresses used by the runtime.
+constexpr std::size_t bios_keyboard_head = 0x41A;
+constexpr std::size_t bios_keyboard_tail = 0x41C;
+constexpr std::size_t bios_tick_counter = 0x46C;
+
+extern uint8_t low_memory[low_memory_size];
+
+inline uint8_t* default_data_segment() { return low_memory + default_data_segment_offset; }
+
+// Little-endian 16-bit access to low memory.
+inline void low_memory_put_word(std::size_t address, uint16_t value) {
+    low_memory[address] = static_cast<uint8_t>(value);
+    low_memory[address + 1] = static_cast<uint8_t>(value >> 8);
+}
+inline uint16_t low_memory_word(std::size_t address) {
+    return static_cast<uint16_t>(low_memory[address] | (low_memory[address + 1] << 8));
+}

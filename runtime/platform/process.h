@@ -1,0 +1,21 @@
+// process.h — process-level services: ending the process, the executable's
+// path and the current directory.
+#pragma once
+
+#include <string>
+
+// Ends the process at once with the status, from any thread: standard streams
+// are flushed, no destructors or exit handlers run while other threads work.
+[[noreturn]] void end_process(int status);
+
+// Full path of the running executable ("" if it cannot be read).
+std::string executable_path();
+
+std::string current_directory();
+bool change_directory(const std::string& path);
+
+// Sleeps the calling thread; 0 yields.
+void sleep_ms(int milliseconds);
+
+// Milliseconds of a monotonic clock since the first call in this process.
+long long monotonic_ms();

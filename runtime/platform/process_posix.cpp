@@ -1,0 +1,60 @@
+// process_posix.cpp — process services on POSIX.
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/platform/process.h"
+
+void end_process(int status) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+std::string executable_path() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string current_directory() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+bool change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+void sleep_ms(int milliseconds) {
+    if (milliseconds <= 0) {
+        std::this_thread::yield();
+        return;
+    }
+    timespec request{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+    }
+}
+
+namespace {
+long long raw_monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+// Taken during static initialisation, so the clock starts near 0 at process start.
+const long long process_start_ms = raw_monotonic_ms();
+}  // namespace
+
+long long monotonic_ms() { return raw_monotonic_ms() - process_start_ms; }
