@@ -206,3 +206,91 @@ uint64_t cv_bits_unsigned(rt_string* s, int32_t bits);
 
 // Milliseconds since process start, monotonic.
 int64_t clock_ms();
+
+// ---------------------------------------------------------------------------
+// Images, pages and screen modes
+// ---------------------------------------------------------------------------
+
+// Image handles: -s names the image in slot s, 0 and up name screen pages
+// (created on first use). `given` says whether the optional handle was passed;
+// without one an operation works on the destination image.
+
+// passed: bit 0 mode, bit 1 colour switch, bit 2 active page, bit 3 visual page.
+void screen_mode(int32_t mode, int32_t colour_switch, int32_t active_page, int32_t visual_page,
+                 int32_t fifth, int32_t passed);
+// device 0 the screen, 2 the printer. flags: bit 0 columns given, bit 1 rows given.
+void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags);
+// Restart from the top: text screen 80 x 25 on page 0, default palette, colours 7 on 0.
+void reset_screen();
+
+// A new image (-1 when it cannot be made); without a mode it takes the
+// destination's mode, palette, font and colours.
+int32_t new_image(int32_t width, int32_t height, int32_t mode, int32_t mode_given);
+int32_t copy_image(int32_t handle, int32_t mode, int32_t mode_given);
+void free_image(int32_t handle, int32_t given);
+// Frees every image that is not a screen page.
+void free_user_images();
+void set_source(int32_t handle);
+void set_destination(int32_t handle);
+int32_t source_handle();
+int32_t destination_handle();
+int32_t display_handle();
+void copy_page(int32_t source, int32_t destination);
+
+// Blending of 32-bit images.
+void blend_on(int32_t handle, int32_t given);
+void blend_off(int32_t handle, int32_t given);
+int32_t blend_state(int32_t handle, int32_t given);  // -1 when blending
+// flags: bit 0 no-colour form, bit 1 colour given, bit 2 handle given.
+void set_clear_colour(uint32_t colour, int32_t handle, int32_t flags);
+int32_t clear_colour_of(int32_t handle, int32_t given);
+// flags: bit 0 colour1 given, bit 1 handle given, bit 2 colour2 given.
+void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t handle, int32_t flags);
+
+// Image attributes.
+int32_t image_width(int32_t handle, int32_t given);
+int32_t image_height(int32_t handle, int32_t given);
+int32_t pixel_size(int32_t handle, int32_t given);  // 0 text, 1 indexed, 4 32-bit
+uint32_t default_colour(int32_t handle, int32_t given);
+uint32_t background_colour(int32_t handle, int32_t given);
+int32_t image_font(int32_t handle, int32_t given);
+// kind 1 fill the background, 2 keep it, 3 only the background.
+void set_text_fill_mode(int32_t kind, int32_t handle, int32_t given);
+int32_t text_fill_mode_of(int32_t handle, int32_t given);
+
+// Palettes and colour values.
+uint32_t palette_colour(int32_t index, int32_t handle, int32_t given);
+void set_palette_colour(int32_t index, uint32_t colour, int32_t handle, int32_t given);
+// flags: bit 0 source given (else the source image), bit 1 destination given.
+void copy_palette(int32_t source, int32_t destination, int32_t flags);
+uint32_t rgb_colour(int32_t red, int32_t green, int32_t blue, int32_t handle, int32_t given);
+uint32_t rgba_colour(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t handle,
+                     int32_t given);
+int32_t alpha_of(uint32_t colour, int32_t handle, int32_t given);
+int32_t red_of(uint32_t colour, int32_t handle, int32_t given);
+int32_t green_of(uint32_t colour, int32_t handle, int32_t given);
+int32_t blue_of(uint32_t colour, int32_t handle, int32_t given);
+
+// ---------------------------------------------------------------------------
+// Graphics
+// ---------------------------------------------------------------------------
+
+// passed: bit 0 coordinates, bit 1 SCREEN form, bit 2 fill colour, bit 3 border colour.
+void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill_colour,
+                   uint32_t border_colour, int32_t passed);
+// passed: bit 0 coordinates, bit 1 SCREEN form.
+void graphics_window(float x1, float y1, float x2, float y2, int32_t passed);
+// passed: bit 0 STEP, bit 1 colour.
+void graphics_pset(float x, float y, uint32_t colour, int32_t passed);
+void graphics_preset(float x, float y, uint32_t colour, int32_t passed);
+// form 1: the pixel at (a, b); form 0: cursor coordinate a (0-3).
+double point_function(float a, float b, int32_t form);
+// box: 0 line, 1 box, 2 filled box. passed: bit 0 first point, bit 1 second
+// point STEP, bit 2 first point STEP, bit 3 colour, bit 4 style.
+void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box,
+                   int32_t style, int32_t passed);
+// passed: bit 0 STEP, bit 1 colour, bit 2 start, bit 3 end, bit 4 aspect.
+void graphics_circle(double x, double y, double radius, uint32_t colour, double start, double end,
+                     double aspect, int32_t passed);
+// passed: bit 0 method, bit 1 colour.
+void clear_screen(int32_t method, uint32_t colour, int32_t passed);

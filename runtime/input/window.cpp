@@ -75,6 +75,7 @@ void run_window_thread(int argc, char** argv) {
     // freeglut's context draws to the window itself, so the current drawable is its X window.
     Display* display = glXGetCurrentDisplay();
     install_window_event_filter(display, glXGetCurrentDrawable(), close_requested);
+    mark_window_process(display, glXGetCurrentDrawable());
     for (;;) {
         glutMainLoopEvent();
         wait_for_window_events(display, loop_wait_ms);

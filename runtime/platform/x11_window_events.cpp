@@ -5,7 +5,9 @@
 // close request can be taken without a race against the library.
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/Xatom.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include "runtime/platform/x11_window_events.h"
 
@@ -40,6 +42,14 @@ void install_window_event_filter(void* display_handle, unsigned long window,
     close_handler = on_close;
     previous_client_message = XESetWireToEvent(display, ClientMessage, filter_client_message);
     XUnlockDisplay(display);
+}
+
+void mark_window_process(void* display_handle, unsigned long window) {
+    auto* display = static_cast<Display*>(display_handle);
+    const long pid = getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XFlush(display);
 }
 
 void wait_for_window_events(void* display_handle, int timeout_ms) {

@@ -7,6 +7,9 @@
 // request; the request is then dropped and the window stays.
 void install_window_event_filter(void* display, unsigned long window, void (*on_close)());
 
+// Sets _NET_WM_PID on the window, so desktop tools can tell which process owns it.
+void mark_window_process(void* display, unsigned long window);
+
 // The window thread's wait between turns of the event loop: returns when X
 // events arrive or after timeout_ms.
 void wait_for_window_events(void* display, int timeout_ms);

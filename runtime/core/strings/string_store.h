@@ -10,6 +10,12 @@
 void init_string_storage();
 
 // Start-up: the low string area inside the default data segment (top lowered
-// to 65,528 with its 8 bytes zeroed), then the shared empty string and the
-// one-space string.
+// to 65,528 with its 8 bytes zeroed, strings from offset 256), then the shared
+// empty string and the one-space string.
 void init_low_string_area();
+
+// FIELD bindings are kept by the file statements, which install these
+// handlers: `field_unbind_handler` runs when a variable with a field_link is
+// freed, `field_store_handler` after LSET or RSET changed one. Null = none.
+extern void (*field_unbind_handler)(rt_string* variable);
+extern void (*field_store_handler)(rt_string* variable);

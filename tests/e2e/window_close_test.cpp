@@ -1,0 +1,44 @@
+// The real program in a real window: it opens "Untitled" at 640 x 400, and the
+// close button ends it through the orderly shutdown with status 0.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AnimationWindow, OpensUntitledAt640x400AndClosesWithStatusZero) {
+    XSession x;
+    ProgramUnderTest program(ANIMATION_PATH);
+    auto window = x.find_window(program.pid(), "Untitled", 15s);
+    ASSERT_TRUE(window) << "no window titled Untitled";
+    EXPECT_EQ(x.window_size(*window), std::make_pair(640, 400));
+
+    x.send_close_request(*window);
+    auto status = program.wait_for_exit(2s);
+    ASSERT_TRUE(status) << "still running 2 s after the close request";
+    EXPECT_EQ(*status, 0);
+}
+
+// A program that polls for exit receives the close request itself; the window
+// stays. The program then waits a moment and exits with 40 + the bits it got.
+TEST(AnimationWindow, CloseRequestKeepsTheWindowWhileTheProgramPollsForExit) {
+    XSession x;
+    ProgramUnderTest program(TEST_PROGRAM_DIR "/exit_polling");
+    auto window = x.find_window(program.pid(), "Untitled", 15s);
+    ASSERT_TRUE(window);
+
+    x.send_close_request(*window);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(x.window_exists(*window)) << "a close request must not destroy the window";
+
+    auto status = program.wait_for_exit(10s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 41) << "the program saw bit 0 of the close request";
+}
+
+}  // namespace

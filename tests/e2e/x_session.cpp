@@ -1,0 +1,131 @@
+// x_session.cpp — process control and X requests for the end-to-end tests.
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+ProgramUnderTest::ProgramUnderTest(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> words{path};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + path);
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        wait_for_exit(std::chrono::seconds(5));
+    }
+}
+
+bool ProgramUnderTest::running() { return !wait_for_exit(std::chrono::milliseconds(0)); }
+
+std::optional<int> ProgramUnderTest::wait_for_exit(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!status_) {
+        int raw = 0;
+        pid_t done = waitpid(pid_, &raw, WNOHANG);
+        if (done == pid_) {
+            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+}
+
+namespace {
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+std::optional<long> window_pid(Display* display, Window window) {
+    Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::optional<long> pid;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1)
+        pid = *reinterpret_cast<long*>(data);
+    if (data) XFree(data);
+    return pid;
+}
+
+std::string window_title(Display* display, Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, window, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+}
+}  // namespace
+
+XSession::XSession() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) throw std::runtime_error("no X display");
+    XSetErrorHandler(ignore_x_errors);
+}
+
+XSession::~XSession() {
+    if (display_) XCloseDisplay(display_);
+}
+
+std::optional<Window> XSession::find_window(int pid, const std::string& title,
+                                            std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        Window root_return, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
+                       &count)) {
+            std::optional<Window> found;
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                auto owner = window_pid(display_, children[i]);
+                if (owner && *owner == pid && window_title(display_, children[i]) == title)
+                    found = children[i];
+            }
+            if (children) XFree(children);
+            if (found) return found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+bool XSession::window_exists(Window window) {
+    XWindowAttributes attributes;
+    XSync(display_, False);
+    return XGetWindowAttributes(display_, window, &attributes) != 0;
+}
+
+std::pair<int, int> XSession::window_size(Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    return {attributes.width, attributes.height};
+}
+
+void XSession::send_close_request(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+}

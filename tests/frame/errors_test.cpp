@@ -1,0 +1,151 @@
+// Error numbers, the unhandled-error dialog and critical errors.
+#include "runtime/frame/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "runtime/display/housekeeping.h"
+#include "runtime/frame/checkpoint.h"
+#include "support/dialog_script.h"
+
+namespace {
+
+class ErrorsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+    static void clear() {
+        pending_error = 0;
+        event_flag = 0;
+        retry_flag = 0;
+    }
+};
+
+TEST_F(ErrorsTest, DialogTextsForAnErrorInTheMainModule) {
+    auto texts = format_error_dialog(53, 12, 0, nullptr);
+    EXPECT_EQ(texts.body, "Line: 12 (in main module)\nFile not found\nContinue?");
+    EXPECT_EQ(texts.caption, "Unhandled Error #53");
+}
+
+TEST_F(ErrorsTest, DialogTextsUseTheIncludedFileWhenGiven) {
+    auto texts = format_error_dialog(5, 40, 7, "lib.bi");
+    EXPECT_EQ(texts.body, "Line: 7 (in lib.bi)\nIllegal function call\nContinue?");
+}
+
+TEST_F(ErrorsTest, MemoryBlockErrorsHaveNoQuestionAndACriticalCaption) {
+    auto texts = format_error_dialog(300, 3, 0, nullptr);
+    EXPECT_EQ(texts.body, "Line: 3 (in main module)\nMemory region out of range");
+    EXPECT_EQ(texts.caption, "Critical Error #300");
+}
+
+TEST_F(ErrorsTest, MessagesByNumber) {
+    const struct {
+        uint32_t number;
+        const char* message;
+    } cases[] = {{1, "NEXT without FOR"},   {15, "Unprintable error"}, {76, "Path not found"},
+                 {258, "Invalid handle"},    {11, "Unprintable error"}, {313, "Source and destination memory have been freed"},
+                 {0, "Unprintable error"},   {999, "Unprintable error"}};
+    for (const auto& c : cases) EXPECT_STREQ(error_message(c.number), c.message) << c.number;
+}
+
+TEST_F(ErrorsTest, FirstErrorOfAStatementWins) {
+    raise_error(53);
+    raise_error(5);
+    EXPECT_EQ(pending_error.load(), 53u);
+    EXPECT_EQ(event_flag.load(), 1);
+}
+
+TEST_F(ErrorsTest, ZeroAndNegativeNumbersBecomeIllegalFunctionCall) {
+    for (int32_t n : {0, -3}) {
+        clear();
+        raise_error(n);
+        EXPECT_EQ(pending_error.load(), 5u) << n;
+    }
+}
+
+TEST_F(ErrorsTest, CriticalErrorsShowTheirBoxAndEndTheProcess) {
+    const struct {
+        int32_t number;
+        const char* caption;
+        const char* text;
+    } cases[] = {{11, "Critical Error", "Division by zero"},
+                 {257, "Critical Error #1", "Out of memory"},
+                 {504, "Critical Error #4", "Out of memory"},
+                 {271, "Critical Error", "END/SYSTEM called within SUB _GL's scope"}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                set_dialog_responder([&](const DialogRequest& r) {
+                    bool right = r.caption == c.caption && r.text == c.text && r.keep_above &&
+                                 r.buttons == DialogButtons::Ok;
+                    if (!right) std::_Exit(3);
+                    return int{answer_ok};
+                });
+                raise_error(c.number);
+                std::_Exit(2);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.number;
+    }
+}
+
+TEST_F(ErrorsTest, CheckpointReportsAndYesContinues) {
+    DialogScript script(answer_yes);
+    raise_error(5);
+    checkpoint(40, 0, nullptr);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].caption, "Unhandled Error #5");
+    EXPECT_EQ(script.shown[0].text, "Line: 40 (in main module)\nIllegal function call\nContinue?");
+    EXPECT_EQ(script.shown[0].buttons, DialogButtons::YesNo);
+    EXPECT_EQ(pending_error.load(), 0u);
+    EXPECT_EQ(retry_flag.load(), 0) << "a failed statement is not repeated";
+    EXPECT_EQ(error_place_line(), 40);
+}
+
+TEST_F(ErrorsTest, CheckpointRetriesWhenTheHandlerAsksForIt) {
+    DialogScript script(answer_yes);
+    raise_error(5);
+    retry_request = 1;
+    checkpoint(40, 0, nullptr);
+    EXPECT_EQ(retry_flag.load(), 1);
+    EXPECT_EQ(retry_request.load(), 0);
+}
+
+// No ends the program through the orderly stop: the program thread parks and
+// the shutdown ends the process with status 0.
+TEST_F(ErrorsTest, NoStopsTheProgramThroughTheOrderlyShutdown) {
+    EXPECT_EXIT(
+        {
+            DialogScript script(answer_no);
+            thread_end_bits.fetch_or(2);  // no timer thread here
+            std::thread([] {
+                while (!stop_requested.load()) std::this_thread::yield();
+                shutdown_runtime();
+            }).detach();
+            raise_error(53);
+            checkpoint(12, 0, nullptr);
+            std::_Exit(2);  // never reached: the checkpoint parks
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ErrorsTest, MemoryBlockErrorsEndTheProcessAfterOk) {
+    EXPECT_EXIT(
+        {
+            DialogScript script(answer_ok);
+            raise_error(300);
+            checkpoint(3, 0, nullptr);
+            std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ErrorsTest, OperationsReturnAtOnceWhileAnErrorIsPending) {
+    raise_error(6);
+    rt_string* file = error_place_include_file();
+    EXPECT_EQ(file->length, 0);
+    string_free(file);
+}
+
+}  // namespace
