@@ -28,6 +28,9 @@ struct ListKind {
     int32_t record_size;
 };
 
+// Printed by the test framework in place of the raw bytes of the parameter.
+[[maybe_unused]] void PrintTo(const ListKind& kind, std::ostream* out) { *out << kind.name; }
+
 list_ptr make_list(const ListKind& kind) {
     return list_ptr(kind.locked ? new_locked_list(kind.record_size) : new_list(kind.record_size));
 }
