@@ -24,7 +24,8 @@ void end_statement() {
 }
 
 void restart_program() {
-    // Still to come: closing all files and freeing the user images.
+    // Still to come: closing all files.
+    free_user_images();
     error_handler_set.store(0, std::memory_order_relaxed);
     in_error_handler.store(0, std::memory_order_relaxed);
 }

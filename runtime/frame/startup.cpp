@@ -12,11 +12,14 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/event_slots.h"
 #include "runtime/frame/variable_arena.h"
+#include "runtime/image/image_record.h"
+#include "runtime/image/screen_state.h"
 #include "runtime/input/device_table.h"
 #include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/x11_window_events.h"
+#include "runtime/text/font_metrics.h"
 
 int32_t console_option = 0;
 int32_t start_hidden_option = 0;
@@ -78,8 +81,13 @@ int runtime_start(int argc, char** argv) {
     init_key_event_codes();
     // 9. Timer slot 0.
     init_timer_slots();
-    // 10-14. Still to come: environment count, font metrics, image table,
-    //        machine-code registers, file-output spaces and the keyboard port byte.
+    // 10. Still to come: environment count.
+    // 11. Metrics of the built-in fonts.
+    init_font_metrics();
+    // 12. An empty image table with slots 0 and 1 reserved.
+    init_image_table();
+    // 13-14. Still to come: machine-code registers, file-output spaces and the
+    //        keyboard port byte.
     // 15. Variable storage.
     init_variable_arena();
     // 16. Emulated low memory.
@@ -103,8 +111,16 @@ int runtime_start(int argc, char** argv) {
     // 28. The emulated BIOS keyboard buffer is empty.
     low_memory_put_word(bios_keyboard_head, 0x001E);
     low_memory_put_word(bios_keyboard_tail, 0x001E);
-    // 29-34. Still to come: palettes, the monochrome colour table, built-in
-    //        fonts, SCREEN 0, the console image and the two built-in images.
+    // 29. The default VGA and EGA palettes.
+    init_palettes();
+    // 30. The mode 10 / monochrome colour table of the frame producer.
+    init_mode10_colour_pairs();
+    // 31. Still to come: the built-in fonts' glyphs.
+    // 32. SCREEN 0; the text screen counts as the start-up screen.
+    init_screen();
+    // 33. Still to come: the console image (text console).
+    // 34. The two built-in 32-bit images.
+    create_builtin_images();
     // 35. Input devices: the keyboard and the mouse.
     device_table[1] = input_device{};
     device_table[1].in_use = 1;

@@ -1,0 +1,33 @@
+// display_lock.cpp — requesting side of the display_lock handshake.
+#include "runtime/display/display_lock.h"
+
+#include <thread>
+
+#include "runtime/display/housekeeping.h"
+
+std::atomic<int32_t> display_lock{0};
+std::atomic<int32_t> display_pipeline_started{0};
+std::atomic<int32_t> frame_cache_valid{0};
+
+bool begin_layout_change() {
+    bool taken = false;
+    if (auto_display.load(std::memory_order_relaxed) != 0 &&
+        display_pipeline_started.load(std::memory_order_acquire) != 0) {
+        int32_t expected = 0;
+        display_lock.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+        // The producer grants at the start or end of a production. Once auto
+        // display is off the producer no longer runs there, so waiting would
+        // never end and is not needed.
+        while (display_lock.load(std::memory_order_acquire) != 2 &&
+               auto_display.load(std::memory_order_relaxed) != 0) {
+            std::this_thread::yield();
+        }
+        taken = true;
+    }
+    frame_cache_valid.store(0, std::memory_order_relaxed);
+    return taken;
+}
+
+void end_layout_change(bool taken) {
+    if (taken) display_lock.store(0, std::memory_order_release);
+}

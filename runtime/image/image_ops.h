@@ -1,0 +1,23 @@
+// image_ops.h — helpers shared by the image statements and functions.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/image/image_record.h"
+
+inline bool error_is_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
+
+// The slot an operation with an optional image handle works on: the handle's
+// image when one was given, else destination_image. 0 (error raised) for a
+// bad handle.
+inline int32_t target_slot(int32_t handle, int32_t given) {
+    return given ? resolve_handle(handle) : destination_slot;
+}
+
+// The record of target_slot, or null after an error.
+inline image_record* target_image(int32_t handle, int32_t given) {
+    const int32_t slot = target_slot(handle, given);
+    return slot == 0 ? nullptr : image_at(slot);
+}
+
+inline bool is_32_bit(const image_record& r) { return r.bytes_per_pixel == 4; }

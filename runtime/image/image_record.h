@@ -1,0 +1,116 @@
+// image_record.h — image records, the image table, the three current images
+// and the pixel helpers every drawing operation uses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+// The graphics state of an image: copied as one block between screen pages.
+struct graphics_state {
+    int32_t view_x1, view_y1, view_x2, view_y2;  // view rectangle, absolute pixels, inclusive
+    int32_t view_origin_x, view_origin_y;        // added to view-relative coordinates
+    float gfx_x, gfx_y;                          // graphics cursor
+    uint8_t coord_mode;                          // 0 pixels, 1 view, 2 window
+    float scale_x, scale_y;
+    float offset_x, offset_y;
+    float world_x1, world_y1, world_x2, world_y2;
+    double draw_angle;  // turtle rotation, degrees
+    double draw_scale;  // turtle step scale
+};
+
+// Bits of image_record::ownership_flags.
+constexpr uint32_t owns_palette = 1;
+constexpr uint32_t is_screen_page = 2;
+constexpr uint32_t owns_pixels = 4;
+
+struct image_record {
+    lock_record* image_lock;  // guards the pixels for memory blocks, or null
+    uint64_t image_lock_id;
+    uint8_t in_use;
+    uint8_t is_text;     // mode 0: pixels are 16-bit cells (character, attribute)
+    uint8_t is_console;  // stands for the text console
+    uint16_t width;      // pixels; cells for text images
+    uint16_t height;     // pixels; rows for text images
+    uint8_t bytes_per_pixel;  // 1 indexed, 2 text cell, 4 32-bit colour
+    uint8_t bits_per_pixel;   // 1, 2, 4, 8, 16 (text) or 32
+    uint32_t colour_mask;
+    uint16_t mode;  // 0, 1, 2, 7-13, 256 (8-bit image) or 32 (32-bit image)
+    int32_t foreground;
+    uint32_t background;
+    int32_t draw_colour;
+    int32_t font;
+    int16_t text_top, text_bottom;
+    int16_t cursor_col, cursor_row;
+    uint8_t cursor_shown, cursor_first_line, cursor_last_line;
+    uint8_t* pixels;
+    uint32_t ownership_flags;
+    uint32_t* palette;  // 256 entries 0xAARRGGBB; null for 32-bit images
+    int32_t clear_colour;
+    uint8_t no_blend;
+    uint8_t wrap_state;
+    uint8_t text_fill_mode;  // 1 keep background, 2 only background, 3 fill background
+    graphics_state gfx;
+};
+
+// The image table. Slots 0 and 1 are never handed out.
+// Record of a slot below the table's capacity, else null. The table may move
+// whenever a slot is taken: re-read record pointers after creating an image.
+image_record* image_at(int32_t slot);
+// Slots below this have been handed out at some time.
+int32_t next_unused_slot();
+// The slot a negative handle names when it holds an image, else 0 (no error).
+int32_t live_slot_of(int32_t handle);
+// Zeroes the table, releasing anything left in it, reserves slots 0 and 1 and
+// forgets the screen pages.
+void init_image_table();
+int32_t alloc_slot();
+bool release_slot(int32_t slot);
+int32_t create_image_record(uint8_t* buffer, int32_t width, int32_t height, int32_t mode);
+int32_t create_image(int32_t width, int32_t height, int32_t mode);
+void reset_image(int32_t slot);
+void apply_font(int32_t font, image_record* record);
+void load_default_palette(image_record* record);
+void reset_colours();
+// Frees the buffers the record owns, then its slot.
+void release_image(int32_t slot);
+// Slot of screen page n, creating it on first use; 0 when it cannot be created.
+int32_t page_image(int32_t page);
+// Slot numbers by screen page number; 0 = not created yet.
+extern std::vector<int32_t> page_table;
+// Slot of a handle (-slot, or a page number), raising 258 for an invalid one; 0 on failure.
+int32_t resolve_handle(int32_t handle);
+
+// The three current images: slot numbers and direct references, re-derived
+// whenever the table moves.
+extern int32_t destination_slot, source_slot, display_slot;
+extern image_record* destination_image;
+extern image_record* source_image;
+extern image_record* display_image;
+void set_destination_slot(int32_t slot);
+void set_source_slot(int32_t slot);
+void set_display_slot(int32_t slot);
+
+// Pixel helpers. put_pixel and get_pixel do no clipping: callers guarantee the
+// position lies inside the image.
+void put_pixel(int32_t x, int32_t y, uint32_t colour);
+void put_pixel_clipped(int32_t x, int32_t y, uint32_t colour);
+uint32_t get_pixel(int32_t x, int32_t y);
+// The 32-bit store rule of the destination image.
+uint32_t blend_pixel(uint32_t colour, uint32_t pixel);
+void build_blend_tables();
+// The same rule (without the no-blend case) computed from the formulas
+// instead of the tables; the tables are built from these.
+uint32_t blend_colours_computed(uint32_t colour, uint32_t pixel);
+uint8_t blend_channel(uint32_t alpha, uint32_t source, uint32_t destination);
+uint8_t combine_alpha(uint32_t a, uint32_t b);
+
+// Default palettes (alpha forced to 0xFF at start-up).
+extern uint32_t vga_palette_256[256];
+extern uint32_t ega_palette_64[64];
+// Mode 10 attribute colours, two blink phases of nine: entry phase * 9 + a.
+// The frame producer also uses it as the monochrome colour table.
+extern uint32_t mode10_colour_pairs[18];
+void init_palettes();
+void init_mode10_colour_pairs();

@@ -1,0 +1,32 @@
+// font_metrics.cpp — the font metric tables and the built-in fonts' entries.
+#include "runtime/text/font_metrics.h"
+
+#include <cstddef>
+
+namespace {
+constexpr int32_t initial_handles = 49;
+
+int32_t entry(const std::vector<int32_t>& table, int32_t handle) {
+    if (handle < 0 || static_cast<std::size_t>(handle) >= table.size()) return 0;
+    return table[static_cast<std::size_t>(handle)];
+}
+}  // namespace
+
+std::vector<int32_t> font_width_table(initial_handles, 0);
+std::vector<int32_t> font_height_table(initial_handles, 0);
+std::vector<int32_t> font_flags_table(initial_handles, 0);
+
+void init_font_metrics() {
+    const struct {
+        int32_t handle, width, height;
+    } built_in[] = {{8, 8, 8}, {14, 8, 14}, {16, 8, 16}, {9, 16, 8}, {15, 16, 14}, {17, 16, 16}};
+    for (const auto& font : built_in) {
+        const auto h = static_cast<std::size_t>(font.handle);
+        font_width_table[h] = font.width;
+        font_height_table[h] = font.height;
+        font_flags_table[h] = font_flag_monospace;
+    }
+}
+
+int32_t font_width(int32_t handle) { return entry(font_width_table, handle); }
+int32_t font_height(int32_t handle) { return entry(font_height_table, handle); }

@@ -1,0 +1,23 @@
+// font_metrics.h — width, height and option bits of every font, by font handle.
+//
+// The built-in fonts 8, 14 and 16 are 8 pixels wide; 9, 15 and 17 are their
+// 16-pixel-wide forms for text screens. Loaded fonts take handles from 32 up.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Indexed by font handle; 49 entries (handles 0-48) until fonts are loaded.
+extern std::vector<int32_t> font_width_table;   // pixels; 0 = proportional
+extern std::vector<int32_t> font_height_table;  // pixels
+extern std::vector<int32_t> font_flags_table;   // 1 bold, 2 italic, 4 underline,
+                                                // 8 no blending, 16 monospace, 32 unicode
+
+constexpr int32_t font_flag_monospace = 16;
+
+// Fills the entries of the six built-in fonts.
+void init_font_metrics();
+
+// Width and height of a font; 0 for a handle outside the tables.
+int32_t font_width(int32_t handle);
+int32_t font_height(int32_t handle);
