@@ -63,7 +63,7 @@ void main_routine() {
     }
     // Still to come: restoring a chained program's screen (chain).
 
-    // Line 8: SCREEN 12 — still to come (screen modes).
+    do { screen_mode(12, 0, 0, 0, 0, 1); } while (after_statement(8));
     do { *phase = 100; } while (after_statement(18));
     do { *zero_var = 0; } while (after_statement(19));
     do { *radius2 = 10; } while (after_statement(20));
@@ -92,16 +92,33 @@ void main_routine() {
                                                           extended{*step_count} / 50))} *
                                  200);
             } while (after_statement(34));
-            // Line 39: VIEW (100, 100)-(500, 450), , 1 — still to come (viewports).
-            // Line 40: LINE (200, 100)-(200, 100) — still to come (lines).
+            do { graphics_view(100, 100, 500, 450, 0, 1, 9); } while (after_statement(39));
+            do { graphics_line(200, 100, 200, 100, 0, 0, 0, 1); } while (after_statement(40));
             while (loop_condition(*delay_count > 0)) {
                 if (after_statement(42)) continue;
                 do {
                     *delay_count = single(extended{*delay_limit} - 1);
                 } while (after_statement(43));
             }
-            // Line 46: CLS — still to come (clearing).
-            // Lines 48-53: three LINEs and three CIRCLEs — still to come (lines, circles).
+            do { clear_screen(0, 0, 0); } while (after_statement(46));
+            do {
+                graphics_line(200, 100, *point1_x, *points_y, 1, 0, 0, 9);
+            } while (after_statement(48));
+            do {
+                graphics_circle(*point1_x, *points_y, 20, 0, 0, 0, 0, 0);
+            } while (after_statement(49));
+            do {
+                graphics_line(200, 100, *point2_x, *points_y, 2, 0, 0, 9);
+            } while (after_statement(50));
+            do {
+                graphics_circle(*point2_x, *points_y, *radius2, 0, 0, 0, 0, 0);
+            } while (after_statement(51));
+            do {
+                graphics_line(200, 100, *point3_x, *points_y, 4, 0, 0, 9);
+            } while (after_statement(52));
+            do {
+                graphics_circle(*point3_x, *points_y, 40, 0, 0, 0, 0, 0);
+            } while (after_statement(53));
             do {
                 *point1_x = single(
                     extended{std::sin(single(2 * extended{*angle_offset} + extended{*phase} / 50))} *

@@ -1,0 +1,98 @@
+// graphics.h — helpers shared by the graphics statements: coordinate mapping,
+// rounding, the line clipper and rasteriser, and the rectangle fills.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/image/image_record.h"
+
+// An absolute pixel position.
+struct pixel_point {
+    int32_t x, y;
+};
+
+// Integer value of an already rounded number, saturated to the 32-bit range
+// (NaN gives the lowest value) so that absurd coordinates stay harmless.
+inline int32_t saturate_int32(long double v) {
+    if (!(v >= INT32_MIN)) return INT32_MIN;
+    if (v > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
+inline int32_t saturating_add(int64_t a, int64_t b) {
+    return saturate_int32(static_cast<long double>(a + b));
+}
+
+// Narrows to single precision, then rounds to nearest, ties to even.
+inline int32_t round_single(long double v) {
+    return saturate_int32(std::nearbyint(static_cast<float>(v)));
+}
+
+// Rounds to nearest, ties to even, without narrowing first.
+inline int32_t round_even(long double v) { return saturate_int32(std::nearbyint(v)); }
+
+// The steppers' rounding: halves away from zero (v + 0.5 or v − 0.5, truncated).
+// Double holds a single-precision value plus one half exactly.
+inline int64_t round_half_away(double v) {
+    const double r = v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+    if (!(r >= -9.0e18)) return r > 0 ? INT64_MAX : INT64_MIN;
+    if (r > 9.0e18) return INT64_MAX;
+    return static_cast<int64_t>(r);
+}
+
+// Maps a point given in the image's coordinate system (world, view-relative
+// or plain pixels, by coord_mode) to absolute pixels.
+pixel_point map_point(const image_record* image, float x, float y);
+
+// Result of clip_line: whether anything remains and the clipped ends.
+struct clipped_line {
+    bool visible;
+    int32_t x1, y1, x2, y2;
+};
+
+// Pixel steps the clipper removed from the start of the last clipped line;
+// the styled line continues its pattern from there.
+extern int64_t style_skip;
+
+// Clips the line against the inclusive rectangle, first end first.
+clipped_line clip_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom);
+
+// Maps both points, clips to the destination's view and draws with the 16-bit
+// on/off style (bit 15 first).
+void draw_styled_line(float x1, float y1, float x2, float y2, uint32_t colour, uint32_t style);
+
+// Absolute pixel ends, clipped to the destination's view, every pixel drawn.
+void draw_pixel_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+
+// Box in the destination's coordinate system, mapped and clipped to the view.
+void fill_box(float x1, float y1, float x2, float y2, uint32_t colour);
+
+// Box in absolute pixels, x1 <= x2, y1 <= y2, inside the destination; no clipping.
+// Graphics images only.
+void fill_pixel_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+
+// Unclipped pixel stores on the destination: 1-byte images are written in
+// place (colour AND colour_mask), other depths through put_pixel.
+class pixel_writer {
+  public:
+    pixel_writer(image_record* image, uint32_t colour)
+        : colour_(colour),
+          row_bytes_(image->width),
+          bytes_(image->bytes_per_pixel == 1 ? image->pixels : nullptr),
+          byte_value_(static_cast<uint8_t>(colour & image->colour_mask)) {}
+
+    void put(int32_t x, int32_t y) const {
+        if (bytes_)
+            bytes_[static_cast<size_t>(y) * row_bytes_ + static_cast<size_t>(x)] = byte_value_;
+        else
+            put_pixel(x, y, colour_);
+    }
+
+  private:
+    uint32_t colour_;
+    size_t row_bytes_;
+    uint8_t* bytes_;
+    uint8_t byte_value_;
+};

@@ -1,0 +1,159 @@
+// line_raster.cpp — the line clipper and the single-precision line stepper.
+//
+// A line is clipped once against the view; the stepper then walks the major
+// axis one pixel at a time and accumulates the minor coordinate in single
+// precision, rounding halves away from zero. Clipping once is what lets the
+// stepper store pixels without any per-pixel bounds test.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "runtime/graphics/graphics.h"
+#include "runtime/image/image_record.h"
+
+int64_t style_skip = 0;
+
+namespace {
+
+struct clip_rect {
+    int32_t left, top, right, bottom;
+    bool contains(int32_t x, int32_t y) const {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+};
+
+// Moves the end (x, y) along the line towards (ox, oy) onto the first view
+// edge it crosses, trying right, left, top, bottom in that order. False when
+// no edge accepts the line.
+bool move_onto_edge(int32_t& x, int32_t& y, int32_t ox, int32_t oy, const clip_rect& r) {
+    const double dx = static_cast<double>(ox) - x;
+    const double dy = static_cast<double>(oy) - y;
+    const double dxdy = dx / std::fabs(dy);  // a zero divisor gives an infinite slope
+    const double dydx = dy / std::fabs(dx);
+    if (x > r.right && dxdy < 0) {
+        const double ny = y + (static_cast<double>(x) - r.right) * dydx;
+        if (r.top <= ny && ny <= r.bottom) {
+            x = r.right;
+            y = round_single(ny);
+            return true;
+        }
+    }
+    if (x < r.left && dxdy > 0) {
+        const double ny = y + (static_cast<double>(r.left) - x) * dydx;
+        if (r.top <= ny && ny <= r.bottom) {
+            x = r.left;
+            y = round_single(ny);
+            return true;
+        }
+    }
+    if (y < r.top && dydx > 0) {
+        const double nx = x + (static_cast<double>(r.top) - y) * dxdy;
+        if (r.left <= nx && nx <= r.right) {
+            x = round_single(nx);
+            y = r.top;
+            return true;
+        }
+    }
+    if (y > r.bottom && dydx < 0) {
+        const double nx = x + (static_cast<double>(y) - r.bottom) * dxdy;
+        if (r.left <= nx && nx <= r.right) {
+            x = round_single(nx);
+            y = r.bottom;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Calls plot(x, y) for every position of the line between two ends that lie
+// inside the view. The minor coordinate is held to the line's own span: over
+// several thousand steps the single-precision accumulator can drift past the
+// far end, which must not carry a store outside the clipped line.
+template <class Plot>
+void step_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
+    const int32_t dx = std::abs(x2 - x1);
+    const int32_t dy = std::abs(y2 - y1);
+    if (dx > dy) {
+        float t = static_cast<float>(y1);
+        const float step = static_cast<float>(y2 - y1) / static_cast<float>(dx);
+        const int32_t sx = x2 >= x1 ? 1 : -1;
+        const int64_t lo = std::min(y1, y2), hi = std::max(y1, y2);
+        int32_t x = x1;
+        for (int32_t k = 0; k <= dx; ++k) {
+            plot(x, static_cast<int32_t>(std::clamp(round_half_away(t), lo, hi)));
+            x += sx;
+            t = t + step;
+        }
+    } else {
+        float t = static_cast<float>(x1);
+        const float step = dy == 0 ? 0.0f : static_cast<float>(x2 - x1) / static_cast<float>(dy);
+        const int32_t sy = y2 >= y1 ? 1 : -1;
+        const int64_t lo = std::min(x1, x2), hi = std::max(x1, x2);
+        int32_t y = y1;
+        for (int32_t k = 0; k <= dy; ++k) {
+            plot(static_cast<int32_t>(std::clamp(round_half_away(t), lo, hi)), y);
+            y += sy;
+            t = t + step;
+        }
+    }
+}
+
+clipped_line clip_to_view(const image_record* image, int32_t x1, int32_t y1, int32_t x2,
+                          int32_t y2) {
+    const graphics_state& g = image->gfx;
+    return clip_line(x1, y1, x2, y2, g.view_x1, g.view_y1, g.view_x2, g.view_y2);
+}
+
+}  // namespace
+
+clipped_line clip_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom) {
+    const clip_rect r{left, top, right, bottom};
+    style_skip = 0;
+    const bool single_point = x1 == x2 && y1 == y2;
+    if (!r.contains(x1, y1)) {
+        if (single_point) return {false, x1, y1, x2, y2};
+        if ((x1 < left && x2 < left) || (x1 > right && x2 > right) || (y1 < top && y2 < top) ||
+            (y1 > bottom && y2 > bottom))
+            return {false, x1, y1, x2, y2};
+        const int32_t old_x = x1, old_y = y1;
+        if (!move_onto_edge(x1, y1, x2, y2, r)) return {false, x1, y1, x2, y2};
+        style_skip = std::max(std::llabs(int64_t{old_x} - x1), std::llabs(int64_t{old_y} - y1));
+    } else if (single_point) {
+        return {true, x1, y1, x2, y2};
+    }
+    if (!r.contains(x2, y2) && !move_onto_edge(x2, y2, x1, y1, r)) return {false, x1, y1, x2, y2};
+    return {true, x1, y1, x2, y2};
+}
+
+void draw_styled_line(float x1, float y1, float x2, float y2, uint32_t colour, uint32_t style) {
+    image_record* image = destination_image;
+    const pixel_point a = map_point(image, x1, y1);
+    const pixel_point b = map_point(image, x2, y2);
+    const clipped_line c = clip_to_view(image, a.x, a.y, b.x, b.y);
+    if (!c.visible) return;
+
+    // Both halves hold the style; a left rotation per position brings the next
+    // style bit, starting with bit 15, into bit 0.
+    uint32_t pattern = (style << 16) + (style & 0xFFFF);
+    const unsigned skip = static_cast<unsigned>(style_skip & 15);
+    if (skip) pattern = (pattern << skip) | (pattern >> (32 - skip));
+
+    const pixel_writer out(image, colour);
+    if ((style & 0xFFFF) == 0xFFFF) {
+        step_line(c.x1, c.y1, c.x2, c.y2, [&](int32_t x, int32_t y) { out.put(x, y); });
+        return;
+    }
+    step_line(c.x1, c.y1, c.x2, c.y2, [&](int32_t x, int32_t y) {
+        pattern = (pattern << 1) | (pattern >> 31);
+        if (pattern & 1) out.put(x, y);
+    });
+}
+
+void draw_pixel_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
+    image_record* image = destination_image;
+    const clipped_line c = clip_to_view(image, x1, y1, x2, y2);
+    if (!c.visible) return;
+    const pixel_writer out(image, colour);
+    step_line(c.x1, c.y1, c.x2, c.y2, [&](int32_t x, int32_t y) { out.put(x, y); });
+}

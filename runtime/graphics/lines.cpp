@@ -1,0 +1,52 @@
+// lines.cpp — the LINE statement: styled lines, outline boxes and filled boxes.
+#include "runtime/graphics/graphics.h"
+#include "runtime/image/image_record.h"
+#include "runtime/runtime.h"
+
+void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box,
+                   int32_t style, int32_t passed) {
+    if (pending_error.load(std::memory_order_relaxed) != 0) return;
+    image_record* image = destination_image;
+    if (image->is_text) return raise_error(5);
+    graphics_state& g = image->gfx;
+    using ext = long double;
+
+    // Relative points are added to the cursor in single precision; each point
+    // becomes the cursor in turn.
+    if (passed & 1) {
+        if (passed & 4) {
+            x1 = static_cast<float>(static_cast<ext>(g.gfx_x) + x1);
+            y1 = static_cast<float>(static_cast<ext>(g.gfx_y) + y1);
+        }
+        g.gfx_x = x1;
+        g.gfx_y = y1;
+    } else {
+        x1 = g.gfx_x;
+        y1 = g.gfx_y;
+    }
+    if (passed & 2) {
+        x2 = static_cast<float>(static_cast<ext>(g.gfx_x) + x2);
+        y2 = static_cast<float>(static_cast<ext>(g.gfx_y) + y2);
+    }
+    g.gfx_x = x2;
+    g.gfx_y = y2;
+
+    if (!(passed & 8)) colour = static_cast<uint32_t>(image->foreground);
+    image->draw_colour = static_cast<int32_t>(colour);
+    const uint32_t line_style = (passed & 16) ? static_cast<uint32_t>(style) : 0xFFFFu;
+
+    switch (box) {
+        case 1:  // each side restarts the style; corners are drawn twice
+            draw_styled_line(x1, y1, x2, y1, colour, line_style);
+            draw_styled_line(x2, y1, x2, y2, colour, line_style);
+            draw_styled_line(x2, y2, x1, y2, colour, line_style);
+            draw_styled_line(x1, y2, x1, y1, colour, line_style);
+            break;
+        case 2:
+            fill_box(x1, y1, x2, y2, colour);
+            break;
+        default:
+            draw_styled_line(x1, y1, x2, y2, colour, line_style);
+            break;
+    }
+}
