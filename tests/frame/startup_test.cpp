@@ -5,11 +5,8 @@
 
 #include <string>
 
+#include "support/string_text.h"
 namespace {
-
-std::string text_of(const rt_string* s) {
-    return std::string(reinterpret_cast<const char*>(s->characters), s->length);
-}
 
 TEST(Startup, CommandStringJoinsArgumentsWithSingleSpaces) {
     char prog[] = "prog", a[] = "a", bc[] = "b c", empty[] = "";

@@ -9,22 +9,9 @@
 #include <string_view>
 
 #include "runtime/core/strings/string_store.h"
+#include "support/string_text.h"
 
 namespace {
-
-std::string text_of(const rt_string* s) {
-    return std::string(reinterpret_cast<const char*>(s->characters), s->length);
-}
-
-rt_string* temp_of(std::string_view text) {
-    rt_string* s = string_new(static_cast<int32_t>(text.size()), 1);
-    std::memcpy(s->characters, text.data(), text.size());
-    return s;
-}
-
-rt_string* variable_of(std::string_view text) {
-    return string_assign(string_new(0, 0), temp_of(text));
-}
 
 class StringBuiltins : public ::testing::Test {
   protected:

@@ -14,20 +14,11 @@
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/message_box.h"
+#include "support/string_text.h"
 
 namespace {
 
 using namespace strings_internal;
-
-std::string text_of(const rt_string* s) {
-    return std::string(reinterpret_cast<const char*>(s->characters), s->length);
-}
-
-rt_string* temp_of(std::string_view text) {
-    rt_string* s = string_new(static_cast<int32_t>(text.size()), 1);
-    std::memcpy(s->characters, text.data(), text.size());
-    return s;
-}
 
 rt_string* low_temp_of(std::string_view text) {
     rt_string* s = string_new_low(static_cast<int32_t>(text.size()), 1);
@@ -37,10 +28,6 @@ rt_string* low_temp_of(std::string_view text) {
 
 rt_string* external_of(std::string_view text) {
     return string_from_bytes(text.data(), static_cast<int32_t>(text.size()));
-}
-
-rt_string* variable_of(std::string_view text) {
-    return string_assign(string_new(0, 0), temp_of(text));
 }
 
 // A permanent main-heap string made directly, right after the previous one.
