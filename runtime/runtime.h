@@ -294,3 +294,177 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
                      double aspect, int32_t passed);
 // passed: bit 0 method, bit 1 colour.
 void clear_screen(int32_t method, uint32_t colour, int32_t passed);
+
+// ---------------------------------------------------------------------------
+// Display
+// ---------------------------------------------------------------------------
+
+// The display statement: with auto display on, waits until the next frame has
+// been closed; otherwise makes the frame on the calling thread.
+void display_now();
+// Before a fatal message: shows the screen's last state once more, then
+// leaves auto display off. Does nothing while the screen is hidden.
+void stop_auto_display();
+void auto_display_on();
+
+// Unicode code point drawn for a character code (0-255) by loaded fonts;
+// error 5 for a code point outside 0-65535 or a code outside 0-255.
+void set_codepage_entry(int32_t code_point, int32_t character);
+int32_t codepage_entry(int32_t character);
+
+// ---------------------------------------------------------------------------
+// Window
+// ---------------------------------------------------------------------------
+
+void set_window_title(rt_string* title);
+// The window is hidden or shown; a program that starts hidden opens its
+// window when it first shows the screen.
+void hide_screen();
+void show_screen();
+int32_t screen_hidden_function();  // -1 while hidden
+// Top-left corner of the window's frame on the desktop.
+int32_t window_x_function();
+int32_t window_y_function();
+// mode 1 centres the window on the desktop, 2 moves it to (x, y); 0 and 3
+// raise error 5. Does nothing in full screen.
+void move_window(int32_t x, int32_t y, int32_t mode);
+// mode 0 or 2 full screen stretched, 1 windowed, 3 full screen with square
+// pixels; options bit 0 smooths the picture.
+void full_screen(int32_t mode, int32_t options);
+int32_t full_screen_function();  // 0 windowed, 1 stretched, 2 square pixels
+// mode 1 lets the user resize the window, 2 makes it follow the screen's size
+// again; scaling 0 off, 1 stretch, 2 smooth stretch.
+// passed: bit 0 mode given, bit 1 scaling given.
+void resize_setting(int32_t mode, int32_t scaling, int32_t passed);
+// -1 once after each resize by the user (only while resizing is allowed).
+int32_t resize_event_function();
+int32_t resize_width_function();
+int32_t resize_height_function();
+// Size of the window area the screen is drawn in.
+int32_t view_width_function();
+int32_t view_height_function();
+// Layers by position, back to front: 1 software screen, 2 hardware layer,
+// 3 second hardware layer, 4 OpenGL layer, 0 none. The preset form takes
+// 1 (OpenGL layer behind), 2 (OpenGL layer on top), 3 (OpenGL layer only).
+void set_display_order(int32_t first, int32_t second, int32_t third, int32_t fourth);
+void set_display_order_preset(int32_t preset);
+// A left click at the desktop pixel (x, y), and typing on the desktop.
+void screen_click(int32_t x, int32_t y);
+void screen_print(rt_string* text);
+
+// ---------------------------------------------------------------------------
+// Hardware images
+// ---------------------------------------------------------------------------
+
+// A hardware image made from a 32-bit image's pixels; its handle, or -1.
+int32_t hardware_image_copy(int32_t handle);
+// Releases a hardware image; the graphics card keeps it until no frame
+// still being shown can draw it.
+void hardware_image_free(int32_t handle);
+// Queues a draw of the source rectangle of a hardware image onto the
+// destination rectangle (inclusive pixels; reversed corners mirror) of the
+// hardware layer (destination 0), the second hardware layer (1) or another
+// hardware image. smooth: linear filtering. Drawn with the next frame.
+void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy1, float dx2,
+                        float dy2, float sx1, float sy1, float sx2, float sy2, int32_t smooth);
+
+// ---------------------------------------------------------------------------
+// Timing
+// ---------------------------------------------------------------------------
+
+// TIMER: seconds since local midnight, in steps of 1/18.2 s (single precision)
+// without an accuracy, else in steps of the accuracy (error 5 when not above 0).
+double timer_function(double accuracy, int32_t given);
+// Waits the seconds (0 to 2,147,483.647, else error 5), running events meanwhile.
+void delay_seconds(double seconds);
+// Holds a loop to `rate` passes per second (a pass at most every minute, else error 5).
+void frame_limit(double rate);
+// SLEEP: until a key press or a handled timer event, or at most `seconds` when
+// given and above 0.
+void sleep_statement(int32_t seconds, int32_t given);
+
+// ON TIMER slots. Slot 0 exists from start-up; new_timer hands out others.
+int32_t new_timer();
+void free_timer(int32_t slot);
+// The handler runs with `value` every `interval` seconds while the slot is on.
+void arm_timer(int32_t slot, double interval, int32_t handler, int64_t value);
+// action: 1 on, 2 off, 3 stop, 4 free. Without a slot given, slot 0.
+void switch_timer(int32_t slot, int32_t action, int32_t given);
+
+// action 1: automatic rate; action 2: `rate` redisplays per second (1 and up,
+// at most 200 used).
+void display_rate_setting(int32_t action, double rate);
+
+// DATE$ ("MM-DD-YYYY") and TIME$ ("HH:MM:SS") of the local calendar.
+rt_string* date_text();
+rt_string* time_text();
+
+// kind 1: RANDOMIZE seed; 3: RANDOMIZE USING seed (restarts the sequence);
+// other kinds: RANDOMIZE without a seed.
+void randomize_statement(double seed, int32_t kind);
+// RND: the next number in [0, 1); x = 0 repeats the last, x < 0 restarts
+// from x. Without x given, as x = 1.
+float rnd_function(float x, int32_t given);
+
+// ---------------------------------------------------------------------------
+// Numbers
+// ---------------------------------------------------------------------------
+
+// PRINT and STR$ text of numbers (temporaries). Signed values start with a
+// space or a minus sign, unsigned ones with a space. Singles show up to 7
+// significant digits, doubles and extended values up to 16 (exponent letter
+// D); fixed form unless the exponent is too large or the value too small.
+rt_string* format_i8(int8_t value);
+rt_string* format_i16(int16_t value);
+rt_string* format_i32(int32_t value);
+rt_string* format_i64(int64_t value);
+rt_string* format_u8(uint8_t value);
+rt_string* format_u16(uint16_t value);
+rt_string* format_u32(uint32_t value);
+rt_string* format_u64(uint64_t value);
+rt_string* format_single(float value);
+rt_string* format_double(double value);
+rt_string* format_extended(long double value);
+
+// VAL. Frees a temporary argument; error 6 for a based constant (&H, &O, &B)
+// with too many digits.
+long double text_to_number(rt_string* s);
+
+// HEX$ and OCT$. A negative value shows `width_hint` digits (hex) or bits
+// (octal) when they hold it; the floating forms round to the nearest integer
+// and raise error 6 from a magnitude of 2^63.
+rt_string* hex_text(int64_t value, int32_t width_hint);
+rt_string* oct_text(int64_t value, int32_t width_hint);
+rt_string* hex_text_float(long double value);
+rt_string* oct_text_float(long double value);
+
+// PRINT USING: formats one value at the next field of `pattern` from
+// `position` (0 for the first value), appending to `output`, and answers the
+// position for the next value. `value` is a string value or null for none;
+// a temporary value is freed, the pattern never. Error 13 for a value of the
+// wrong kind for its field, error 5 for a pattern without a field.
+int32_t format_using(rt_string* pattern, int32_t position, rt_string* output, rt_string* value);
+int32_t format_using_i64(rt_string* pattern, int32_t position, rt_string* output, int64_t value);
+int32_t format_using_u64(rt_string* pattern, int32_t position, rt_string* output, uint64_t value);
+int32_t format_using_single(rt_string* pattern, int32_t position, rt_string* output, float value);
+int32_t format_using_double(rt_string* pattern, int32_t position, rt_string* output, double value);
+int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* output,
+                              long double value);
+
+// Math functions that check their argument: LOG and SQR raise error 5 outside
+// their domain, EXP error 6 beyond the largest result of its type (the single
+// form's result is narrowed by the caller).
+double math_log(double x);
+double math_exp_single(double x);
+long double math_exp_double(long double x);
+double math_sqr(double x);
+long double math_int(long double x);  // largest integer <= x
+long double math_fix(long double x);  // x rounded toward zero
+
+// Microsoft Binary Format packing (MKSMBF$, MKDMBF$, CVSMBF, CVDMBF). Error 5
+// when a value has no MBF form or a string is too short or holds MBF bits a
+// double cannot keep.
+rt_string* mk_smbf(float value);
+rt_string* mk_dmbf(double value);
+float cv_smbf(rt_string* s);
+double cv_dmbf(rt_string* s);

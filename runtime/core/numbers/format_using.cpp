@@ -1,0 +1,459 @@
+// format_using.cpp — PRINT USING: the template engine and its numeric fields.
+//
+// One call formats one value: it copies the template's literal text to the
+// output until it reaches a field, formats the value there, and goes on with
+// literal text until the next field, where it stops and answers that field's
+// position for the next value. At the end of the template the next value
+// starts again from the template's beginning.
+//
+// A number reaches a field as a string of decimal digits and an exponent
+// (value = digits x 10^exponent). Floating-point values carry all 256 digits
+// of their "%.255E" text, so a field can show any number of digits; each
+// field rounds once, at the first digit it does not show, and is laid out
+// again when the rounding carried.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/core/numbers/numbers_internal.h"
+#include "runtime/core/strings/string_internal.h"
+
+using namespace numbers_internal;
+using strings_internal::error_pending;
+using strings_internal::free_if_temporary;
+
+namespace {
+
+// The number a numeric field formats. `digits` has one spare byte before it
+// for the digit a rounding carry adds.
+struct using_digits {
+    char* digits;
+    int64_t count;
+    int64_t exponent;
+    bool negative;
+    char exponent_letter;  // E for integers and singles, D doubles, F extended
+};
+
+struct numeric_field {
+    int32_t end;  // template position after the field
+    int32_t integer_places;
+    int32_t fraction_digits;
+    int32_t exponent_digits;  // 0 without exponent, else 2 or 3
+    char trailing_sign;       // 0, '+' or '-'
+    bool point, thousands, asterisk_fill, dollar, leading_sign;
+};
+
+bool run_of(const uint8_t* t, int32_t length, int32_t position, const char* text, int32_t n) {
+    return length - position >= n && std::memcmp(t + position, text, static_cast<size_t>(n)) == 0;
+}
+
+// Reads a numeric field at `position`; false when there is none.
+bool parse_numeric_field(const uint8_t* t, int32_t length, int32_t position, numeric_field& f) {
+    f = numeric_field{};
+    int state = 0;
+    int32_t p = position;
+    while (p < length) {
+        const uint8_t c = t[p];
+        if (state >= 2 && (c == '+' || c == '-')) {
+            f.trailing_sign = static_cast<char>(c);
+            ++p;
+            break;
+        }
+        if ((state == 2 || state == 3) && run_of(t, length, p, "^^^^^", 5)) {
+            f.exponent_digits = 3;
+            p += 5;
+            state = 4;
+        } else if ((state == 2 || state == 3) && run_of(t, length, p, "^^^^", 4)) {
+            f.exponent_digits = 2;
+            p += 4;
+            state = 4;
+        } else if (state == 3 && c == '#') {
+            ++f.fraction_digits;
+            ++p;
+        } else if (state == 2 && c == ',') {
+            f.thousands = true;
+            ++f.integer_places;
+            ++p;
+        } else if (state <= 2 && c == '#') {
+            ++f.integer_places;
+            ++p;
+            state = 2;
+        } else if (state <= 2 && c == '.') {
+            f.point = true;
+            ++p;
+            state = 3;
+        } else if (state <= 1 && run_of(t, length, p, "**$", 3)) {
+            f.asterisk_fill = f.dollar = true;
+            f.integer_places += 2;
+            p += 3;
+            state = 2;
+        } else if (state <= 1 && run_of(t, length, p, "**", 2)) {
+            f.asterisk_fill = true;
+            f.integer_places += 2;
+            p += 2;
+            state = 2;
+        } else if (state <= 1 && run_of(t, length, p, "$$", 2)) {
+            f.dollar = true;
+            f.integer_places += 1;
+            p += 2;
+            state = 2;
+        } else if (state == 0 && c == '+') {
+            f.leading_sign = true;
+            ++p;
+            state = 1;
+        } else {
+            break;
+        }
+    }
+    f.end = p;
+    return state >= 2 && (f.integer_places > 0 || f.fraction_digits > 0);
+}
+
+// Width of a string field at `position` ("&" = -1 for the whole string), or 0.
+int32_t string_field_width(const uint8_t* t, int32_t length, int32_t position, int32_t& size) {
+    const uint8_t c = t[position];
+    if (c == '&') {
+        size = 1;
+        return -1;
+    }
+    if (c == '!') {
+        size = 1;
+        return 1;
+    }
+    if (c == '\\') {
+        int32_t p = position + 1;
+        while (p < length && t[p] == ' ') ++p;
+        if (p < length && t[p] == '\\') {
+            size = p - position + 1;
+            return size;
+        }
+    }
+    return 0;
+}
+
+int64_t decimal_width(int64_t v) {
+    int64_t n = 1;
+    for (v = v < 0 ? -v : v; v >= 10; v /= 10) ++n;
+    return n;
+}
+
+// Lays out one numeric field and appends it to `out`.
+void format_field(const numeric_field& field, using_digits& number, std::string& out) {
+    const size_t field_start = out.size();
+    bool rounded = false;
+    for (;;) {
+        out.resize(field_start);
+        int64_t integer_places = field.integer_places;
+        int64_t fraction_digits = field.fraction_digits;
+        bool point = field.point;
+        bool overflowed = false;
+        const bool has_exponent = field.exponent_digits != 0;
+        const bool has_sign = field.leading_sign || field.trailing_sign != 0;
+        bool sign_takes_place = false;  // fixed form: a minus sign in the integer places
+        bool sign_reserved = false;     // exponent form: a place kept for the sign
+        char reserved_text = number.negative ? '-' : ' ';
+
+        // 1. A place for the sign.
+        if (!has_exponent) {
+            if (number.negative && !has_sign) {
+                sign_takes_place = true;
+                --integer_places;
+            }
+        } else if (!has_sign) {
+            sign_reserved = true;
+            if (--integer_places == -1) {
+                integer_places = 0;
+                if (fraction_digits > 0 && --fraction_digits == 0) {
+                    point = false;
+                    integer_places = 1;
+                }
+            }
+        }
+        // 2. Thousands separators take one place in four.
+        int64_t width = integer_places;
+        if (!has_exponent && field.thousands) integer_places -= integer_places / 4;
+
+        // 3. A lone integer digit 0 counts as part of the fraction when the
+        // field has no integer places.
+        const char* digits = number.digits;
+        int64_t count = number.count;
+        int64_t integer_digits = count + number.exponent;
+        if (integer_places == 0 && integer_digits == 1 && count > 0 && digits[0] == '0') {
+            ++digits;
+            --count;
+            integer_digits = 0;
+        }
+        int64_t cursor = 0;
+        auto next_digit = [&]() -> char { return cursor < count ? digits[cursor++] : (++cursor, '0'); };
+
+        int64_t shown_exponent = 0;
+        int64_t exponent_width = field.exponent_digits;
+        if (has_exponent) {
+            // 4. Give an unneeded sign place back to the digits.
+            if (sign_reserved && !number.negative && integer_places < 1) {
+                sign_reserved = false;
+                if (++integer_places == 1 && fraction_digits > 0) {
+                    integer_places = 0;
+                    sign_reserved = true;
+                    reserved_text = '0';
+                }
+            }
+            if (integer_places == 0 && fraction_digits == 0) {
+                integer_places = 1;
+                overflowed = true;
+            }
+            shown_exponent = (count + number.exponent - 1) - (integer_places - 1);
+            if (decimal_width(shown_exponent) > exponent_width) {
+                overflowed = true;
+                exponent_width = decimal_width(shown_exponent);
+            }
+        } else {
+            // 5. Integer digits beyond the field widen it.
+            const int64_t needed = std::max<int64_t>(integer_digits, 0);
+            if (needed > integer_places) {
+                integer_places = needed;
+                overflowed = true;
+                width = field.thousands ? integer_places + (integer_places - 1) / 3 : integer_places;
+            }
+        }
+
+        // 6.
+        if (overflowed) out += '%';
+        if (field.leading_sign) out += number.negative ? '-' : '+';
+
+        if (has_exponent) {
+            // 7.
+            if (field.dollar) out += '$';
+            if (sign_reserved) out += reserved_text;
+            for (int64_t i = 0; i < integer_places; ++i) out += next_digit();
+            if (point) out += '.';
+            for (int64_t i = 0; i < fraction_digits; ++i) out += next_digit();
+        } else {
+            // 8.
+            const int64_t n = std::max<int64_t>(integer_digits, 0);
+            const int64_t places = field.thousands && n > 0 ? n + (n - 1) / 3 : n;
+            const int64_t leading_zeros = std::max<int64_t>(-integer_digits, 0);
+            int64_t fill = width - places;
+            const bool zero_before_point = places == 0 && fill > 0;
+            if (zero_before_point) --fill;
+            if (fill > 0) out.append(static_cast<size_t>(fill), field.asterisk_fill ? '*' : ' ');
+            if (sign_takes_place) out += '-';
+            if (field.dollar) out += '$';
+            if (zero_before_point) out += '0';
+            for (int64_t left = places; left > 0; --left)
+                out += field.thousands && left % 4 == 0 ? ',' : next_digit();
+            if (point) out += '.';
+            for (int64_t i = 0; i < fraction_digits; ++i) out += i < leading_zeros ? '0' : next_digit();
+        }
+
+        // 9. Round once at the first digit not shown; a carry can change the
+        // layout, so the field is laid out again.
+        if (!rounded && cursor < count && digits[cursor] > '4') {
+            rounded = true;
+            char* d = const_cast<char*>(digits);
+            int64_t i = cursor - 1;
+            while (i >= 0 && d[i] == '9') d[i--] = '0';
+            if (i >= 0) {
+                ++d[i];
+            } else {
+                d[-1] = '1';
+                const char* end = number.digits + number.count;
+                number.digits = std::min(number.digits, d - 1);
+                number.count = end - number.digits;
+            }
+            continue;
+        }
+
+        if (has_exponent) {
+            out += number.exponent_letter;
+            out += shown_exponent < 0 ? '-' : '+';
+            const int64_t w = decimal_width(shown_exponent);
+            if (exponent_width > w) out.append(static_cast<size_t>(exponent_width - w), '0');
+            char text[24];
+            const auto r = std::to_chars(text, text + sizeof text, shown_exponent < 0 ? -shown_exponent : shown_exponent);
+            out.append(text, r.ptr);
+        }
+        // 10.
+        if (field.trailing_sign == '+') out += number.negative ? '-' : '+';
+        if (field.trailing_sign == '-') out += number.negative ? '-' : ' ';
+        return;
+    }
+}
+
+// Appends the text to the output variable.
+void append_output(rt_string* output, const std::string& text) {
+    if (text.empty()) return;
+    const int32_t old_length = output->length;
+    rt_string* joined = string_new(old_length + static_cast<int32_t>(text.size()), 1);
+    if (old_length > 0) std::memcpy(joined->characters, output->characters, static_cast<size_t>(old_length));
+    std::memcpy(joined->characters + old_length, text.data(), text.size());
+    string_assign(output, joined);
+}
+
+// Scratch space reused from call to call (program thread only).
+std::string& scratch_output() {
+    static std::string text;
+    return text;
+}
+
+// The template engine. Exactly one of `text_value` and `number_value` may be
+// given; with neither, literal text is copied up to the next field.
+int32_t run_template(rt_string* pattern, int32_t position, rt_string* output, rt_string* text_value,
+                     using_digits* number_value) {
+    const uint8_t* t = pattern->characters;
+    const int32_t length = pattern->length;
+    std::string& text = scratch_output();
+    text.clear();
+    bool pending = text_value != nullptr || number_value != nullptr;
+    if (position < 0 || position >= length) position = 0;
+    const int32_t first_position = position;
+    bool wrapped = false;
+    auto refuse = [&](int32_t error) {
+        raise_error(error);
+        if (text_value != nullptr) free_if_temporary(text_value);
+        return 0;
+    };
+    for (;;) {
+        if (position >= length) {
+            position = 0;
+            if (!pending) break;
+            // A value and no field for it anywhere in the template.
+            if (first_position == 0 || wrapped) return refuse(illegal_function_call);
+            wrapped = true;
+            continue;
+        }
+        numeric_field field;
+        if (parse_numeric_field(t, length, position, field)) {
+            if (!pending) break;
+            if (number_value == nullptr) return refuse(type_mismatch);
+            format_field(field, *number_value, text);
+            position = field.end;
+            pending = false;
+            continue;
+        }
+        int32_t size = 0;
+        const int32_t width = string_field_width(t, length, position, size);
+        if (width != 0) {
+            if (!pending) break;
+            if (text_value == nullptr) return refuse(type_mismatch);
+            const int32_t n = text_value->length;
+            const char* s = reinterpret_cast<const char*>(text_value->characters);
+            if (width < 0) {
+                text.append(s, static_cast<size_t>(n));
+            } else {
+                text.append(s, static_cast<size_t>(std::min(n, width)));
+                if (n < width) text.append(static_cast<size_t>(width - n), ' ');
+            }
+            free_if_temporary(text_value);
+            position += size;
+            pending = false;
+            continue;
+        }
+        if (t[position] == '_' && position + 1 < length) ++position;
+        text += static_cast<char>(t[position++]);
+    }
+    append_output(output, text);
+    return position;
+}
+
+// Digits of a "%.<n>E" or "%.<n>f" text: all digits before and after the
+// point, the exponent lowered by one per digit after the point and raised by
+// the printed exponent. False for anything else (infinities, NaNs).
+bool read_digits(const char* text, using_digits& number) {
+    const char* p = text;
+    number.negative = *p == '-';
+    if (*p == '-' || *p == '+' || *p == ' ') ++p;
+    char* o = number.digits;
+    int64_t after_point = 0;
+    bool seen_point = false;
+    for (; *p != 0; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            *o++ = *p;
+            if (seen_point) ++after_point;
+        } else if (*p == '.' && !seen_point) {
+            seen_point = true;
+        } else {
+            break;
+        }
+    }
+    number.count = o - number.digits;
+    if (number.count == 0) return false;
+    number.exponent = -after_point;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        char* end;
+        const long e = std::strtol(p, &end, 10);
+        if (end == p) return false;
+        number.exponent += e;
+        p = end;
+    }
+    return *p == 0;
+}
+
+constexpr int floating_digits = 256;
+
+int32_t using_floating(rt_string* pattern, int32_t position, rt_string* output, double x, char letter) {
+    if (error_pending()) return 0;
+    char text[floating_digits + 16];
+    char digits[floating_digits + 2];
+    using_digits number{digits + 1, 0, 0, false, letter};
+    const auto r = std::to_chars(text, text + sizeof text - 1, x, std::chars_format::scientific, floating_digits - 1);
+    *r.ptr = 0;
+    if (!read_digits(text, number)) {
+        raise_error(illegal_function_call);
+        return 0;
+    }
+    return run_template(pattern, position, output, nullptr, &number);
+}
+
+int32_t using_integer(rt_string* pattern, int32_t position, rt_string* output, bool negative, uint64_t magnitude) {
+    if (error_pending()) return 0;
+    char digits[24];
+    const auto r = std::to_chars(digits + 1, digits + sizeof digits, magnitude);
+    using_digits number{digits + 1, r.ptr - (digits + 1), 0, negative, 'E'};
+    return run_template(pattern, position, output, nullptr, &number);
+}
+
+}  // namespace
+
+int32_t format_using(rt_string* pattern, int32_t position, rt_string* output, rt_string* value) {
+    if (error_pending()) return 0;
+    return run_template(pattern, position, output, value, nullptr);
+}
+
+int32_t format_using_i64(rt_string* pattern, int32_t position, rt_string* output, int64_t value) {
+    return using_integer(pattern, position, output, value < 0,
+                         value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+}
+
+int32_t format_using_u64(rt_string* pattern, int32_t position, rt_string* output, uint64_t value) {
+    return using_integer(pattern, position, output, false, value);
+}
+
+int32_t format_using_single(rt_string* pattern, int32_t position, rt_string* output, float value) {
+    return using_floating(pattern, position, output, value, 'E');
+}
+
+int32_t format_using_double(rt_string* pattern, int32_t position, rt_string* output, double value) {
+    return using_floating(pattern, position, output, value, 'D');
+}
+
+int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* output, long double value) {
+    if (error_pending()) return 0;
+    // "%.255Lf" of a large extended value has thousands of integer digits.
+    static std::string text;
+    const int n = std::snprintf(nullptr, 0, "% .255Lf", value);
+    text.resize(static_cast<size_t>(n) + 1);
+    std::snprintf(text.data(), text.size(), "% .255Lf", value);
+    static std::string digits;
+    digits.resize(static_cast<size_t>(n) + 2);
+    using_digits number{digits.data() + 1, 0, 0, false, 'F'};
+    if (!read_digits(text.c_str(), number)) {
+        raise_error(illegal_function_call);
+        return 0;
+    }
+    return run_template(pattern, position, output, nullptr, &number);
+}

@@ -1,0 +1,40 @@
+// numbers_internal.h — helpers shared by the number conversion sources, the
+// byte-level MBF conversions and the text forms that tests and benchmarks
+// read without going through runtime strings.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/runtime.h"
+
+namespace numbers_internal {
+
+constexpr int32_t illegal_function_call = 5;
+constexpr int32_t overflow = 6;
+constexpr int32_t type_mismatch = 13;
+
+// Longest PRINT text of a single or double: sign, 17 digits, point, leading
+// fraction zeros and a three-digit exponent fit with room to spare.
+constexpr int print_text_capacity = 48;
+
+// PRINT / STR$ text of a value into out (print_text_capacity bytes, no
+// terminator); answers the length.
+int single_text(float x, char* out);
+int double_text(double x, char* out);
+
+// VAL of the bytes; sets `too_many_digits` (and answers 0) when a based
+// constant has more significant digits than its base allows.
+long double number_of_text(const uint8_t* text, int32_t length, bool& too_many_digits);
+
+// Microsoft Binary Format, little-endian, byte 0 first. The conversions into
+// MBF, and mbf_to_double, answer false when the value cannot be represented
+// (the output bytes are then unspecified).
+void mbf_to_single(const uint8_t* mbf, uint8_t* ieee);
+bool single_to_mbf(const uint8_t* ieee, uint8_t* mbf);
+bool mbf_to_double(const uint8_t* mbf, uint8_t* ieee);
+bool double_to_mbf(const uint8_t* ieee, uint8_t* mbf);
+
+// A runtime temporary holding the bytes.
+rt_string* temporary_text(const char* text, int32_t length);
+
+}  // namespace numbers_internal
