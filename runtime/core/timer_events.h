@@ -7,22 +7,38 @@
 struct timer_event_slot {
     std::atomic<uint8_t> in_use{0};
     std::atomic<int32_t> handler{0};
-    int64_t value = 0;                 // passed to the handler
+    int64_t value = 0;                 // passed to the handler (program thread only)
     std::atomic<uint8_t> state{0};     // 0 off, 1 on, 2 stopped
     std::atomic<uint8_t> pending{0};   // 0 idle, 1 due, 2 handler running
     std::atomic<double> interval{0};   // seconds
     std::atomic<double> last_fire{0};  // seconds, 0 = not started
 };
 
-// The slot table; the count only grows (while the timer thread is paused).
+// The slot table. Slots never move; the table of them grows one slot at a
+// time in new_timer, only while the timer thread is paused.
 int32_t timer_slot_count();
 timer_event_slot& timer_slot(int32_t n);
 
 // Set by a key press and by each handled timer event; ends SLEEP.
 extern std::atomic<int32_t> sleep_wake_flag;
 
-// Start-up: slot 0 in use, no handler, off, nothing pending.
+// The timer thread's last clock reading, in seconds.
+extern std::atomic<double> timer_now;
+
+// Pause handshake: 0 running, 1 pause requested (program thread),
+// 2 paused (timer thread's acknowledgement).
+extern std::atomic<int32_t> timer_pause;
+
+// Start-up: one slot (slot 0) in use, no handler, off, nothing pending, and no
+// released slots. Not for use while the timer thread runs.
 void init_timer_slots();
 
-// Thread entry: runs until the runtime is stopping, then reports its end.
+// One step of a running timer at `now` (seconds) whose last occurrence was at
+// `last`: true when an occurrence is due now. `last` becomes the new last
+// occurrence time: `now` when the timer starts (last = 0), or when it fell a
+// whole interval behind, so that it never fires a burst.
+bool timer_step(double now, double interval, double& last);
+
+// Thread entry: marks due timer slots every millisecond until the runtime is
+// stopping, then sets bit 1 of thread_end_bits.
 void timer_thread();

@@ -1,0 +1,29 @@
+// timer_function.cpp — TIMER: seconds since local midnight.
+#include <cmath>
+
+#include "runtime/core/clock.h"
+#include "runtime/core/timing.h"
+#include "runtime/runtime.h"
+
+double timer_at(int64_t now_ms, double accuracy, int32_t given) {
+    // The time of day in ms, wrapping at local midnight.
+    const uint32_t t =
+        static_cast<uint32_t>(now_ms - start_ms + midnight_ms_at_start) % 86400000u;
+    const double seconds = t / 1000.0;
+    double factor = 18.2;  // the PC's tick rate
+    if (given) {
+        if (!(accuracy > 0)) {
+            raise_error(5);
+            return 0;
+        }
+        factor = 1.0 / accuracy;
+    }
+    // nearbyint rounds halves to even in the default rounding mode.
+    const double value = std::nearbyint(seconds * factor) / factor;
+    return given ? value : static_cast<float>(value);
+}
+
+double timer_function(double accuracy, int32_t given) {
+    if (pending_error.load(std::memory_order_relaxed) != 0) return 0;
+    return timer_at(clock_ms(), accuracy, given);
+}

@@ -1,0 +1,323 @@
+// ON TIMER: the slot table, arming and switching, and the timer thread marking
+// occurrences that only the checkpoint runs.
+#include "runtime/core/timer_events.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "runtime/display/housekeeping.h"
+#include "runtime/frame/checkpoint.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+struct handled {
+    int32_t handler;
+    int64_t value;
+};
+std::vector<handled> runs;
+
+void record_handler(int32_t handler, int64_t value) { runs.push_back({handler, value}); }
+
+class TimerSlots : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        init_timer_slots();
+        runs.clear();
+        pending_error = 0;
+        event_flag = 0;
+        in_error_handler = 0;
+        set_event_handler_runner(record_handler);
+    }
+    void TearDown() override {
+        set_event_handler_runner(nullptr);
+        init_timer_slots();
+        pending_error = 0;
+        event_flag = 0;
+    }
+};
+
+TEST_F(TimerSlots, NewTimerGrowsTheTableAndReusesTheLastReleasedSlotFirst) {
+    EXPECT_EQ(timer_slot_count(), 1);
+    EXPECT_EQ(new_timer(), 1);
+    EXPECT_EQ(new_timer(), 2);
+    EXPECT_EQ(new_timer(), 3);
+    EXPECT_EQ(timer_slot_count(), 4);
+    free_timer(1);
+    free_timer(3);
+    EXPECT_EQ(timer_slot(3).in_use.load(), 0);
+    EXPECT_EQ(new_timer(), 3);
+    EXPECT_EQ(new_timer(), 1);
+    EXPECT_EQ(new_timer(), 4);
+    EXPECT_EQ(timer_slot_count(), 5);
+    EXPECT_EQ(pending_error.load(), 0u);
+}
+
+TEST_F(TimerSlots, ReleasedStackGrowsBeyondItsFirstCapacity) {
+    std::vector<int32_t> made;
+    for (int i = 0; i < 40; ++i) made.push_back(new_timer());
+    for (int32_t n : made) free_timer(n);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) EXPECT_EQ(new_timer(), *it);
+    EXPECT_EQ(timer_slot_count(), 41);
+}
+
+TEST_F(TimerSlots, AReusedSlotStartsOffWithoutHandler) {
+    const int32_t n = new_timer();
+    arm_timer(n, 1, 5, 0);
+    switch_timer(n, 1, 1);
+    switch_timer(n, 4, 1);
+    EXPECT_EQ(new_timer(), n);
+    EXPECT_EQ(timer_slot(n).state.load(), 0);
+    EXPECT_EQ(timer_slot(n).handler.load(), 0);
+    EXPECT_EQ(timer_slot(n).in_use.load(), 1);
+}
+
+TEST_F(TimerSlots, ArmingStoresItsFieldsAndDropsADueOccurrence) {
+    const int32_t n = new_timer();
+    timer_slot(n).pending = 1;
+    timer_slot(n).last_fire = 12.5;
+    arm_timer(n, 0.25, 9, -7000000000LL);
+    timer_event_slot& s = timer_slot(n);
+    EXPECT_EQ(s.pending.load(), 0);
+    EXPECT_EQ(s.interval.load(), 0.25);
+    EXPECT_EQ(s.handler.load(), 9);
+    EXPECT_EQ(s.value, -7000000000LL);
+    EXPECT_EQ(s.last_fire.load(), 0.0);
+    // A handler that is running keeps its mark.
+    s.pending = 2;
+    arm_timer(n, 0.25, 9, 0);
+    EXPECT_EQ(s.pending.load(), 2);
+}
+
+TEST_F(TimerSlots, SwitchingSetsTheStateAndOffDropsTheDueOccurrence) {
+    timer_event_slot& s = timer_slot(0);
+    arm_timer(0, 1, 3, 0);
+    switch_timer(0, 1, 0);  // no slot given: slot 0
+    EXPECT_EQ(s.state.load(), 1);
+    switch_timer(0, 3, 1);
+    EXPECT_EQ(s.state.load(), 2);
+    s.pending = 1;
+    s.last_fire = 4.0;
+    switch_timer(0, 2, 1);
+    EXPECT_EQ(s.state.load(), 0);
+    EXPECT_EQ(s.pending.load(), 0);
+    EXPECT_EQ(s.last_fire.load(), 0.0);
+    EXPECT_EQ(pending_error.load(), 0u);
+}
+
+TEST_F(TimerSlots, InvalidSlotsAndActionsRaiseIllegalFunctionCall) {
+    const int32_t freed = new_timer();
+    free_timer(freed);
+    const struct {
+        const char* what;
+        void (*call)(int32_t freed);
+    } cases[] = {
+        {"switch slot -1", [](int32_t) { switch_timer(-1, 1, 1); }},
+        {"switch slot past the table", [](int32_t) { switch_timer(timer_slot_count(), 1, 1); }},
+        {"switch a freed slot", [](int32_t f) { switch_timer(f, 1, 1); }},
+        {"free slot 0 by switching", [](int32_t) { switch_timer(0, 4, 1); }},
+        {"free slot 0 by default", [](int32_t) { switch_timer(7, 4, 0); }},
+        {"switch action 0", [](int32_t) { switch_timer(0, 0, 1); }},
+        {"switch action 5", [](int32_t) { switch_timer(0, 5, 1); }},
+        {"arm a freed slot", [](int32_t f) { arm_timer(f, 1, 1, 0); }},
+        {"arm slot past the table", [](int32_t) { arm_timer(99, 1, 1, 0); }},
+        {"free a freed slot", [](int32_t f) { free_timer(f); }},
+        {"free slot 0", [](int32_t) { free_timer(0); }},
+    };
+    for (const auto& c : cases) {
+        pending_error = 0;
+        c.call(freed);
+        EXPECT_EQ(pending_error.load(), 5u) << c.what;
+    }
+    pending_error = 0;
+    // A slot freed twice was not handed out twice.
+    EXPECT_EQ(new_timer(), freed);
+    EXPECT_NE(new_timer(), freed);
+}
+
+TEST_F(TimerSlots, NothingHappensWhileAnErrorIsPending) {
+    pending_error = 6;
+    EXPECT_EQ(new_timer(), 0);
+    EXPECT_EQ(timer_slot_count(), 1);
+    arm_timer(0, 1, 4, 0);
+    switch_timer(0, 1, 1);
+    EXPECT_EQ(timer_slot(0).handler.load(), 0);
+    EXPECT_EQ(timer_slot(0).state.load(), 0);
+    EXPECT_EQ(pending_error.load(), 6u);
+}
+
+TEST_F(TimerSlots, SwitchingOnAStoppedTimerWithAnOccurrenceAsksForTheCheckpoint) {
+    arm_timer(0, 1, 6, 11);
+    switch_timer(0, 3, 1);
+    timer_slot(0).pending = 1;  // occurred while stopped
+    checkpoint(1, 0, nullptr);
+    EXPECT_TRUE(runs.empty()) << "a stopped timer's occurrence waits";
+    event_flag = 0;
+    switch_timer(0, 1, 1);
+    EXPECT_EQ(event_flag.load(), 1);
+    checkpoint(1, 0, nullptr);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].handler, 6);
+    EXPECT_EQ(runs[0].value, 11);
+}
+
+// The thread's step for one running slot, at clock times in seconds.
+TEST(TimerStep, StartsOneIntervalLaterKeepsTheCadenceAndNeverBursts) {
+    const struct {
+        const char* what;
+        double now, interval, last;
+        bool due;
+        double new_last;
+    } cases[] = {
+        {"not started, early in the process", 0.5, 10, 0, false, 0.5},
+        {"not started, long after start-up", 5000, 1, 0, false, 5000},
+        {"within the interval", 100.5, 1, 100, false, 100},
+        {"exactly one interval", 101, 1, 100, false, 100},
+        {"just past one interval", 101.001, 1, 100, true, 101},
+        {"a little late keeps the cadence", 101.4, 1, 100, true, 101},
+        {"a whole interval behind restarts from now", 102.2, 1, 100, true, 102.2},
+        {"far behind restarts from now", 160, 1, 100, true, 160},
+    };
+    for (const auto& c : cases) {
+        double last = c.last;
+        EXPECT_EQ(timer_step(c.now, c.interval, last), c.due) << c.what;
+        EXPECT_DOUBLE_EQ(last, c.new_last) << c.what;
+    }
+}
+
+// Runs the real timer thread; the test thread plays the program thread.
+class TimerThread : public TimerSlots {
+  protected:
+    void SetUp() override {
+        TimerSlots::SetUp();
+        stopping = 0;
+        thread_end_bits = 0;
+        worker_ = std::thread(timer_thread);
+    }
+    void TearDown() override {
+        stop_thread();
+        TimerSlots::TearDown();
+    }
+    void stop_thread() {
+        if (!worker_.joinable()) return;
+        stopping.store(1);
+        worker_.join();
+        EXPECT_EQ(thread_end_bits.load() & 2, 2) << "the thread reports its end";
+        stopping.store(0);
+        thread_end_bits = 0;
+    }
+    // Runs statements for a while: a checkpoint whenever event_flag is set.
+    static void run_statements_for(milliseconds span) {
+        const auto end = steady_clock::now() + span;
+        while (steady_clock::now() < end) {
+            after_statement(1);
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    }
+    std::thread worker_;
+};
+
+TEST_F(TimerThread, OccurrencesRunOnlyThroughTheCheckpointAboutTenTimesASecond) {
+    arm_timer(0, 0.1, 7, 42);
+    switch_timer(0, 1, 0);
+    std::this_thread::sleep_for(milliseconds(350));
+    EXPECT_TRUE(runs.empty()) << "the thread only marks occurrences";
+    EXPECT_EQ(timer_slot(0).pending.load(), 1);
+    EXPECT_EQ(event_flag.load(), 1);
+
+    runs.clear();
+    const auto start = steady_clock::now();
+    run_statements_for(milliseconds(2000));
+    const double seconds =
+        std::chrono::duration<double>(steady_clock::now() - start).count();
+    const double per_second = static_cast<double>(runs.size()) / seconds;
+    EXPECT_GT(per_second, 6.0);
+    EXPECT_LT(per_second, 12.5);
+    for (const auto& r : runs) {
+        EXPECT_EQ(r.handler, 7);
+        EXPECT_EQ(r.value, 42);
+    }
+}
+
+TEST_F(TimerThread, TheFirstOccurrenceComesOneIntervalAfterSwitchingOn) {
+    arm_timer(0, 0.4, 1, 0);
+    switch_timer(0, 1, 1);
+    run_statements_for(milliseconds(250));
+    EXPECT_TRUE(runs.empty());
+    run_statements_for(milliseconds(1000));
+    EXPECT_FALSE(runs.empty());
+}
+
+TEST_F(TimerThread, AStoppedTimerRunsItsHandlerOnceWhenSwitchedOnAgain) {
+    arm_timer(0, 0.05, 2, 0);
+    switch_timer(0, 1, 1);
+    const auto deadline = steady_clock::now() + milliseconds(3000);
+    while (runs.empty() && steady_clock::now() < deadline) run_statements_for(milliseconds(5));
+    ASSERT_FALSE(runs.empty());
+    switch_timer(0, 3, 1);
+    runs.clear();
+    run_statements_for(milliseconds(500));  // ten intervals
+    EXPECT_TRUE(runs.empty()) << "nothing runs while stopped";
+    EXPECT_EQ(timer_slot(0).pending.load(), 1) << "one occurrence is kept";
+
+    switch_timer(0, 1, 1);
+    run_statements_for(milliseconds(25));  // half an interval
+    EXPECT_EQ(runs.size(), 1u);
+    // Then the usual cadence: about 20 a second.
+    runs.clear();
+    run_statements_for(milliseconds(1000));
+    EXPECT_GT(runs.size(), 10u);
+    EXPECT_LT(runs.size(), 25u);
+}
+
+TEST_F(TimerThread, AnOffTimerDropsItsOccurrences) {
+    arm_timer(0, 0.05, 2, 0);
+    switch_timer(0, 1, 1);
+    std::this_thread::sleep_for(milliseconds(200));  // an occurrence is due
+    switch_timer(0, 2, 1);
+    event_flag = 1;
+    run_statements_for(milliseconds(200));
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(TimerThread, ATimerThatFellBehindFiresNoBurst) {
+    arm_timer(0, 0.02, 3, 0);
+    switch_timer(0, 1, 1);
+    std::this_thread::sleep_for(milliseconds(600));  // a long statement: 30 intervals
+    run_statements_for(milliseconds(100));
+    // The kept occurrence, one for falling behind, then the cadence: about 7.
+    EXPECT_GE(runs.size(), 2u);
+    EXPECT_LE(runs.size(), 10u) << "no catching up on the missed intervals";
+}
+
+TEST_F(TimerThread, SlotsMadeWhileTheThreadRunsAllFire) {
+    std::vector<int32_t> made;
+    for (int i = 0; i < 100; ++i) {
+        const int32_t n = new_timer();
+        arm_timer(n, 0.05, 1000 + n, n);
+        switch_timer(n, 1, 1);
+        made.push_back(n);
+    }
+    EXPECT_EQ(timer_slot_count(), 101);
+    run_statements_for(milliseconds(600));
+    std::vector<int> per_slot(101, 0);
+    for (const auto& r : runs) {
+        ASSERT_EQ(r.handler, 1000 + r.value);
+        ++per_slot[static_cast<size_t>(r.value)];
+    }
+    for (int32_t n : made) EXPECT_GT(per_slot[static_cast<size_t>(n)], 0) << "slot " << n;
+}
+
+TEST_F(TimerThread, StoppingEndsTheThreadAndSetsItsEndBit) {
+    stop_thread();
+    // With the thread gone, growing the table needs no acknowledgement.
+    EXPECT_EQ(new_timer(), 1);
+}
+
+}  // namespace
