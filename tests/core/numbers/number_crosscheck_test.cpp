@@ -7,7 +7,7 @@
 // (strtod) as the value rounded to 7 digits (singles) or 16 digits, or 15
 // when the sixteenth is 9 (doubles). VAL must read plain decimal texts as
 // the C library's strtold does. NUMBER_CROSSCHECK_VALUES sets the number of
-// values of each kind (default 250,000).
+// values of each kind (default 1,000,000).
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +26,7 @@ using NumberCrossCheck = NumberTest;
 long value_count() {
     const char* text = std::getenv("NUMBER_CROSSCHECK_VALUES");
     const long n = text != nullptr ? std::atol(text) : 0;
-    return n > 0 ? n : 250000;
+    return n > 0 ? n : 1000000;
 }
 
 std::string printf_text(const char* format, double x) {
