@@ -468,3 +468,14 @@ rt_string* mk_smbf(float value);
 rt_string* mk_dmbf(double value);
 float cv_smbf(rt_string* s);
 double cv_dmbf(rt_string* s);
+
+// ---------------------------------------------------------------------------
+// Keyboard
+// ---------------------------------------------------------------------------
+
+// The next value of the key-hit queue: a press gives its key code, a release
+// the negated code; 0 when the queue is empty. Never raises an error.
+int32_t read_key_code();
+
+// -1 while the key with this code is held, else 0; error 5 for a code below 1.
+int32_t query_key_down(int32_t code);

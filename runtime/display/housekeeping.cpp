@@ -4,6 +4,7 @@
 #include "runtime/display/housekeeping.h"
 
 #include "runtime/core/clock.h"
+#include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
@@ -14,6 +15,7 @@ std::atomic<int32_t> thread_end_bits{0};
 std::atomic<int32_t> close_request{0};
 std::atomic<int32_t> exit_polled{0};
 std::atomic<int32_t> auto_display{1};
+std::atomic<int32_t> frame_tick_count{0};
 std::atomic<int32_t> shell_running{0};
 std::atomic<int32_t> retrace_latched{0};
 std::atomic<int32_t> in_retrace{0};
@@ -30,6 +32,13 @@ void update_bios_tick_counter() {
     std::atomic_ref<uint8_t>(low_memory[bios_tick_counter]).store(static_cast<uint8_t>(ticks), std::memory_order_relaxed);
     std::atomic_ref<uint8_t>(low_memory[bios_tick_counter + 1]).store(static_cast<uint8_t>(ticks >> 8), std::memory_order_relaxed);
     std::atomic_ref<uint8_t>(low_memory[bios_tick_counter + 2]).store(static_cast<uint8_t>(ticks >> 16), std::memory_order_relaxed);
+}
+
+void housekeeping_frame_slot() {
+    // Acquire: when the program thread switched auto display back on, its own
+    // productions happened before this one.
+    if (auto_display.load(std::memory_order_acquire) != 0) produce_frame();
+    frame_tick_count.fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -51,7 +60,8 @@ void housekeeping_loop() {
                 continue;
             }
             shell_running.store(-1, std::memory_order_relaxed);
-            // The frame slot (showing the screen once) arrives with the frame producer.
+            // The screen as the external command starts is shown once.
+            housekeeping_frame_slot();
             in_retrace.store(0, std::memory_order_relaxed);
             continue;
         }
@@ -63,8 +73,8 @@ void housekeeping_loop() {
 
         if (stop_requested.load(std::memory_order_relaxed) != 0) shutdown_runtime();
         phase = !phase;
-        // Still to come: the printer flush check (printer page) and, when the
-        // phase bit is 1, the frame slot (frame producer).
+        // Still to come: the printer flush check (printer page).
+        if (phase) housekeeping_frame_slot();
         in_retrace.store(0, std::memory_order_relaxed);
         // Still to come on the cycles between frames: the lock-key watch (keyboard).
     }

@@ -12,7 +12,12 @@ extern std::atomic<int32_t> close_request;    // bit 0 close button, bit 1 break
 extern std::atomic<int32_t> exit_polled;      // the program polls close requests itself
 
 // Display and retrace state the loop keeps.
+// 1 frames are produced by the loop; -1 one more frame, then 0 (off: the
+// program thread produces frames itself through the display statement).
 extern std::atomic<int32_t> auto_display;
+// Frame-production slots passed, produced or not; bit 3 gives the text blink
+// and cursor phases.
+extern std::atomic<int32_t> frame_tick_count;
 extern std::atomic<int32_t> shell_running;    // 0 idle, 1 command starting, -1 frame shown
 extern std::atomic<int32_t> retrace_latched;
 extern std::atomic<int32_t> in_retrace;
@@ -20,6 +25,10 @@ extern std::atomic<int32_t> in_retrace;
 // The emulated BIOS tick count for a clock reading (ms since process start).
 uint32_t bios_ticks_at(int64_t now_ms);
 void update_bios_tick_counter();
+
+// The loop's frame slot: a frame while auto display is on, and one tick in
+// any case.
+void housekeeping_frame_slot();
 
 // Thread entry; never returns: the process ends inside it.
 [[noreturn]] void housekeeping_loop();

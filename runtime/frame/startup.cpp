@@ -9,15 +9,21 @@
 #include "runtime/core/clock.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/core/timer_events.h"
+#include "runtime/display/display_lock.h"
+#include "runtime/display/hardware_images.h"
 #include "runtime/display/housekeeping.h"
+#include "runtime/display/presenter.h"
+#include "runtime/display/software_frame.h"
 #include "runtime/frame/event_slots.h"
 #include "runtime/frame/variable_arena.h"
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/input/device_table.h"
+#include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/x11_key_state.h"
 #include "runtime/platform/x11_window_events.h"
 #include "runtime/text/font_metrics.h"
 
@@ -71,9 +77,17 @@ std::string directory_of_executable(const std::string& path) {
 int runtime_start(int argc, char** argv) {
     prepare_x11_threads();
 
-    // 1-2. Still to come: the presenter's OpenGL state cache, the three frame slots.
-    // 3. Still to come: the resize options (presenter) once the window can resize.
-    // 4-5. Still to come: the object lists and the default mouse queue of their owners.
+    // 1. The presenter's state and its OpenGL state cache.
+    reset_presenter();
+    // 2. The three display-frame slots are free.
+    init_software_frames();
+    // 3. The resize options of the translation.
+    if (resizable_option) window_follows_frame.store(0);
+    if (resize_mode_option) resize_mode.store(resize_mode_option);
+    // 4. The hardware image and command lists.
+    init_hardware_lists();
+    // 4-5. Still to come: the mouse-queue and network lists, and the default
+    //      mouse queue of their owners.
     // 6. Hidden start.
     if (start_hidden_option) screen_hidden.store(1);
     // 7. Still to come: console ownership (text console).
@@ -86,8 +100,9 @@ int runtime_start(int argc, char** argv) {
     init_font_metrics();
     // 12. An empty image table with slots 0 and 1 reserved.
     init_image_table();
-    // 13-14. Still to come: machine-code registers, file-output spaces and the
-    //        keyboard port byte.
+    // 13-14. Still to come: machine-code registers and file-output spaces.
+    // 14. The keyboard data port answers 0x81 until a key arrives.
+    init_keyboard_port();
     // 15. Variable storage.
     init_variable_arena();
     // 16. Emulated low memory.
@@ -107,7 +122,9 @@ int runtime_start(int argc, char** argv) {
     argument_vector = argv;
     // 25. Time base.
     init_time_base();
-    // 26-27. Still to come: lock and modifier keys already on or held (keyboard).
+    // 26-27. Lock and modifier keys already on or held: their states and
+    //        presses, the refreshed status bytes, and no key hits for them.
+    keyboard_startup(read_lock_key_state());
     // 28. The emulated BIOS keyboard buffer is empty.
     low_memory_put_word(bios_keyboard_head, 0x001E);
     low_memory_put_word(bios_keyboard_tail, 0x001E);
@@ -140,9 +157,12 @@ int runtime_start(int argc, char** argv) {
     device_count = 2;
 
     // 36-39. Worker threads.
+    // 38. The display-handshake flag, set before the program thread starts:
+    //     a screen change that found it clear could otherwise still be under
+    //     way when the housekeeping thread makes its first frame.
+    display_pipeline_started.store(1, std::memory_order_release);
     start_thread(program_thread);
     start_thread(timer_thread);
-    // 38. Still to come: the display-handshake flag (frame producer).
     start_thread(housekeeping_loop);
 
     // 40-49. The window and its event loop.

@@ -1,14 +1,20 @@
 // window.cpp — the freeglut window on the window thread and its event loop.
 //
 // The loop is our own around glutMainLoopEvent, so that events freeglut would
-// mishandle are taken from its connection first (see x11_window_events).
+// mishandle are taken from its connection first (see x11_window_events), and
+// so that requests from other threads run here, between events.
 #include "runtime/input/window.h"
 
+// GLEW before any other OpenGL header.
+// GLEW comes before every other OpenGL header.
 #include <GL/glew.h>
+
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <future>
 #include <mutex>
+#include <vector>
 
 #include "runtime/display/housekeeping.h"
 #include "runtime/platform/process.h"
@@ -25,18 +31,25 @@ std::mutex title_mutex;
 std::string window_title;  // set only by the program
 bool window_title_set = false;
 
+std::mutex request_mutex;
+std::vector<std::function<void()>> pending_requests;
+
 constexpr int initial_width = 640;
 constexpr int initial_height = 400;
 // Longest wait between turns of the loop, so freeglut's timers run on time.
 constexpr int loop_wait_ms = 4;
 
-void close_requested() { window_hook(1, 0, 0); }
+void close_requested() {
+    window_hook(1, 0, 0);
+}
 
-// Until the presenter draws frames, the window shows black.
-void display_callback() {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glutSwapBuffers();
+void run_pending_requests() {
+    std::vector<std::function<void()>> requests;
+    {
+        std::lock_guard lock(request_mutex);
+        requests.swap(pending_requests);
+    }
+    for (auto& request : requests) request();
 }
 }  // namespace
 
@@ -45,8 +58,29 @@ std::string current_window_title() {
     return window_title_set ? window_title : "Untitled";
 }
 
+void store_window_title(const std::string& title) {
+    std::lock_guard lock(title_mutex);
+    window_title = title;
+    window_title_set = true;
+}
+
 void window_hook(int32_t type, int32_t, int32_t) {
     if (type == 1) close_request.fetch_or(1, std::memory_order_relaxed);
+}
+
+void post_to_window_thread(std::function<void()> task) {
+    std::lock_guard lock(request_mutex);
+    pending_requests.push_back(std::move(task));
+}
+
+void run_on_window_thread(std::function<void()> task) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    post_to_window_thread([task = std::move(task), done] {
+        task();
+        done->set_value();
+    });
+    finished.wait();
 }
 
 void run_window_thread(int argc, char** argv) {
@@ -59,6 +93,8 @@ void run_window_thread(int argc, char** argv) {
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) end_process(1);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow(current_window_title().c_str());
+    // A title set while the window was being made still applies.
+    glutSetWindowTitle(current_window_title().c_str());
     window_created.store(1);
 
     const GLenum glew_status = glewInit();
@@ -66,17 +102,14 @@ void run_window_thread(int argc, char** argv) {
         alert_box(reinterpret_cast<const char*>(glewGetErrorString(glew_status)));
     if (glewIsSupported("GL_EXT_framebuffer_object")) fbo_available.store(1);
 
-    glutDisplayFunc(display_callback);
-    // Still to come, in this order: the 8 ms redisplay timer (presenter), the
-    // keyboard, keyboard-up, special and special-up callbacks (keyboard), the
-    // mouse button, motion and passive-motion callbacks (mouse), reshape
-    // (presenter) and the mouse wheel (mouse).
+    register_window_callbacks();
 
     // freeglut's context draws to the window itself, so the current drawable is its X window.
     Display* display = glXGetCurrentDisplay();
     install_window_event_filter(display, glXGetCurrentDrawable(), close_requested);
     mark_window_process(display, glXGetCurrentDrawable());
     for (;;) {
+        run_pending_requests();
         glutMainLoopEvent();
         wait_for_window_events(display, loop_wait_ms);
     }

@@ -1,21 +1,40 @@
 // window.h — the program's window: its creation on the window thread, the
-// window-procedure additions, and the state other threads read.
+// window-procedure additions, requests other threads make of it, and the
+// state other threads read.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
-extern std::atomic<int32_t> window_gate;     // start-up creates the window once non-zero
+extern std::atomic<int32_t> window_gate;  // start-up creates the window once non-zero
 extern std::atomic<int32_t> window_created;
-extern std::atomic<int32_t> screen_hidden;   // the window is not to be shown
-extern std::atomic<int32_t> fbo_available;   // OpenGL offers framebuffer objects
+extern std::atomic<int32_t> screen_hidden;  // the window is not to be shown
+extern std::atomic<int32_t> fbo_available;  // OpenGL offers framebuffer objects
+
+// The last reshape: its size, and the program's resize event (-1 = happened).
+extern std::atomic<int32_t> resize_event;
+extern std::atomic<int32_t> last_resize_width, last_resize_height;
+// Called by the reshape callback (window thread).
+void note_window_resize(int32_t width, int32_t height);
 
 // Title of the window when it is created ("Untitled" when the program set none).
 std::string current_window_title();
+void store_window_title(const std::string& title);
 
 // Entry of the window-procedure additions: type 1 is a close request.
 void window_hook(int32_t type, int32_t a, int32_t b);
+
+// Runs the task on the window thread at its next turn of the event loop
+// (within a few milliseconds once the window exists). Only the window thread
+// may call the window library or OpenGL; other threads ask through this.
+void post_to_window_thread(std::function<void()> task);
+// Runs the task on the window thread and waits for it; the window must exist.
+void run_on_window_thread(std::function<void()> task);
+
+// Registers the window's callbacks, in the order start-up requires.
+void register_window_callbacks();
 
 // Start-up steps from the window gate on: creates the window, registers the
 // callbacks and runs the event loop. Never returns.

@@ -1,5 +1,6 @@
-// The real program in a real window: it opens "Untitled" at 640 x 400, and the
-// close button ends it through the orderly shutdown with status 0.
+// The real program in a real window: it opens "Untitled" at 640 x 400 (and
+// then follows its screen to 640 x 480), and the close button ends it through
+// the orderly shutdown with status 0.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -12,10 +13,11 @@ using namespace std::chrono_literals;
 
 TEST(AnimationWindow, OpensUntitledAt640x400AndClosesWithStatusZero) {
     XSession x;
+    x.watch_new_windows();
     ProgramUnderTest program(ANIMATION_PATH);
     auto window = x.find_window(program.pid(), "Untitled", 15s);
     ASSERT_TRUE(window) << "no window titled Untitled";
-    EXPECT_EQ(x.window_size(*window), std::make_pair(640, 400));
+    EXPECT_EQ(x.created_size(*window), std::make_pair(640, 400));
 
     x.send_close_request(*window);
     auto status = program.wait_for_exit(2s);

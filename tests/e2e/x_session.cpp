@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -29,7 +30,9 @@ ProgramUnderTest::~ProgramUnderTest() {
     }
 }
 
-bool ProgramUnderTest::running() { return !wait_for_exit(std::chrono::milliseconds(0)); }
+bool ProgramUnderTest::running() {
+    return !wait_for_exit(std::chrono::milliseconds(0));
+}
 
 std::optional<int> ProgramUnderTest::wait_for_exit(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -47,7 +50,9 @@ std::optional<int> ProgramUnderTest::wait_for_exit(std::chrono::milliseconds lim
 }
 
 namespace {
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 std::optional<long> window_pid(Display* display, Window window) {
     Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
@@ -128,4 +133,104 @@ void XSession::send_close_request(Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
     XFlush(display_);
+}
+
+void XSession::watch_new_windows() {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+void XSession::drain_events() {
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == CreateNotify)
+            created_sizes_[event.xcreatewindow.window] = {event.xcreatewindow.width,
+                                                          event.xcreatewindow.height};
+        if (event.type == ConfigureNotify && event.xconfigure.window == event.xconfigure.event) {
+            auto& sizes = size_changes_[event.xconfigure.window];
+            const std::pair<int, int> size{event.xconfigure.width, event.xconfigure.height};
+            if (sizes.empty() || sizes.back() != size) sizes.push_back(size);
+        }
+    }
+}
+
+std::optional<std::pair<int, int>> XSession::created_size(Window window) {
+    drain_events();
+    auto found = created_sizes_.find(window);
+    if (found == created_sizes_.end()) return std::nullopt;
+    return found->second;
+}
+
+Screenshot XSession::capture(Window window) {
+    Screenshot shot;
+    XWindowAttributes attributes{};
+    XSync(display_, False);
+    if (!XGetWindowAttributes(display_, window, &attributes)) return shot;
+    XImage* image =
+        XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            shot.pixels[static_cast<size_t>(y) * shot.width + x] =
+                static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return shot;
+}
+
+void Screenshot::save_ppm(const std::string& path) const {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (uint32_t pixel : pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                      static_cast<unsigned char>(pixel >> 8),
+                                      static_cast<unsigned char>(pixel)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    std::fclose(file);
+}
+
+void XSession::resize_window(Window window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display_);
+}
+
+void XSession::move_window(Window window, int x, int y) {
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+}
+
+bool XSession::wait_for_size(Window window, int width, int height,
+                             std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        if (window_size(window) == std::make_pair(width, height)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+std::pair<int, int> XSession::window_position(Window window) {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+void XSession::watch_window(Window window) {
+    XSelectInput(display_, window, StructureNotifyMask);
+    drain_events();
+    size_changes_[window].clear();
+}
+
+std::vector<std::pair<int, int>> XSession::size_changes(Window window) {
+    drain_events();
+    auto changes = std::move(size_changes_[window]);
+    size_changes_[window].clear();
+    return changes;
 }

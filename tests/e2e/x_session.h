@@ -6,13 +6,15 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 // A program started for a test; killed when the object dies if still running.
 class ProgramUnderTest {
-  public:
+   public:
     explicit ProgramUnderTest(const std::string& path, const std::vector<std::string>& args = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
@@ -24,13 +26,23 @@ class ProgramUnderTest {
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
     bool running();
 
-  private:
+   private:
     int pid_ = -1;
     std::optional<int> status_;
 };
 
+// The pixels of a window's inside, 0xRRGGBB, rows top to bottom.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool empty() const { return pixels.empty(); }
+    // Writes the picture as a binary PPM, for looking at a failure.
+    void save_ppm(const std::string& path) const;
+};
+
 class XSession {
-  public:
+   public:
     XSession();
     ~XSession();
     XSession(const XSession&) = delete;
@@ -47,6 +59,31 @@ class XSession {
     // The close button, as a window manager reports it: WM_PROTOCOLS / WM_DELETE_WINDOW.
     void send_close_request(Window window);
 
-  private:
+    // From the call on, the sizes top-level windows are created with are noted.
+    void watch_new_windows();
+    // The size a window was created with, if it was created while watched.
+    std::optional<std::pair<int, int>> created_size(Window window);
+
+    // From the call on, the sizes the window takes are noted.
+    void watch_window(Window window);
+    // The sizes the watched window took since the last call, in order.
+    std::vector<std::pair<int, int>> size_changes(Window window);
+
+    // What the user sees of the window; empty if it cannot be read.
+    Screenshot capture(Window window);
+    // The window's size changed from outside, as a user dragging its border would.
+    void resize_window(Window window, int width, int height);
+    // Puts the window at (x, y) on the desktop (where a window manager would place it).
+    void move_window(Window window, int x, int y);
+    // Waits until the window's inside has the size; false when the time ran out.
+    bool wait_for_size(Window window, int width, int height, std::chrono::milliseconds limit);
+    // The desktop position of the window's inside.
+    std::pair<int, int> window_position(Window window);
+
+   private:
+    void drain_events();
+
     Display* display_ = nullptr;
+    std::map<Window, std::pair<int, int>> created_sizes_;
+    std::map<Window, std::vector<std::pair<int, int>>> size_changes_;
 };

@@ -1,0 +1,91 @@
+// hardware_statements.cpp — the program thread's side of hardware images:
+// making one from a 32-bit image, freeing it, and queuing puts. Nothing here
+// calls OpenGL; the presenter does the drawing on the window thread.
+#include <mutex>
+
+#include "runtime/display/hardware_images.h"
+#include "runtime/image/image_record.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+bool error_pending() {
+    return pending_error.load(std::memory_order_relaxed) != 0;
+}
+
+}  // namespace
+
+int32_t hardware_image_copy(int32_t handle) {
+    if (error_pending()) return -1;
+    const int32_t slot = resolve_handle(handle);
+    if (slot == 0) return -1;
+    const image_record* image = image_at(slot);
+    if (image->bytes_per_pixel != 4) {
+        raise_error(5);
+        return -1;
+    }
+    std::lock_guard lock(hardware_lock);
+    const int32_t index =
+        create_hardware_img(image->width, image->height, reinterpret_cast<uint32_t*>(image->pixels),
+                            create_deferred | create_copy_pixels);
+    if (index == 0) return -1;
+    return hardware_handle_base + index;
+}
+
+void hardware_image_free(int32_t handle) {
+    if (error_pending()) return;
+    std::lock_guard lock(hardware_lock);
+    const int32_t index = hardware_index_of(handle);
+    if (index == 0) {
+        raise_error(258);
+        return;
+    }
+    hardware_img_at(index)->valid = 0;
+    hgc_record request{};
+    request.kind = hgc_free_request;
+    request.source = index;
+    enqueue_hgc(request);
+}
+
+void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy1, float dx2,
+                        float dy2, float sx1, float sy1, float sx2, float sy2, int32_t smooth) {
+    if (error_pending()) return;
+    std::lock_guard lock(hardware_lock);
+    const int32_t source_index = hardware_index_of(source);
+    if (source_index == 0) {
+        raise_error(258);
+        return;
+    }
+    int32_t target = 0;
+    if (destination == 0) {
+        target = hardware_layer;
+    } else if (destination == 1) {
+        target = second_hardware_layer;
+    } else if (destination >= 2) {
+        raise_error(5);
+        return;
+    } else {
+        target = hardware_index_of(destination);
+        if (target == 0) {
+            raise_error(258);
+            return;
+        }
+    }
+    const bool no_blend = hardware_img_at(source_index)->no_blend != 0 ||
+                          (target > 0 && hardware_img_at(target)->no_blend != 0);
+    hgc_record put{};
+    put.kind = hgc_put_image;
+    put.source = source_index;
+    put.destination = target;
+    put.source_points[0] = sx1;
+    put.source_points[1] = sy1;
+    put.source_points[2] = sx2;
+    put.source_points[3] = sy2;
+    put.destination_points[0] = dx1;
+    put.destination_points[1] = dy1;
+    put.destination_points[3] = dx2;
+    put.destination_points[4] = dy2;
+    put.filter = smooth ? 1 : 0;
+    put.blend = no_blend ? 0 : 1;
+    enqueue_hgc(put);
+}

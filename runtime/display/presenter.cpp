@@ -1,0 +1,335 @@
+// presenter.cpp — display_callback, redisplay_timer and reshape_callback.
+//
+// Runs on the window thread only. It shares the frame slots with the frame
+// producer through their states: the presenter moves slots only out of the
+// ready and shown states, the producer writes only the slot it holds.
+#include "runtime/display/presenter.h"
+
+// GLEW before any other OpenGL header.
+// GLEW comes before every other OpenGL header.
+#include <GL/glew.h>
+
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "runtime/core/display_rate.h"
+#include "runtime/display/gl_drawing.h"
+#include "runtime/display/hardware_images.h"
+#include "runtime/display/software_frame.h"
+#include "runtime/frame/checkpoint.h"
+#include "runtime/input/window.h"
+#include "runtime/platform/process.h"
+#include "runtime/runtime.h"
+
+std::atomic<int32_t> fullscreen_mode{0};
+std::atomic<int32_t> fullscreen_request{-1};
+std::atomic<int32_t> fullscreen_smooth{0};
+std::atomic<int32_t> resize_mode{0};
+std::atomic<int32_t> window_follows_frame{1};
+std::atomic<int32_t> display_order[5] = {0, 1, 2, 4, 3};
+
+namespace {
+
+struct size2 {
+    int32_t width, height;
+    bool operator==(const size2&) const = default;
+};
+
+// Window-thread state.
+struct presenter_state {
+    bool rendering = false;
+    int64_t rendered_frame_order = 0;
+    int32_t software_screen_hardware_frame = 0;  // hardware image index; 0 none
+    int32_t black_image = 0;                     // 1 x 1 black, for letterbox bars
+    size2 window{640, 400};
+    size2 previous_window{640, 400};
+    size2 wanted{640, 400};
+    size2 previous_wanted{640, 400};
+    float frame_aspect = 1.6f;
+    float last_set_aspect = 1.6f;
+    bool awaiting_reshape = true;
+    bool window_changed = false;
+};
+
+presenter_state state;
+
+std::mutex mapping_mutex;
+view_mapping published_mapping;
+
+void publish_mapping(const view_mapping& mapping) {
+    std::lock_guard lock(mapping_mutex);
+    published_mapping = mapping;
+}
+
+void request_window_size(size2 size) {
+    // Asking for the size the window has brings no reshape to wait for.
+    if (size == state.window) return;
+    state.awaiting_reshape = true;
+    glutReshapeWindow(size.width, size.height);
+    glutPostRedisplay();
+}
+
+// The user dragged the window to another shape: a size with the frame's
+// aspect, following the dimension that changed more.
+size2 size_with_frame_aspect() {
+    const size2 w = state.window;
+    const int32_t dw = w.width - state.previous_window.width;
+    const int32_t dh = w.height - state.previous_window.height;
+    const float aspect = state.frame_aspect;
+    const auto width_from_height = [&] {
+        return size2{static_cast<int32_t>(static_cast<float>(w.height) * aspect), w.height};
+    };
+    const auto height_from_width = [&] {
+        return size2{w.width, static_cast<int32_t>(static_cast<float>(w.width) / aspect)};
+    };
+    size2 result = w;
+    if (dw == 0) result = width_from_height();
+    if (dh == 0) result = height_from_width();
+    if (dw != 0 && dh != 0)
+        result = std::abs(dh) < std::abs(dw) ? height_from_width() : width_from_height();
+    return result;
+}
+
+void follow_frame_size(size2 content) {
+    state.wanted = content;
+    const bool size_changed = !(state.wanted == state.previous_wanted);
+    state.frame_aspect = static_cast<float>(content.width) / static_cast<float>(content.height);
+    state.previous_wanted = state.wanted;
+
+    const float window_aspect =
+        static_cast<float>(state.window.width) / static_cast<float>(state.window.height);
+    if (resize_mode.load(std::memory_order_relaxed) != 0 &&
+        window_aspect != state.last_set_aspect && window_aspect != state.frame_aspect) {
+        const size2 size = size_with_frame_aspect();
+        state.last_set_aspect = static_cast<float>(size.width) / static_cast<float>(size.height);
+        request_window_size(size);
+    } else if (!(state.window == state.wanted) &&
+               (window_follows_frame.load(std::memory_order_relaxed) || size_changed)) {
+        request_window_size(state.wanted);
+    }
+}
+
+void apply_fullscreen_request(size2 content) {
+    int32_t request = fullscreen_request.load(std::memory_order_relaxed);
+    if (state.awaiting_reshape || request == -1) return;
+    if (request == 0) {
+        if (fullscreen_mode.load(std::memory_order_relaxed) != 0) {
+            if (glutGet(GLUT_FULL_SCREEN)) glutLeaveFullScreen();
+            request_window_size(content);
+        }
+    } else if (fullscreen_mode.load(std::memory_order_relaxed) == 0) {
+        glutFullScreen();
+    }
+    fullscreen_mode.store(request, std::memory_order_relaxed);
+    // A newer request made meanwhile stays pending for the next render.
+    fullscreen_request.compare_exchange_strong(request, -1, std::memory_order_relaxed);
+}
+
+void draw_software_screen(const software_frame& frame, bool new_slot, int32_t position,
+                          const view_mapping& mapping) {
+    if (state.software_screen_hardware_frame != 0 && new_slot) {
+        free_hardware_img(state.software_screen_hardware_frame);
+        state.software_screen_hardware_frame = 0;
+    }
+    if (state.software_screen_hardware_frame == 0) {
+        state.software_screen_hardware_frame =
+            create_hardware_img(frame.width, frame.height, frame.pixels, 0);
+        if (state.software_screen_hardware_frame == 0) {
+            alert_box("Invalid software_screen_hardware_frame!!");
+            return;
+        }
+    }
+    const hardware_img* image = hardware_img_at(state.software_screen_hardware_frame);
+    if (!image) {
+        alert_box("Invalid software_screen_hardware_frame!");
+        return;
+    }
+    put_hardware_image(0, 0, static_cast<float>(frame.width - 1),
+                       static_cast<float>(frame.height - 1), state.software_screen_hardware_frame,
+                       -1, 0, 0, static_cast<float>(image->width - 1),
+                       static_cast<float>(image->height - 1), position > 1 ? 1 : 0, mapping.smooth);
+    flush_batch();
+}
+
+void draw_letterbox_bars(size2 content, const view_mapping& m) {
+    if (m.letterbox == letterbox_none) return;
+    if (state.black_image == 0) {
+        uint32_t black = 0xFF000000u;
+        state.black_image = create_hardware_img(1, 1, &black, 0);
+        if (state.black_image == 0) return;
+    }
+    const auto bar = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        put_hardware_image(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                           static_cast<float>(y2), state.black_image, -1, 0, 0, 0, 0, 0, 0);
+    };
+    if (m.letterbox == letterbox_left_right) {
+        const auto left = static_cast<int32_t>(static_cast<float>(-m.x1) / m.scale_x) - 1;
+        const auto right =
+            static_cast<int32_t>(static_cast<float>(state.window.width - m.x1 - 1) / m.scale_x) + 1;
+        bar(left, 0, -1, content.height - 1);
+        bar(content.width, 0, right, content.height - 1);
+    } else {
+        const auto top = static_cast<int32_t>(static_cast<float>(-m.y1) / m.scale_y) - 1;
+        const auto bottom =
+            static_cast<int32_t>(static_cast<float>(state.window.height - m.y1 - 1) / m.scale_y) +
+            1;
+        bar(0, top, content.width - 1, -1);
+        bar(0, content.height, content.width - 1, bottom);
+    }
+    flush_batch();
+}
+
+int32_t layer_at(int32_t position) {
+    for (int32_t layer = 1; layer <= 4; ++layer)
+        if (display_order[layer].load(std::memory_order_relaxed) == position) return layer;
+    return 0;
+}
+
+void draw_layers(const software_frame& frame, bool new_slot, int64_t frame_number, size2 content,
+                 const view_mapping& mapping) {
+    std::lock_guard lock(hardware_lock);
+    clear_window();
+    begin_command_passes();
+    for (int32_t position = 1; position <= 4; ++position) {
+        switch (layer_at(position)) {
+            case layer_software_screen:
+                draw_software_screen(frame, new_slot, position, mapping);
+                break;
+            case layer_hardware:
+                command_pass(frame_number, hardware_layer, !command_pass_done_this_render());
+                break;
+            case layer_second_hardware:
+                command_pass(frame_number, second_hardware_layer, !command_pass_done_this_render());
+                break;
+            default:  // the OpenGL layer has no content of its own
+                break;
+        }
+    }
+    // With both hardware layers out of the display order the queue must still
+    // advance: image drawing and texture frees happen, and commands get collected.
+    if (!command_pass_done_this_render()) command_pass(frame_number, no_layer, true);
+    draw_letterbox_bars(content, mapping);
+}
+
+void render() {
+    // 2-3. The newest ready slot, else the one shown. The producer may
+    // reclaim a ready slot at any moment, so a slot is taken by exchanging
+    // its state, and pixels are read only once that succeeded.
+    software_frame* shown = nullptr;
+    software_frame* best = nullptr;
+    for (;;) {
+        shown = nullptr;
+        for (auto& slot : software_frames)
+            if (slot.state.load(std::memory_order_acquire) == frame_shown) shown = &slot;
+        const int64_t shown_order = shown ? shown->order.load(std::memory_order_relaxed) : 0;
+        best = nullptr;
+        int64_t best_order = 0;
+        for (auto& slot : software_frames) {
+            if (slot.state.load(std::memory_order_acquire) != frame_ready) continue;
+            const int64_t order = slot.order.load(std::memory_order_relaxed);
+            if (order > shown_order && (!best || order > best_order)) {
+                best = &slot;
+                best_order = order;
+            }
+        }
+        if (!best) break;
+        int32_t expected = frame_ready;
+        if (best->state.compare_exchange_strong(expected, frame_shown, std::memory_order_acquire))
+            break;
+    }
+    const bool new_slot = best != nullptr;
+    if (!best) best = shown;
+    if (!best) return;  // nothing produced yet
+
+    // Superseded slots go back to the producer.
+    if (new_slot) {
+        const int64_t best_order = best->order.load(std::memory_order_relaxed);
+        for (auto& slot : software_frames) {
+            if (&slot == best) continue;
+            int32_t seen = slot.state.load(std::memory_order_acquire);
+            if ((seen == frame_ready || seen == frame_shown) &&
+                slot.order.load(std::memory_order_relaxed) < best_order)
+                slot.state.compare_exchange_strong(seen, frame_free, std::memory_order_release,
+                                                   std::memory_order_relaxed);
+        }
+    }
+
+    // 4. Nothing new: no frame number, no slot, no window or full-screen change.
+    const int64_t frame_number = latest_frame_order.load(std::memory_order_acquire);
+    if (frame_number == state.rendered_frame_order && !new_slot && !state.window_changed &&
+        fullscreen_request.load(std::memory_order_relaxed) == -1)
+        return;
+
+    // 5-7. The window follows the frame, and full-screen changes.
+    const size2 content{best->width, best->height};
+    state.window_changed = false;
+    if (fullscreen_mode.load(std::memory_order_relaxed) == 0 &&
+        fullscreen_request.load(std::memory_order_relaxed) == -1)
+        follow_frame_size(content);
+    apply_fullscreen_request(content);
+
+    // 8. Where the frame lands.
+    view_settings settings;
+    settings.fullscreen_mode = fullscreen_mode.load(std::memory_order_relaxed);
+    settings.fullscreen_smooth = fullscreen_smooth.load(std::memory_order_relaxed);
+    settings.resize_mode = resize_mode.load(std::memory_order_relaxed);
+    const view_mapping mapping = compute_view_mapping(
+        content.width, content.height, state.window.width, state.window.height, settings);
+    publish_mapping(mapping);
+    set_window_geometry(state.window.width, state.window.height, mapping);
+
+    // 9-10. Draw and show.
+    draw_layers(*best, new_slot, frame_number, content, mapping);
+    state.rendered_frame_order = frame_number;
+    if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
+}
+
+}  // namespace
+
+void reset_presenter() {
+    state = presenter_state{};
+    fullscreen_mode.store(0);
+    fullscreen_request.store(-1);
+    fullscreen_smooth.store(0);
+    resize_mode.store(0);
+    window_follows_frame.store(1);
+    display_order[layer_software_screen].store(1);
+    display_order[layer_hardware].store(2);
+    display_order[layer_opengl].store(3);
+    display_order[layer_second_hardware].store(4);
+    publish_mapping(view_mapping{});
+    reset_gl_state_cache();
+}
+
+view_mapping current_view_mapping() {
+    std::lock_guard lock(mapping_mutex);
+    return published_mapping;
+}
+
+void display_callback() {
+    if (state.rendering) return;
+    state.rendering = true;
+    render();
+    state.rendering = false;
+}
+
+void redisplay_timer(int) {
+    glutPostRedisplay();
+    int interval = static_cast<int>(1000.0 / display_rate.load(std::memory_order_relaxed));
+    sleep_ms(4);
+    interval -= 4;
+    if (interval <= 0) interval = 1;
+    glutTimerFunc(static_cast<unsigned>(interval), redisplay_timer, 0);
+}
+
+void reshape_callback(int width, int height) {
+    note_window_resize(width, height);
+    state.previous_window = state.window;
+    state.window = {width, height};
+    state.awaiting_reshape = false;
+    state.window_changed = true;
+    set_draw_mode(draw_mode_unset);
+}

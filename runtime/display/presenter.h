@@ -1,0 +1,39 @@
+// presenter.h — the window thread's display callback, redisplay timer and
+// reshape callback, and the presenter state other parts read or request.
+//
+// The presenter takes the newest finished software frame, keeps the window's
+// size in step with it, places it in the window (one to one, stretched or
+// letterboxed), draws the layers in display order and swaps buffers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "runtime/display/view_mapping.h"
+
+// Settings other threads request; the presenter applies them when it renders.
+extern std::atomic<int32_t> fullscreen_mode;     // 0 windowed, 1 stretched, 2 square pixels
+extern std::atomic<int32_t> fullscreen_request;  // state asked for; -1 none
+extern std::atomic<int32_t> fullscreen_smooth;   // linear filtering in full screen
+extern std::atomic<int32_t> resize_mode;         // 0 off, 1 stretch, 2 smooth stretch
+extern std::atomic<int32_t> window_follows_frame;
+
+// Layers of the display order and their positions (1-4; 0 = not drawn).
+enum display_layer : int32_t {
+    layer_software_screen = 1,
+    layer_hardware = 2,
+    layer_second_hardware = 3,
+    layer_opengl = 4,
+};
+extern std::atomic<int32_t> display_order[5];  // position by layer id; entry 0 unused
+
+// Start-up: the presenter's state in its initial form.
+void reset_presenter();
+
+// The mapping of the last render (any thread).
+view_mapping current_view_mapping();
+
+// Window-library callbacks (window thread).
+void display_callback();
+void redisplay_timer(int value);
+void reshape_callback(int width, int height);

@@ -1,0 +1,64 @@
+// callbacks.cpp — the window library's callbacks and where each hands its
+// event on: the presenter for display, timer and reshape; the keyboard and
+// the mouse for input.
+#include <GL/freeglut.h>
+
+#include "runtime/display/presenter.h"
+#include "runtime/input/window.h"
+
+namespace {
+
+// freeglut mouse button states.
+constexpr int button_down = 0;
+
+void key_down(unsigned char, int, int) {
+    // still to come: keyboard (character key pressed)
+}
+
+void key_up(unsigned char, int, int) {
+    // still to come: keyboard (character key released)
+}
+
+void special_down(int, int, int) {
+    // still to come: keyboard (special key pressed)
+}
+
+void special_up(int, int, int) {
+    // still to come: keyboard (special key released)
+}
+
+void mouse_button(int, int state, int, int) {
+    if (state == button_down) {
+        // still to come: mouse (press of button + 1 at x, y)
+    } else {
+        // still to come: mouse (release of button + 1 at x, y)
+    }
+}
+
+void mouse_motion(int, int) {
+    // still to come: mouse (motion to x, y)
+}
+
+void mouse_wheel(int, int direction, int, int) {
+    if (direction > 0) {
+        // still to come: mouse (press and release of button 4 at x, y)
+    } else if (direction < 0) {
+        // still to come: mouse (press and release of button 5 at x, y)
+    }
+}
+
+}  // namespace
+
+void register_window_callbacks() {
+    glutDisplayFunc(display_callback);
+    glutTimerFunc(8, redisplay_timer, 0);
+    glutKeyboardFunc(key_down);
+    glutKeyboardUpFunc(key_up);
+    glutSpecialFunc(special_down);
+    glutSpecialUpFunc(special_up);
+    glutMouseFunc(mouse_button);
+    glutMotionFunc(mouse_motion);
+    glutPassiveMotionFunc(mouse_motion);
+    glutReshapeFunc(reshape_callback);
+    glutMouseWheelFunc(mouse_wheel);
+}

@@ -1,0 +1,15 @@
+// desktop_input.cpp — the screen click and screen print statements: input
+// sent to the whole desktop, as if the user clicked or typed.
+#include "runtime/platform/x11_synthetic_input.h"
+#include "runtime/runtime.h"
+
+void screen_click(int32_t x, int32_t y) {
+    if (pending_error.load(std::memory_order_relaxed) != 0) return;
+    send_desktop_click(x, y);
+}
+
+void screen_print(rt_string* text) {
+    if (pending_error.load(std::memory_order_relaxed) == 0)
+        send_desktop_keys(text->characters, text->length);
+    if (text->temporary) string_free(text);
+}

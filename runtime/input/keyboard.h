@@ -1,0 +1,101 @@
+// keyboard.h — key codes, the held-key set, the key-hit queue, the emulated
+// BIOS keyboard area and the keyboard data port.
+//
+// Every key event reaches the runtime as one 32-bit key code through
+// key_press or key_release. Writers (the window and housekeeping threads) are
+// serialised among themselves; the program thread reads without locking.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct lock_key_state;
+
+// Key codes beyond the characters (1–255) and the two-byte codes (scan code
+// times 256).
+namespace key_code {
+constexpr int32_t character_zero = 200013;  // the character 0; code 0 is never stored
+constexpr int32_t insert = 0x5200;
+constexpr int32_t delete_key = 0x5300;
+constexpr int32_t keypad_centre = 0x4C00;
+constexpr int32_t pause = 100019;
+constexpr int32_t ctrl_break_key = 100296;  // acts as break while Ctrl is held
+constexpr int32_t num_lock = 100300;        // held while Num Lock is on
+constexpr int32_t caps_lock = 100301;       // held while Caps Lock is on
+constexpr int32_t scroll_lock_key = 100302;
+constexpr int32_t right_shift = 100303;
+constexpr int32_t left_shift = 100304;
+constexpr int32_t right_ctrl = 100305;
+constexpr int32_t left_ctrl = 100306;
+constexpr int32_t right_alt = 100307;
+constexpr int32_t left_alt = 100308;
+constexpr int32_t sys_req = 100317;
+constexpr int32_t break_key = 100318;        // Ctrl+Pause
+constexpr int32_t keypad_digit_0 = 100256;   // 100256 + digit, Num Lock on
+constexpr int32_t keypad_enter = 100271;     // 100266–100271: . / * - + Enter
+constexpr int32_t keypad_insert = 200000;    // 200000–200010: keypad, Num Lock off
+constexpr int32_t keypad_delete = 200010;
+constexpr int32_t scroll_lock_state = 200011;  // held while Scroll Lock is on
+constexpr int32_t insert_mode = 200012;        // held while insert mode is on
+}  // namespace key_code
+
+// The single entries for key-down and key-up events.
+void key_press(int32_t code);
+void key_release(int32_t code);
+
+// 1 when the code, or its keypad twin, is held; else 0.
+int32_t key_is_down(int32_t code);
+
+// Change the held-key set only: no event, no flags.
+void held_keys_add(int32_t code);
+void held_keys_remove(int32_t code);
+
+// Recomputes the keyboard status bytes 0x417, 0x418 and 0x496 of low memory.
+void update_keyboard_flags();
+
+// The code a key event carries in the key-hit queue and to key traps: keypad
+// codes become the characters or cursor codes they stand for.
+int32_t translated_key_code(int32_t code);
+
+// One row of the key translation table: the PC scan code and the value for
+// each shift state (0 none, 1 Shift, 2 Ctrl, 3 Alt, 4 keypad with Num Lock,
+// 5 and 6 unused, 7 keypad with Num Lock and Shift). A value below 256 is a
+// character, one with bits 8–15 set an extended key (scan code = value / 256),
+// 0 puts nothing into the buffer.
+struct key_translation_row {
+    int32_t scan = 0;
+    int32_t values[8] = {};
+};
+constexpr int32_t key_translation_rows = 528;
+extern const std::array<key_translation_row, key_translation_rows> key_translation_table;
+
+// Row of the table for a key code (200013 counts as character 0), or -1 for
+// codes outside the table.
+int32_t key_translation_row_of(int32_t code);
+
+// Key codes of freeglut's callbacks. `modifiers` is glutGetModifiers().
+// Character keys: Ctrl+letter becomes the letter, Ctrl+J Enter, 127 Delete.
+int32_t glut_character_key_code(unsigned char key, int modifiers);
+// Special keys: 0 for keys the runtime ignores.
+int32_t glut_special_key_code(int key);
+
+// The keyboard data port (0x60): the oldest waiting scan code, or the last
+// one read when none is waiting (0x81 before any key).
+uint8_t keyboard_port_read();
+// Scan codes waiting at the port, oldest first (for inspection).
+int32_t keyboard_port_waiting();
+// Start-up: nothing waiting, the port answers 0x81.
+void init_keyboard_port();
+
+// Takes the oldest entry of the emulated BIOS type-ahead buffer: false when
+// it is empty.
+bool bios_keyboard_take(uint8_t& character, uint8_t& scan);
+
+// Start-up from the lock and modifier keys that are on or held: Scroll Lock
+// state, held modifiers pressed, Caps and Num Lock pressed, status bytes
+// refreshed, and the key-hit queue emptied of those presses.
+void keyboard_startup(const lock_key_state& state);
+
+// Full reset of the keyboard state (tests): nothing held or queued, the port
+// at 0x81, the status bytes clear and the BIOS buffer empty.
+void reset_keyboard();

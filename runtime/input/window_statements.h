@@ -1,0 +1,6 @@
+// window_statements.h — window operations other parts of the runtime trigger.
+#pragma once
+
+// Alt+Enter: windowed → stretched → stretched smooth → square pixels →
+// square pixels smooth → windowed.
+void full_screen_cycle();

@@ -1,0 +1,62 @@
+// x11_key_state.cpp — lock indicators through Xkb and held keys through
+// XQueryKeymap, on a display connection of our own so that no other
+// connection's event stream is disturbed.
+#include "runtime/platform/x11_key_state.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <mutex>
+
+namespace {
+
+std::mutex key_state_lock;
+Display* key_state_display = nullptr;
+bool key_state_tried = false;
+
+bool indicator_on(Display* display, const char* name) {
+    const Atom atom = XInternAtom(display, name, False);
+    if (atom == None) return false;
+    Bool on = False;
+    if (!XkbGetNamedIndicator(display, atom, nullptr, &on, nullptr, nullptr)) return false;
+    return on != False;
+}
+
+bool keysym_held(Display* display, const char (&keymap)[32], KeySym symbol) {
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    if (code == 0) return false;
+    return (keymap[code / 8] >> (code % 8)) & 1;
+}
+
+}  // namespace
+
+lock_key_state read_lock_key_state() {
+    std::lock_guard guard(key_state_lock);
+    if (!key_state_tried) {
+        key_state_tried = true;
+        int major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
+        key_state_display = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &reason);
+    }
+    lock_key_state state;
+    Display* display = key_state_display;
+    if (!display) return state;
+    state.available = true;
+    state.caps_lock_on = indicator_on(display, "Caps Lock");
+    state.num_lock_on = indicator_on(display, "Num Lock");
+    state.scroll_lock_on = indicator_on(display, "Scroll Lock");
+
+    char keymap[32] = {};
+    XQueryKeymap(display, keymap);
+    state.scroll_lock_held = keysym_held(display, keymap, XK_Scroll_Lock);
+    state.left_shift_held = keysym_held(display, keymap, XK_Shift_L);
+    state.right_shift_held = keysym_held(display, keymap, XK_Shift_R);
+    state.left_ctrl_held = keysym_held(display, keymap, XK_Control_L);
+    state.right_ctrl_held = keysym_held(display, keymap, XK_Control_R);
+    state.left_alt_held = keysym_held(display, keymap, XK_Alt_L);
+    // Layouts with AltGr bind the right Alt key to the third-level shift.
+    state.right_alt_held = XKeysymToKeycode(display, XK_Alt_R) != 0
+                               ? keysym_held(display, keymap, XK_Alt_R)
+                               : keysym_held(display, keymap, XK_ISO_Level3_Shift);
+    return state;
+}

@@ -1,0 +1,21 @@
+// x11_key_state.h — the lock toggles and held modifier keys as the X server
+// sees them.
+#pragma once
+
+struct lock_key_state {
+    bool available = false;  // false without an X display: nothing on or held
+    bool caps_lock_on = false;
+    bool num_lock_on = false;
+    bool scroll_lock_on = false;
+    bool scroll_lock_held = false;
+    bool left_shift_held = false;
+    bool right_shift_held = false;
+    bool left_ctrl_held = false;
+    bool right_ctrl_held = false;
+    bool left_alt_held = false;
+    bool right_alt_held = false;
+};
+
+// Reads the Xkb lock indicators and the held keys on a display connection of
+// its own (opened on first use). Safe from any thread.
+lock_key_state read_lock_key_state();

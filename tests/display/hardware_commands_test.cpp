@@ -1,0 +1,233 @@
+// The hardware command queue without a GL context: which commands a render
+// executes, in which pass, and when a freed image's texture may go.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/display/hardware_images.h"
+#include "runtime/display/software_frame.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+// What the presenter would have done, in order: "draw N" (N = the command's
+// first destination x, used as a marker), "free I", "depth D".
+std::vector<std::string> executed;
+
+void record_draw(const hgc_record& c) {
+    executed.push_back("draw " + std::to_string(static_cast<int>(c.destination_points[0])));
+}
+void record_clear_depth(int32_t destination) {
+    executed.push_back("depth " + std::to_string(destination));
+}
+void record_free(int32_t image) {
+    executed.push_back("free " + std::to_string(image));
+}
+void no_flush() {}
+
+const hgc_executor recorder{record_draw, record_clear_depth, record_free, no_flush};
+
+class HardwareCommands : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        init_hardware_lists();
+        executed.clear();
+        pending_error = 0;
+    }
+    void TearDown() override { pending_error = 0; }
+
+    static void queue_put(int64_t frame, int32_t destination, int marker) {
+        frame_order.store(frame);
+        hgc_record put{};
+        put.kind = hgc_put_image;
+        put.source = 1;
+        put.destination = destination;
+        put.destination_points[0] = static_cast<float>(marker);
+        std::lock_guard lock(hardware_lock);
+        enqueue_hgc(put);
+    }
+
+    static void queue(int64_t frame, hgc_kind kind, int32_t destination, int32_t source = 1) {
+        frame_order.store(frame);
+        hgc_record command{};
+        command.kind = kind;
+        command.source = source;
+        command.destination = destination;
+        std::lock_guard lock(hardware_lock);
+        enqueue_hgc(command);
+    }
+
+    // One render of frame F with both hardware layers in display order.
+    static std::vector<std::string> render(int64_t frame) {
+        executed.clear();
+        std::lock_guard lock(hardware_lock);
+        begin_command_passes();
+        command_pass(frame, hardware_layer, true, recorder);
+        command_pass(frame, second_hardware_layer, false, recorder);
+        return executed;
+    }
+};
+
+using strings = std::vector<std::string>;
+
+TEST_F(HardwareCommands, LayerCommandsAreDrawnOnlyInTheRenderOfTheirFrame) {
+    queue_put(5, hardware_layer, 1);
+    queue_put(5, second_hardware_layer, 2);
+    queue_put(6, hardware_layer, 3);
+    queue_put(6, second_hardware_layer, 4);
+    EXPECT_EQ(render(6), (strings{"draw 3", "draw 4"})) << "frame 5 was skipped";
+}
+
+TEST_F(HardwareCommands, EachLayerPassDrawsItsOwnCommands) {
+    queue_put(7, second_hardware_layer, 1);
+    queue_put(7, hardware_layer, 2);
+    executed.clear();
+    std::lock_guard lock(hardware_lock);
+    begin_command_passes();
+    command_pass(7, hardware_layer, true, recorder);
+    EXPECT_EQ(executed, (strings{"draw 2"}));
+    executed.clear();
+    command_pass(7, second_hardware_layer, false, recorder);
+    EXPECT_EQ(executed, (strings{"draw 1"}));
+}
+
+TEST_F(HardwareCommands, ImageCommandsOfSkippedFramesRunInOrderBeforeTheFramesOwn) {
+    queue_put(5, 7, 1);  // into hardware image 7
+    queue_put(5, hardware_layer, 2);
+    queue(5, hgc_clear_depth, 7);
+    queue_put(6, 7, 3);
+    queue_put(6, hardware_layer, 4);
+    EXPECT_EQ(render(6), (strings{"draw 1", "depth 7", "draw 3", "draw 4"}));
+}
+
+TEST_F(HardwareCommands, RerenderingTheSameFrameDrawsNothingAgain) {
+    queue_put(8, hardware_layer, 1);
+    queue_put(8, 3, 2);
+    EXPECT_EQ(render(8), (strings{"draw 1", "draw 2"}));
+    EXPECT_EQ(render(8), strings{}) << "a second render of frame 8 after a window resize";
+    queue_put(9, hardware_layer, 3);
+    EXPECT_EQ(render(9), (strings{"draw 3"}));
+}
+
+TEST_F(HardwareCommands, WithoutLayersImageCommandsStillRun) {
+    queue_put(4, hardware_layer, 1);
+    queue_put(4, 2, 2);
+    executed.clear();
+    std::lock_guard lock(hardware_lock);
+    begin_command_passes();
+    command_pass(4, no_layer, true, recorder);
+    EXPECT_EQ(executed, (strings{"draw 2"}));
+}
+
+TEST_F(HardwareCommands, FreedTextureGoesOnlyAfterALaterFrame) {
+    // Frame 5 draws image 3 and frees it; the program goes on queuing
+    // something each frame (every queuing collects what the presenter passed).
+    queue_put(5, hardware_layer, 1);
+    queue(5, hgc_free_request, 0, 3);
+    EXPECT_EQ(render(5), (strings{"draw 1"}));
+    int64_t frame = 6;
+    bool freed = false;
+    for (; frame <= 12 && !freed; ++frame) {
+        queue_put(frame, hardware_layer, static_cast<int>(frame) * 10);
+        const strings done = render(frame);
+        for (const auto& step : done) {
+            if (step.rfind("free", 0) == 0) {
+                EXPECT_EQ(step, "free 3");
+                freed = true;
+            }
+        }
+        if (freed) {
+            EXPECT_GE(frame, 7) << "freed in the very next frame";
+        }
+    }
+    EXPECT_TRUE(freed) << "the texture was never freed";
+}
+
+TEST_F(HardwareCommands, CollectionRemovesWhatThePresenterPassed) {
+    for (int frame = 1; frame <= 50; ++frame) {
+        queue_put(frame, hardware_layer, frame);
+        render(frame);
+    }
+    int32_t live = 0;
+    for (int32_t i = hgc_queue.first_retained; i != 0; i = hgc_at(i)->next) ++live;
+    EXPECT_LE(live, 3) << "commands of frames long shown are still queued";
+}
+
+TEST_F(HardwareCommands, FreeingAHardwareImageInvalidatesItsHandle) {
+    int32_t index;
+    uint32_t pixels[4] = {1, 2, 3, 4};
+    {
+        std::lock_guard lock(hardware_lock);
+        index = create_hardware_img(2, 2, pixels, create_deferred | create_copy_pixels);
+    }
+    ASSERT_GT(index, 0);
+    const int32_t handle = hardware_handle_base + index;
+    hardware_image_free(handle);
+    EXPECT_EQ(pending_error.load(), 0u);
+    {
+        std::lock_guard lock(hardware_lock);
+        EXPECT_EQ(hardware_index_of(handle), 0);
+        EXPECT_NE(hardware_img_at(index), nullptr) << "the record stays until the texture goes";
+        EXPECT_EQ(hgc_at(hgc_queue.tail)->kind, hgc_free_request);
+    }
+    hardware_image_free(handle);
+    EXPECT_EQ(pending_error.load(), 258u);
+}
+
+TEST_F(HardwareCommands, PutsAreStampedWithTheCurrentFrameAndChecked) {
+    uint32_t pixels[1] = {0xFFFFFFFF};
+    int32_t source, target;
+    {
+        std::lock_guard lock(hardware_lock);
+        source = create_hardware_img(1, 1, pixels, create_deferred | create_copy_pixels);
+        target = create_hardware_img(1, 1, pixels, create_deferred | create_copy_pixels);
+        hardware_img_at(target)->no_blend = 1;
+    }
+    frame_order.store(42);
+    hardware_image_put(hardware_handle_base + source, 1, 1, 2, 3, 4, 5, 6, 7, 8, 1);
+    {
+        std::lock_guard lock(hardware_lock);
+        const hgc_record* put = hgc_at(hgc_queue.tail);
+        EXPECT_EQ(put->order, 42);
+        EXPECT_EQ(put->destination, second_hardware_layer);
+        EXPECT_EQ(put->blend, 1);
+        EXPECT_EQ(put->filter, 1);
+        EXPECT_FLOAT_EQ(put->destination_points[3], 3.0f);
+        EXPECT_FLOAT_EQ(put->source_points[3], 8.0f);
+    }
+    hardware_image_put(hardware_handle_base + source, hardware_handle_base + target, 0, 0, 0, 0, 0,
+                       0, 0, 0, 0);
+    {
+        std::lock_guard lock(hardware_lock);
+        EXPECT_EQ(hgc_at(hgc_queue.tail)->destination, target);
+        EXPECT_EQ(hgc_at(hgc_queue.tail)->blend, 0) << "the target has blending off";
+    }
+    hardware_image_put(hardware_handle_base + source, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(pending_error.load(), 5u);
+    pending_error = 0;
+    hardware_image_put(hardware_handle_base + 999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(pending_error.load(), 258u);
+}
+
+TEST(PowerOfTwoPadding, A300By200ImageBecomes512By256WithEdgesRepeated) {
+    EXPECT_EQ(next_power_of_two(300), 512);
+    EXPECT_EQ(next_power_of_two(200), 256);
+    EXPECT_EQ(next_power_of_two(256), 256);
+    EXPECT_EQ(next_power_of_two(1), 1);
+    const int w = 300, h = 200, pw = 512, ph = 256;
+    std::vector<uint32_t> image(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image[y * w + x] = static_cast<uint32_t>(y * 1000 + x);
+    std::vector<uint32_t> padded(pw * ph, 0xDEADBEEF);
+    pad_pixels(image.data(), w, h, padded.data(), pw, ph);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) ASSERT_EQ(padded[y * pw + x], image[y * w + x]);
+        EXPECT_EQ(padded[y * pw + w], image[y * w + w - 1]) << "row " << y;
+    }
+    for (int x = 0; x <= w; ++x)
+        EXPECT_EQ(padded[h * pw + x], padded[(h - 1) * pw + x]) << "column " << x;
+    EXPECT_EQ(padded[h * pw + w], image[(h - 1) * w + w - 1]);
+}
+
+}  // namespace

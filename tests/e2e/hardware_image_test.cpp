@@ -1,0 +1,102 @@
+// Hardware images as a user sees them: tests/programs/hardware_puts queues
+// three puts of an 8 x 4 image (left half red, right half blue) on the
+// hardware layer every pass: one to one at (100, 100), twice the size at
+// (200, 100), mirrored at (300, 100). Everything else stays black.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t black = 0x000000;
+constexpr uint32_t red = 0xFF0000;
+constexpr uint32_t blue = 0x0000FF;
+
+uint32_t expected_pixel(int x, int y) {
+    if (y >= 100 && y <= 103 && x >= 100 && x <= 107) return x <= 103 ? red : blue;
+    if (y >= 100 && y <= 107 && x >= 200 && x <= 215) return x <= 207 ? red : blue;
+    if (y >= 100 && y <= 103 && x >= 300 && x <= 307) return x <= 303 ? blue : red;
+    return black;
+}
+
+int wrong_pixels(const Screenshot& shot) {
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.at(x, y) != expected_pixel(x, y)) ++wrong;
+    return wrong;
+}
+
+TEST(HardwareImages, PutsAppearOneToOneScaledAndMirrored) {
+    XSession x;
+    ProgramUnderTest program(TEST_PROGRAM_DIR "/hardware_puts");
+    auto window = x.find_window(program.pid(), "Untitled", 15s);
+    ASSERT_TRUE(window);
+    x.move_window(*window, 20, 20);
+    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 10s));
+
+    // Every frame carries the puts queued since the one before; a picture
+    // of a frame that happened to get none shows only black.
+    Screenshot shot;
+    int best = -1;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        shot = x.capture(*window);
+        ASSERT_FALSE(shot.empty());
+        best = wrong_pixels(shot);
+        if (best == 0) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    if (best != 0) shot.save_ppm("hardware_image_failure.ppm");
+    EXPECT_EQ(best, 0) << "pixels differing from the expected picture";
+
+    x.send_close_request(*window);
+    auto status = program.wait_for_exit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+}
+
+// tests/programs/hardware_targets draws its 8 x 4 red and blue image into the
+// top-left corner of a 16 x 16 green hardware image, frees the first image
+// straight away, and shows the second at (400, 300)-(415, 315). The draw
+// into the image happens before the freed image's texture goes.
+uint32_t expected_target_pixel(int x, int y) {
+    constexpr uint32_t green = 0x00FF00;
+    if (x < 400 || x > 415 || y < 300 || y > 315) return black;
+    if (y <= 303 && x <= 403) return red;
+    if (y <= 303 && x <= 407) return blue;
+    return green;
+}
+
+TEST(HardwareImages, DrawingIntoAHardwareImageBeforeItsSourceIsFreed) {
+    XSession x;
+    ProgramUnderTest program(TEST_PROGRAM_DIR "/hardware_targets");
+    auto window = x.find_window(program.pid(), "Untitled", 15s);
+    ASSERT_TRUE(window);
+    x.move_window(*window, 20, 20);
+    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 10s));
+
+    Screenshot shot;
+    int wrong = -1;
+    for (int attempt = 0; attempt < 40 && wrong != 0; ++attempt) {
+        std::this_thread::sleep_for(50ms);
+        shot = x.capture(*window);
+        ASSERT_FALSE(shot.empty());
+        wrong = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int xx = 0; xx < shot.width; ++xx)
+                if (shot.at(xx, y) != expected_target_pixel(xx, y)) ++wrong;
+    }
+    if (wrong != 0) shot.save_ppm("hardware_target_failure.ppm");
+    EXPECT_EQ(wrong, 0) << "pixels differing from the expected picture";
+
+    x.send_close_request(*window);
+    auto status = program.wait_for_exit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
