@@ -10,13 +10,13 @@
 #include <functional>
 #include <vector>
 
+#include "bench_rate.h"
+
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/runtime.h"
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
 
 struct points {
     float x1, x2, x3, y, radius2;
@@ -33,21 +33,6 @@ points points_for(float phase) {
             static_cast<float>(sine(p / 70) * factor(50) + 200),
             static_cast<float>(sine(p / 100) * 10 + 300),
             static_cast<float>(sine(p / 100) * 10 + 10)};
-}
-
-// Runs body(i) for i = 0, 1, 2, ... in growing batches until at least
-// min_seconds have passed; answers calls per second.
-double rate(const std::function<void(long)>& body, double min_seconds = 1.0) {
-    long done = 0, batch = 16;
-    const auto start = clock_type::now();
-    double elapsed = 0;
-    while (elapsed < min_seconds) {
-        for (long i = 0; i < batch; ++i) body(done + i);
-        done += batch;
-        elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
-        if (elapsed < min_seconds / 10) batch *= 2;
-    }
-    return done / elapsed;
 }
 
 void report(const char* name, double value, const char* unit) {

@@ -15,27 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_rate.h"
+
 #include "runtime/core/strings/string_store.h"
 #include "runtime/runtime.h"
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
-
-// Runs body(i) for i = 0, 1, 2, ... in growing batches until at least
-// min_seconds have passed; answers calls per second.
-double rate(const std::function<void(long)>& body, double min_seconds = 1.0) {
-    long done = 0, batch = 16;
-    const auto start = clock_type::now();
-    double elapsed = 0;
-    while (elapsed < min_seconds) {
-        for (long i = 0; i < batch; ++i) body(done + i);
-        done += batch;
-        elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
-        if (elapsed < min_seconds / 10) batch *= 2;
-    }
-    return done / elapsed;
-}
 
 void report(const char* name, double value, const char* unit) {
     std::printf("%s: %.4g %s\n", name, value, unit);
