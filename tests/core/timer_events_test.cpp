@@ -11,19 +11,13 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/runtime.h"
+#include "support/handler_log.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-struct handled {
-    int32_t handler;
-    int64_t value;
-};
-std::vector<handled> runs;
-
-void record_handler(int32_t handler, int64_t value) { runs.push_back({handler, value}); }
 
 class TimerSlots : public ::testing::Test {
   protected:

@@ -8,16 +8,10 @@
 #include "runtime/core/timer_events.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/input/device_table.h"
+#include "support/handler_log.h"
 
 namespace {
 
-struct handled {
-    int32_t handler;
-    int64_t value;
-};
-std::vector<handled> runs;
-
-void record_handler(int32_t handler, int64_t value) { runs.push_back({handler, value}); }
 
 class EventSlotsTest : public ::testing::Test {
   protected:
