@@ -317,6 +317,10 @@ int32_t codepage_entry(int32_t character);
 // ---------------------------------------------------------------------------
 
 void set_window_title(rt_string* title);
+// Title and visibility (1 show, other values hide) of the text console of a
+// program translated with one; nothing otherwise.
+void set_console_title(rt_string* title);
+void console_visibility(int32_t mode);
 // The window is hidden or shown; a program that starts hidden opens its
 // window when it first shows the screen.
 void hide_screen();
@@ -468,6 +472,98 @@ rt_string* mk_smbf(float value);
 rt_string* mk_dmbf(double value);
 float cv_smbf(rt_string* s);
 double cv_dmbf(rt_string* s);
+
+// ---------------------------------------------------------------------------
+// Text output
+// ---------------------------------------------------------------------------
+
+// PRINT on the destination image at its text cursor; new_line 1 ends the
+// line. A temporary argument is freed.
+void print_string(rt_string* text, int32_t new_line);
+// The comma separator of PRINT: on to the next print zone.
+void print_comma();
+// TAB(n) and SPC(n) for the target the compiled PRINT statement named below.
+rt_string* tab_string(int32_t n);
+rt_string* spc_string(int32_t n);
+// Set by the compiled PRINT statement for its target: the screen (1, 0, 0),
+// a file (2, file number, 0) or the printer (1, 0, 1).
+extern int32_t print_newline_length;
+extern int32_t print_file_number;
+extern int32_t printer_output;
+// LOCATE. flags: bit 0 row, bit 1 column, bit 2 cursor shown, bit 3 first
+// line, bit 4 last line given.
+void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_line,
+            int32_t last_line, int32_t flags);
+int32_t cursor_row_of();           // CSRLIN
+int32_t cursor_col_of(int32_t n);  // POS(n)
+// The SCREEN function: the character (or with the colour flag its colour) at
+// a text position of the source image.
+int32_t screen_char(int32_t row, int32_t column, int32_t colour_flag, int32_t flag_given);
+// VIEW PRINT; flags 0 means without rows.
+void view_print(int32_t top, int32_t bottom, int32_t flags);
+// COLOR. flags: bit 0 foreground, bit 1 background, bit 2 border given.
+void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int32_t flags);
+// kind 2: control characters print as their symbols; other kinds: they act.
+void control_chars_statement(int32_t kind);
+// LPRINT and LPOS(n).
+void printer_print(rt_string* text, int32_t new_line);
+int32_t printer_pos(int32_t n);
+// Width in pixels (characters on text images) the text would take.
+int32_t print_width(rt_string* text, int32_t handle, int32_t given);
+// KEY ON, KEY OFF, KEY LIST, and the redraw of the soft-key line.
+void key_line_show();
+void key_line_hide();
+void key_line_refresh();
+void key_list();
+
+// ---------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------
+
+// flags: bit 0 image handle given (else the destination).
+void set_font(int32_t font, int32_t handle, int32_t flags);
+// Without a font given: the destination's font.
+int32_t font_width_of(int32_t font, int32_t given);
+int32_t font_height_of(int32_t font, int32_t given);
+// A font handle (32 and up), -1 when the font cannot be loaded, 0 on error.
+int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_t options_given);
+void free_font(int32_t font);
+// Text at a pixel position. flags: bit 0 STEP, bit 1 image handle given.
+void print_at(float x, float y, rt_string* text, int32_t handle, int32_t flags);
+
+// ---------------------------------------------------------------------------
+// Keyboard input statements and ports
+// ---------------------------------------------------------------------------
+
+// INKEY$: one key from the type-ahead buffer, "" when none, CHR$(0) + scan
+// code for extended keys.
+rt_string* inkey_string();
+
+// Targets of INPUT, filled by the compiled statement in entries 1 to n before
+// it calls input_statement. type: bits 0-8 size in bits; 0x1000000 validate
+// only; 0x10000000 unsigned; 0x20000000 floating point; 0x40000000 string
+// (address of an rt_string), with 0x200 on target 1 for LINE INPUT.
+struct input_target {
+    int32_t type;
+    void* address;
+};
+// A line holds at most 255 characters, so at most 256 fields.
+constexpr int32_t input_target_limit = 256;
+extern input_target input_targets[input_target_limit + 1];
+constexpr int32_t input_type_validate_only = 0x1000000;
+constexpr int32_t input_type_unsigned = 0x10000000;
+constexpr int32_t input_type_float = 0x20000000;
+constexpr int32_t input_type_string = 0x40000000;
+constexpr int32_t input_type_line = 0x200;
+
+// INPUT / LINE INPUT from the keyboard (the prompt is already printed).
+void input_statement(int32_t n, int32_t new_line);
+// Set by a compiled program that runs its own code while INPUT waits.
+extern void (*input_wait_hook)();
+
+// INP and WAIT on the emulated ports 0x60, 0x3C9 and 0x3DA.
+int32_t read_port(int32_t port);
+void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_given);
 
 // ---------------------------------------------------------------------------
 // Keyboard

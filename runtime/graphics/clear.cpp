@@ -10,6 +10,7 @@
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 #include "runtime/text/font_metrics.h"
+#include "runtime/text/text_output.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ void clear_text(image_record* image, int32_t method, uint32_t colour) {
             fill_text_rows(image, image->height, image->height, cell);
             break;
     }
-    // still to come: soft-key line refresh
+    key_line_dirty = 1;
+    key_line_refresh();
 }
 
 void clear_whole_image(image_record* image, uint32_t colour) {
@@ -81,7 +83,8 @@ void clear_graphics(image_record* image, int32_t method, uint32_t colour) {
         g.gfx_x = w / 2;
         g.gfx_y = h / 2;
     }
-    // still to come: soft-key line refresh
+    key_line_dirty = 1;
+    key_line_refresh();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "runtime/image/image_ops.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/text/font_metrics.h"
+#include "runtime/text/text_output.h"
 
 int32_t pending_text_cols = -1, pending_text_rows = -1, pending_text_font = -1;
 int32_t last_active_page = 0;
@@ -234,7 +235,8 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         destination_image->gfx.draw_angle = 0.0;
         destination_image->gfx.draw_scale = 1.0;
         last_active_page = 0;
-        // Still to come: soft-key line refresh.
+        key_line_dirty = 1;
+        key_line_refresh();
     }
 
     if (active_given) {

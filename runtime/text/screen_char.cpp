@@ -1,0 +1,76 @@
+// screen_char.cpp — the SCREEN function: the character at a text position of
+// the source image, or its colour. Graphics cells are recognised by matching
+// their pixels, every non-zero pixel as ink, against the built-in glyphs.
+#include <cstring>
+
+#include "runtime/text/font_metrics.h"
+#include "runtime/text/glyph_tables.h"
+#include "runtime/text/text_output.h"
+
+namespace {
+
+constexpr int32_t illegal_function_call = 5;
+constexpr int32_t blank = 32;
+constexpr int32_t max_cell_pixels = 8 * 16;
+
+int32_t fail() {
+    raise_error(illegal_function_call);
+    return 0;
+}
+
+int32_t text_cell(const image_record& image, int32_t row, int32_t column, bool colour) {
+    if (row < 1 || row > image.height || column < 1 || column > image.width) return fail();
+    const uint8_t* cell =
+        image.pixels + (static_cast<size_t>(row - 1) * image.width + (column - 1)) * 2;
+    return colour ? cell[1] : cell[0];
+}
+
+// The glyph bytes of code c in the layout put_char draws for the font.
+const uint8_t* glyph_of(int32_t font, int32_t c) {
+    switch (font) {
+        case 8:
+            return glyph_8x8 + c * 64;
+        case 14:
+            return glyph_8x16 + c * 128 + 8;
+        default:
+            return glyph_8x16 + c * 128;
+    }
+}
+
+int32_t graphics_cell(const image_record& image, int32_t row, int32_t column, bool colour) {
+    const int32_t font = image.font;
+    if (font != 8 && font != 14 && font != 16) return fail();
+    const int32_t w = font_width(font), h = font_height(font);
+    if (row < 1 || row > image.height / h || column < 1 || column > image.width / w) return fail();
+
+    uint8_t pattern[max_cell_pixels];
+    bool any_ink = false;
+    uint32_t first_ink = 0;
+    const int32_t x0 = w * (column - 1), y0 = h * (row - 1);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t value = get_pixel(x0 + x, y0 + y);
+            pattern[y * w + x] = value != 0 ? 255 : 0;
+            if (value != 0 && !any_ink) {
+                any_ink = true;
+                first_ink = value;
+            }
+        }
+    }
+    if (!any_ink) return colour ? 1 : blank;
+    const size_t bytes = static_cast<size_t>(w) * h;
+    for (int32_t c = 0; c < 256; ++c) {
+        if (std::memcmp(pattern, glyph_of(font, c), bytes) == 0)
+            return colour ? static_cast<int32_t>(first_ink) : c;
+    }
+    return colour ? 0 : blank;
+}
+
+}  // namespace
+
+int32_t screen_char(int32_t row, int32_t column, int32_t colour_flag, int32_t flag_given) {
+    const image_record& image = *source_image;
+    const bool colour = flag_given && colour_flag != 0;
+    return image.is_text ? text_cell(image, row, column, colour)
+                         : graphics_cell(image, row, column, colour);
+}

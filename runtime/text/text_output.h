@@ -1,0 +1,103 @@
+// text_output.h — the text output engine as the rest of the runtime sees it:
+// drawing one character, line ends and scrolling, the text grid of an image,
+// the printer page behind LPRINT and the soft-key line state. Compiled
+// programs reach the engine through runtime.h only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "runtime/image/image_record.h"
+#include "runtime/runtime.h"
+
+// ---------------------------------------------------------------------------
+// Characters and lines (program thread)
+// ---------------------------------------------------------------------------
+
+// Draws character c at the destination's text cursor; the cursor stays.
+// Text images get a cell, graphics images the glyph of their font.
+void put_char(uint32_t c);
+// Draws c in a loaded font (handle 32 and up) at the destination's text
+// cursor; installed by the font module, null while none is.
+extern void (*loaded_glyph_drawer)(uint32_t c);
+// Pixels the cursor moves for c: the font width for fixed-width fonts; for a
+// loaded proportional font the glyph's advance, 0 when it cannot be had.
+int32_t char_advance(uint32_t c);
+// Cursor to column 1 of the next row, scrolling the text view (or, while
+// printer output runs, flushing and clearing the printer page) below its end.
+void new_line();
+// Starts a new line when the text would not fit on the rest of the current
+// one. The string is only measured: a temporary is not freed.
+void fit_or_new_line(rt_string* text);
+
+// Text grid of an image: rows (height for text images, height ÷ font height
+// otherwise) and columns (width, width ÷ font width, or width pixels for a
+// proportional font).
+int32_t text_grid_rows(const image_record& image);
+int32_t text_grid_columns(const image_record& image);
+// True when the image prints with a proportional font (never on text images).
+bool has_proportional_font(const image_record& image);
+
+// A descriptor over bytes the caller keeps (not a temporary, not registered
+// in any string list), for printing text that is no runtime string.
+inline rt_string borrowed_string(const uint8_t* bytes, int32_t length) {
+    rt_string s{};
+    s.characters = const_cast<uint8_t*>(bytes);
+    s.length = length;
+    s.external = 1;
+    return s;
+}
+
+// The file layer's current column (1-based) of an open file, 0 when the
+// number names none; installed by the file layer, null while there is none.
+// TAB for a file counts from it.
+extern int32_t (*print_file_column)(int32_t file_number);
+
+// Set by the control-character statement: control codes print as glyphs.
+extern int32_t control_chars_off;
+// Set around single-character prints of the soft-key line: control codes
+// print as glyphs.
+extern int32_t glyph_only_output;
+
+// ---------------------------------------------------------------------------
+// Printer page
+// ---------------------------------------------------------------------------
+
+// Image handle of the 640 x 960 printer page; 0 until the first printer output.
+extern int32_t printer_page;
+// Printer head column, 1 up to printer_width (program thread).
+extern int32_t printer_column;
+// Set while printer_print runs on the program thread.
+extern std::atomic<int32_t> printer_active;
+// The page holds output not yet flushed.
+extern std::atomic<int32_t> printer_unflushed;
+// Held by the housekeeping thread while it runs the flush check.
+extern std::atomic<int32_t> printer_busy;
+// TIMER value (0.001 s steps) of the last printer output.
+extern std::atomic<double> printer_last_output;
+
+// Would send the page to a printer; this build has none, so it does nothing.
+void printer_flush();
+// Housekeeping thread, every cycle: flushes and clears the page 10 s after the
+// last output. Skipped while printer output runs.
+void printer_flush_check();
+// The same check at a given clock_ms reading.
+void printer_flush_check_at(int64_t now_ms);
+// Shutdown, after the other threads have ended: flushes unflushed output.
+void printer_shutdown_flush();
+// Program thread: the printer page's slot, creating the page on first use;
+// 0 when it cannot be created. Also applies a clear that the flush check made.
+int32_t printer_page_slot();
+// Forgets the printer page and the printer state, as at start-up; for a
+// fresh image table, in which the old page no longer exists.
+void reset_printer_state();
+
+// ---------------------------------------------------------------------------
+// Soft-key line (program thread)
+// ---------------------------------------------------------------------------
+
+// KEY ON is in force; the line is shown; the key texts changed and the line
+// must be redrawn.
+extern int32_t key_line_on;
+extern int32_t key_line_shown;
+extern int32_t key_line_dirty;
