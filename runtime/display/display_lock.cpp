@@ -11,15 +11,19 @@ std::atomic<int32_t> frame_cache_valid{0};
 
 bool begin_layout_change() {
     bool taken = false;
-    if (auto_display.load(std::memory_order_relaxed) != 0 &&
+    // Only the program thread requests the lock: held already means held by an
+    // enclosing change, which also releases it.
+    if (display_lock.load(std::memory_order_acquire) == 0 &&
+        auto_display.load(std::memory_order_relaxed) != 0 &&
         display_pipeline_started.load(std::memory_order_acquire) != 0) {
         int32_t expected = 0;
         display_lock.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
         // The producer grants at the start or end of a production. Once auto
         // display is off the producer no longer runs there, so waiting would
-        // never end and is not needed.
+        // never end and is not needed; nor once shutdown has begun.
         while (display_lock.load(std::memory_order_acquire) != 2 &&
-               auto_display.load(std::memory_order_relaxed) != 0) {
+               auto_display.load(std::memory_order_relaxed) != 0 &&
+               stopping.load(std::memory_order_relaxed) == 0) {
             std::this_thread::yield();
         }
         taken = true;

@@ -16,6 +16,7 @@
 
 #include "runtime/display/display_lock.h"
 #include "runtime/display/housekeeping.h"
+#include "runtime/display/presenter.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
@@ -29,11 +30,8 @@ std::atomic<int32_t> frame_done{0};
 std::atomic<int32_t> force_refresh{0};
 std::atomic<int32_t> frame_width{0}, frame_height{0};
 uint16_t codepage_map[256];
-std::atomic<int32_t> software_screen_position{1};
-
 int32_t software_screen_display_position() {
-    // The presenter's display order replaces this stand-in once it exists.
-    return software_screen_position.load(std::memory_order_relaxed);
+    return display_order[layer_software_screen].load(std::memory_order_relaxed);
 }
 
 namespace {
@@ -455,7 +453,7 @@ void produce_frame() {
                       std::memory_order_relaxed);
 
     outcome result = outcome::skipped;
-    if (image_record* image = display_image; image != nullptr) {
+    if (image_record* image = display_image.load(std::memory_order_acquire); image != nullptr) {
         int32_t width = image->width, height = image->height;
         int32_t cell_width = 0, cell_height = 0;
         if (image->mode == 0) {

@@ -57,6 +57,3 @@ void produce_frame();
 // Position of the software screen in the presenter's display order; 0 = it is
 // not displayed, and frames are then not rebuilt once one exists.
 int32_t software_screen_display_position();
-// Stand-in for the presenter's display order until that is connected: the
-// software screen is displayed (1) unless a test sets 0.
-extern std::atomic<int32_t> software_screen_position;

@@ -2,6 +2,7 @@
 // and the pixel helpers every drawing operation uses.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -87,7 +88,8 @@ int32_t resolve_handle(int32_t handle);
 extern int32_t destination_slot, source_slot, display_slot;
 extern image_record* destination_image;
 extern image_record* source_image;
-extern image_record* display_image;
+// The frame producer reads the display image from its own thread.
+extern std::atomic<image_record*> display_image;
 void set_destination_slot(int32_t slot);
 void set_source_slot(int32_t slot);
 void set_display_slot(int32_t slot);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/display/display_lock.h"
 #include "runtime/image/image_record.h"
 
 namespace {
@@ -20,18 +21,24 @@ int32_t free_count = 0;
 void rederive_current_images() {
     destination_image = image_at(destination_slot);
     source_image = image_at(source_slot);
-    display_image = image_at(display_slot);
+    display_image.store(image_at(display_slot), std::memory_order_release);
 }
 
 // Grows the table by one step; false when the memory cannot be had.
 bool grow_table() {
     const size_t new_capacity = static_cast<size_t>(capacity) + growth;
+    // The records move: the frame producer must not be reading the display image.
+    const bool locked = begin_layout_change();
     void* grown = std::realloc(static_cast<void*>(table), new_capacity * sizeof(image_record));
-    if (grown == nullptr) return false;
+    if (grown == nullptr) {
+        end_layout_change(locked);
+        return false;
+    }
     table = static_cast<image_record*>(grown);
     std::memset(static_cast<void*>(table + capacity), 0, growth * sizeof(image_record));
     capacity = static_cast<int32_t>(new_capacity);
     rederive_current_images();
+    end_layout_change(locked);
     return true;
 }
 
@@ -50,7 +57,7 @@ std::vector<int32_t> page_table(1, 0);
 int32_t destination_slot = 0, source_slot = 0, display_slot = 0;
 image_record* destination_image = nullptr;
 image_record* source_image = nullptr;
-image_record* display_image = nullptr;
+std::atomic<image_record*> display_image{nullptr};
 
 image_record* image_at(int32_t slot) {
     if (slot < 0 || slot >= capacity) return nullptr;
@@ -77,7 +84,7 @@ void set_source_slot(int32_t slot) {
 
 void set_display_slot(int32_t slot) {
     display_slot = slot;
-    display_image = image_at(slot);
+    display_image.store(image_at(slot), std::memory_order_release);
 }
 
 void init_image_table() {

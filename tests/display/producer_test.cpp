@@ -14,6 +14,7 @@
 #include "image/image_fixture.h"
 #include "runtime/display/display_lock.h"
 #include "runtime/display/housekeeping.h"
+#include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/message_box.h"
@@ -39,11 +40,11 @@ class Producer : public ImageFixture {
         frame_tick_count = 0;
         screen_hidden = 0;
         stopping = 0;
-        software_screen_position = 1;
+        display_order[layer_software_screen] = 1;
     }
     void TearDown() override {
         auto_display = 1;
-        software_screen_position = 1;
+        display_order[layer_software_screen] = 1;
         ImageFixture::TearDown();
     }
 
@@ -194,8 +195,8 @@ class ProducerSkip : public Producer, public ::testing::WithParamInterface<scree
     }
     // Changes one visible byte of the display image.
     static void touch() {
-        display_image->pixels[0] ^= 0x01;
-        display_image->pixels[1] ^= 0x01;
+        display_image.load()->pixels[0] ^= 0x01;
+        display_image.load()->pixels[1] ^= 0x01;
     }
 };
 
@@ -236,13 +237,13 @@ TEST_P(ProducerSkip, ForceRefreshMakesAFrameAndIsCleared) {
 
 TEST_P(ProducerSkip, ScreenOutOfTheDisplayOrderIsNotRebuilt) {
     show_kind();
-    software_screen_position = 0;
+    display_order[layer_software_screen] = 0;
     produce_frame();  // the first frame is made all the same
     EXPECT_EQ(count_in(frame_ready), 1);
     touch();
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 1);
-    software_screen_position = 1;
+    display_order[layer_software_screen] = 1;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 2);
 }

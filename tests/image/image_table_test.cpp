@@ -77,8 +77,8 @@ TEST_F(ImageHandles, TableGrowthKeepsTheCurrentImages) {
     EXPECT_EQ(destination_image, image_at(-mine));
     EXPECT_EQ(destination_image->width, 7);
     EXPECT_EQ(source_image, image_at(source_slot));
-    EXPECT_EQ(display_image, image_at(display_slot));
-    EXPECT_TRUE(display_image->is_text);
+    EXPECT_EQ(display_image.load(), image_at(display_slot));
+    EXPECT_TRUE(display_image.load()->is_text);
     for (int32_t h : handles) free_image(h, 1);
     EXPECT_EQ(take_error(), 0u);
 }

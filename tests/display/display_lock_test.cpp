@@ -1,0 +1,69 @@
+// The requesting side of the display_lock handshake: nesting and shutdown.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "runtime/display/display_lock.h"
+#include "runtime/display/housekeeping.h"
+
+namespace {
+
+class DisplayLock : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        display_lock = 0;
+        auto_display = 1;
+        display_pipeline_started = 1;
+    }
+    void TearDown() override {
+        display_pipeline_started = 0;
+        display_lock = 0;
+        stopping = 0;
+    }
+};
+
+// Stands in for the frame producer: grants every request until destroyed.
+class GrantingProducer {
+   public:
+    GrantingProducer()
+        : thread_([this] {
+              while (!done_) {
+                  int32_t requested = 1;
+                  display_lock.compare_exchange_strong(requested, 2);
+                  std::this_thread::yield();
+              }
+          }) {}
+    ~GrantingProducer() {
+        done_ = true;
+        thread_.join();
+    }
+
+   private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// A change inside another (a page made while the image table moves) must not
+// hand the producer the pages before the outer change has ended.
+TEST_F(DisplayLock, InnerChangeLeavesTheOuterLockHeld) {
+    GrantingProducer producer;
+    const bool outer = begin_layout_change();
+    EXPECT_TRUE(outer);
+    const bool inner = begin_layout_change();
+    end_layout_change(inner);
+    EXPECT_EQ(display_lock.load(), 2) << "released by the inner change";
+    end_layout_change(outer);
+    EXPECT_EQ(display_lock.load(), 0);
+}
+
+// Once shutdown has begun the producer grants nothing more: the request is
+// not waited for.
+TEST_F(DisplayLock, RequestDuringShutdownDoesNotWait) {
+    stopping = 1;
+    const bool taken = begin_layout_change();
+    end_layout_change(taken);
+    EXPECT_EQ(display_lock.load(), 0);
+}
+
+}  // namespace
