@@ -146,3 +146,11 @@ void attach_depth_texture(int32_t index);
 int32_t next_power_of_two(int32_t n);
 void pad_pixels(const uint32_t* pixels, int32_t width, int32_t height, uint32_t* padded,
                 int32_t padded_width, int32_t padded_height);
+
+// The image statements on hardware handles (program thread). Each raises
+// error 258 for a handle that names no live hardware image.
+// The image's own no-blend flag (1 = its draws are queued without blending).
+void hardware_image_set_no_blend(int32_t handle, int32_t no_blend);
+// Width or height; 0 after an error.
+int32_t hardware_image_width(int32_t handle);
+int32_t hardware_image_height(int32_t handle);

@@ -89,3 +89,33 @@ void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy
     put.blend = no_blend ? 0 : 1;
     enqueue_hgc(put);
 }
+
+namespace {
+// The live hardware image of a handle, with hardware_lock held; error 258
+// and null for any other handle.
+hardware_img* live_hardware_image(int32_t handle) {
+    const int32_t index = hardware_index_of(handle);
+    if (index == 0) {
+        raise_error(258);
+        return nullptr;
+    }
+    return hardware_img_at(index);
+}
+}  // namespace
+
+void hardware_image_set_no_blend(int32_t handle, int32_t no_blend) {
+    std::lock_guard lock(hardware_lock);
+    if (hardware_img* image = live_hardware_image(handle)) image->no_blend = no_blend;
+}
+
+int32_t hardware_image_width(int32_t handle) {
+    std::lock_guard lock(hardware_lock);
+    const hardware_img* image = live_hardware_image(handle);
+    return image == nullptr ? 0 : image->width;
+}
+
+int32_t hardware_image_height(int32_t handle) {
+    std::lock_guard lock(hardware_lock);
+    const hardware_img* image = live_hardware_image(handle);
+    return image == nullptr ? 0 : image->height;
+}

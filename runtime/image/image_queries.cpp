@@ -1,17 +1,19 @@
 // image_queries.cpp — image attributes, palette entries, fonts and text fill.
 #include <cstring>
 
+#include "runtime/display/hardware_images.h"
 #include "runtime/image/image_ops.h"
 
-// Still to come: hardware image handles answer their own width and height.
 int32_t image_width(int32_t handle, int32_t given) {
     if (error_is_pending()) return 0;
+    if (given && is_hardware_handle(handle)) return hardware_image_width(handle);
     const image_record* r = target_image(handle, given);
     return r == nullptr ? 0 : r->width;
 }
 
 int32_t image_height(int32_t handle, int32_t given) {
     if (error_is_pending()) return 0;
+    if (given && is_hardware_handle(handle)) return hardware_image_height(handle);
     const image_record* r = target_image(handle, given);
     return r == nullptr ? 0 : r->height;
 }

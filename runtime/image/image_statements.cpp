@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/display/hardware_images.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/text/font_metrics.h"
 
@@ -65,9 +66,8 @@ int32_t copy_image(int32_t handle, int32_t mode, int32_t mode_given) {
     if (from_slot == 0) return 0;
     const image_record* from = image_at(from_slot);
     if (mode_given && mode != from->mode) {
-        // Mode 33 on a 32-bit image asks for a hardware image; still to come:
-        // hardware images. Until then the copy cannot be made.
-        if (mode == 33 && from->mode == 32) return -1;
+        // Mode 33 on a 32-bit image asks for a hardware image.
+        if (mode == 33 && from->mode == 32) return hardware_image_copy(handle);
         raise_error(5);
         return -1;
     }
@@ -107,8 +107,10 @@ void free_image(int32_t handle, int32_t given) {
         raise_error(5);
         return;
     }
-    // Still to come: hardware image handles go to the hardware image list;
-    // until it exists they are not valid handles (error 258 below).
+    if (given && is_hardware_handle(handle)) {
+        hardware_image_free(handle);
+        return;
+    }
     const int32_t slot = given ? resolve_handle(handle) : destination_slot;
     if (slot == 0) return;
     if (image_at(slot)->ownership_flags & is_screen_page) {

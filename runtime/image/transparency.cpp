@@ -1,5 +1,6 @@
 // transparency.cpp — blending switches, the transparent colour and alpha
 // changes over whole images.
+#include "runtime/display/hardware_images.h"
 #include "runtime/image/image_ops.h"
 
 namespace {
@@ -14,9 +15,12 @@ bool byte_in_range(uint32_t value, uint32_t a, uint32_t b, int shift) {
 
 }  // namespace
 
-// Still to come: hardware image handles get their own no-blend flag here.
 void blend_on(int32_t handle, int32_t given) {
     if (error_is_pending()) return;
+    if (given && is_hardware_handle(handle)) {
+        hardware_image_set_no_blend(handle, 0);
+        return;
+    }
     image_record* r = target_image(handle, given);
     if (r == nullptr) return;
     if (!is_32_bit(*r)) {
@@ -28,6 +32,10 @@ void blend_on(int32_t handle, int32_t given) {
 
 void blend_off(int32_t handle, int32_t given) {
     if (error_is_pending()) return;
+    if (given && is_hardware_handle(handle)) {
+        hardware_image_set_no_blend(handle, 1);
+        return;
+    }
     image_record* r = target_image(handle, given);
     if (r != nullptr && is_32_bit(*r)) r->no_blend = 1;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_fixture.h"
 #include "runtime/display/hardware_images.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/runtime.h"
@@ -208,6 +209,38 @@ TEST_F(HardwareCommands, PutsAreStampedWithTheCurrentFrameAndChecked) {
     pending_error = 0;
     hardware_image_put(hardware_handle_base + 999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(pending_error.load(), 258u);
+}
+
+// The general image statements accept hardware handles where they should.
+TEST_F(HardwareCommands, ImageStatementsReachHardwareImages) {
+    init_images();
+    const int32_t image = new_image(3, 2, 32, 1);
+    ASSERT_LT(image, -1);
+    const int32_t handle = copy_image(image, 33, 1);
+    ASSERT_GE(handle, hardware_handle_base) << "mode 33 makes a hardware image";
+    EXPECT_EQ(image_width(handle, 1), 3);
+    EXPECT_EQ(image_height(handle, 1), 2);
+    blend_off(handle, 1);
+    {
+        std::lock_guard lock(hardware_lock);
+        EXPECT_EQ(hardware_img_at(hardware_index_of(handle))->no_blend, 1);
+    }
+    blend_on(handle, 1);
+    {
+        std::lock_guard lock(hardware_lock);
+        EXPECT_EQ(hardware_img_at(hardware_index_of(handle))->no_blend, 0);
+    }
+    free_image(handle, 1);
+    EXPECT_EQ(pending_error.load(), 0u);
+    {
+        std::lock_guard lock(hardware_lock);
+        EXPECT_EQ(hgc_at(hgc_queue.tail)->kind, hgc_free_request);
+    }
+    EXPECT_EQ(image_width(handle, 1), 0);
+    EXPECT_EQ(pending_error.load(), 258u) << "a freed hardware image is no image";
+    pending_error = 0;
+    copy_image(new_image(3, 2, 13, 1), 33, 1);
+    EXPECT_EQ(pending_error.load(), 5u) << "only 32-bit images go to the graphics card";
 }
 
 TEST(PowerOfTwoPadding, A300By200ImageBecomes512By256WithEdgesRepeated) {
