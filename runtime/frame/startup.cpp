@@ -52,9 +52,12 @@ void program_thread() {
     park_program_thread();
 }
 
-void start_thread(void (*entry)()) {
+void start_thread(void (*entry)(), const char* name) {
     // Default stack size, no argument; Linux threads already run at normal priority.
-    std::thread(entry).detach();
+    std::thread([entry, name] {
+        name_current_thread(name);
+        entry();
+    }).detach();
 }
 
 }  // namespace
@@ -161,9 +164,9 @@ int runtime_start(int argc, char** argv) {
     //     a screen change that found it clear could otherwise still be under
     //     way when the housekeeping thread makes its first frame.
     display_pipeline_started.store(1, std::memory_order_release);
-    start_thread(program_thread);
-    start_thread(timer_thread);
-    start_thread(housekeeping_loop);
+    start_thread(program_thread, "program");
+    start_thread(timer_thread, "timer");
+    start_thread(housekeeping_loop, "housekeeping");
 
     // 40-49. The window and its event loop.
     run_window_thread(argc, argv);

@@ -14,6 +14,9 @@ std::string executable_path();
 std::string current_directory();
 bool change_directory(const std::string& path);
 
+// Names the calling thread for process tools (at most 15 characters show).
+void name_current_thread(const char* name);
+
 // Sleeps the calling thread; 0 yields.
 void sleep_ms(int milliseconds);
 

@@ -1,4 +1,5 @@
 // process_posix.cpp — process services on POSIX.
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -36,6 +37,8 @@ std::string current_directory() {
 }
 
 bool change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+void name_current_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void sleep_ms(int milliseconds) {
     if (milliseconds <= 0) {
