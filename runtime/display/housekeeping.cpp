@@ -6,8 +6,11 @@
 #include "runtime/core/clock.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/input/keyboard.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/x11_key_state.h"
+#include "runtime/text/text_output.h"
 
 std::atomic<uint8_t> stop_requested{0};
 std::atomic<uint8_t> stopping{0};
@@ -73,10 +76,10 @@ void housekeeping_loop() {
 
         if (stop_requested.load(std::memory_order_relaxed) != 0) shutdown_runtime();
         phase = !phase;
-        // Still to come: the printer flush check (printer page).
+        if (printer_active.load() == 0) printer_flush_check();
         if (phase) housekeeping_frame_slot();
         in_retrace.store(0, std::memory_order_relaxed);
-        // Still to come on the cycles between frames: the lock-key watch (keyboard).
+        if (!phase) watch_lock_keys(read_lock_key_state());
     }
 }
 
@@ -84,6 +87,7 @@ void shutdown_runtime() {
     stopping.store(1, std::memory_order_release);
     event_flag.store(1, std::memory_order_relaxed);
     while (thread_end_bits.load(std::memory_order_acquire) != 3) sleep_ms(16);
-    // Still to come: flushing the printer page and closing all open files.
+    printer_shutdown_flush();
+    // Still to come: closing all open files.
     end_process(0);
 }

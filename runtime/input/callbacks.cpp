@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "runtime/display/presenter.h"
+#include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
 
 namespace {
@@ -11,20 +12,21 @@ namespace {
 // freeglut mouse button states.
 constexpr int button_down = 0;
 
-void key_down(unsigned char, int, int) {
-    // still to come: keyboard (character key pressed)
+void key_down(unsigned char key, int, int) {
+    key_press(glut_character_key_code(key, glutGetModifiers()));
 }
 
-void key_up(unsigned char, int, int) {
-    // still to come: keyboard (character key released)
+void key_up(unsigned char key, int, int) {
+    key_release(glut_character_key_code(key, glutGetModifiers()));
 }
 
-void special_down(int, int, int) {
-    // still to come: keyboard (special key pressed)
+// Special keys outside the mapping are ignored.
+void special_down(int key, int, int) {
+    if (const int32_t code = glut_special_key_code(key)) key_press(code);
 }
 
-void special_up(int, int, int) {
-    // still to come: keyboard (special key released)
+void special_up(int key, int, int) {
+    if (const int32_t code = glut_special_key_code(key)) key_release(code);
 }
 
 void mouse_button(int, int state, int, int) {

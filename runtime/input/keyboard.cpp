@@ -386,6 +386,31 @@ void keyboard_startup(const lock_key_state& state) {
     queue_read.store(queue_write.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
+void watch_lock_keys(const lock_key_state& state) {
+    if (!state.available) return;
+    std::lock_guard guard(writer_lock);
+    if (state.scroll_lock_on != (key_is_down(key_code::scroll_lock_state) != 0)) {
+        // Scroll Lock is a state only: no key event.
+        if (state.scroll_lock_on)
+            held_keys_add(key_code::scroll_lock_state);
+        else
+            held_keys_remove(key_code::scroll_lock_state);
+        update_keyboard_flags();
+    }
+    const struct {
+        bool on;
+        int32_t code;
+    } toggles[] = {{state.caps_lock_on, key_code::caps_lock}, {state.num_lock_on, key_code::num_lock}};
+    for (const auto& toggle : toggles) {
+        if (toggle.on == (key_is_down(toggle.code) != 0)) continue;
+        if (toggle.on)
+            key_press(toggle.code);
+        else
+            key_release(toggle.code);
+        update_keyboard_flags();
+    }
+}
+
 void reset_keyboard() {
     std::lock_guard guard(writer_lock);
     for (auto& slot : held_slots) slot.store(0, std::memory_order_relaxed);

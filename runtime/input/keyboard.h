@@ -96,6 +96,11 @@ bool bios_keyboard_take(uint8_t& character, uint8_t& scan);
 // refreshed, and the key-hit queue emptied of those presses.
 void keyboard_startup(const lock_key_state& state);
 
+// Brings the Scroll, Caps and Num Lock states in step with the system's
+// toggles: Scroll Lock silently, Caps and Num Lock as a press or a release.
+// Does nothing when the state could not be read.
+void watch_lock_keys(const lock_key_state& state);
+
 // Full reset of the keyboard state (tests): nothing held or queued, the port
 // at 0x81, the status bytes clear and the BIOS buffer empty.
 void reset_keyboard();

@@ -5,7 +5,6 @@
 // so that requests from other threads run here, between events.
 #include "runtime/input/window.h"
 
-// GLEW before any other OpenGL header.
 // GLEW comes before every other OpenGL header.
 #include <GL/glew.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/x11_window_events.h"
 #include "runtime/runtime.h"
@@ -39,9 +39,9 @@ constexpr int initial_height = 400;
 // Longest wait between turns of the loop, so freeglut's timers run on time.
 constexpr int loop_wait_ms = 4;
 
-void close_requested() {
-    window_hook(1, 0, 0);
-}
+void close_requested() { window_hook(1, 0, 0); }
+
+void pause_or_break(int code, int state) { window_hook(2, code, state); }
 
 void run_pending_requests() {
     std::vector<std::function<void()>> requests;
@@ -64,8 +64,23 @@ void store_window_title(const std::string& title) {
     window_title_set = true;
 }
 
-void window_hook(int32_t type, int32_t, int32_t) {
-    if (type == 1) close_request.fetch_or(1, std::memory_order_relaxed);
+void window_hook(int32_t type, int32_t a, int32_t b) {
+    switch (type) {
+        case 1:
+            close_request.fetch_or(1, std::memory_order_relaxed);
+            break;
+        case 2:
+            // Pause and Break: a = key code, b = 1 down, -1 up.
+            if (a != key_code::pause && a != key_code::break_key) break;
+            if (b > 0)
+                key_press(a);
+            else
+                key_release(a);
+            break;
+        default:
+            // Type 3, raw mouse movement, belongs to the mouse.
+            break;
+    }
 }
 
 void post_to_window_thread(std::function<void()> task) {
@@ -84,6 +99,7 @@ void run_on_window_thread(std::function<void()> task) {
 }
 
 void run_window_thread(int argc, char** argv) {
+    name_current_thread("window");
     if (!screen_hidden.load(std::memory_order_relaxed)) window_gate.store(1);
     while (!window_gate.load(std::memory_order_relaxed)) sleep_ms(100);
 
@@ -106,7 +122,11 @@ void run_window_thread(int argc, char** argv) {
 
     // freeglut's context draws to the window itself, so the current drawable is its X window.
     Display* display = glXGetCurrentDisplay();
-    install_window_event_filter(display, glXGetCurrentDrawable(), close_requested);
+    window_event_handlers handlers;
+    handlers.on_close = close_requested;
+    handlers.on_pause_break = pause_or_break;
+    // Still to come: the keyboard input device takes the scan-code feed.
+    install_window_event_filter(display, glXGetCurrentDrawable(), handlers);
     mark_window_process(display, glXGetCurrentDrawable());
     for (;;) {
         run_pending_requests();

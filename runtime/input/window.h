@@ -12,6 +12,8 @@ extern std::atomic<int32_t> window_gate;  // start-up creates the window once no
 extern std::atomic<int32_t> window_created;
 extern std::atomic<int32_t> screen_hidden;  // the window is not to be shown
 extern std::atomic<int32_t> fbo_available;  // OpenGL offers framebuffer objects
+// Whether the runtime last showed (1) or hid (0) the text console.
+extern std::atomic<int32_t> console_visible;
 
 // The last reshape: its size, and the program's resize event (-1 = happened).
 extern std::atomic<int32_t> resize_event;
@@ -23,7 +25,9 @@ void note_window_resize(int32_t width, int32_t height);
 std::string current_window_title();
 void store_window_title(const std::string& title);
 
-// Entry of the window-procedure additions: type 1 is a close request.
+// Entry of the window-procedure additions: type 1 a close request, type 2
+// the Pause or Break key (a = its key code, b = 1 down, -1 up), type 3 raw
+// mouse movement (a, b = the deltas).
 void window_hook(int32_t type, int32_t a, int32_t b);
 
 // Runs the task on the window thread at its next turn of the event loop

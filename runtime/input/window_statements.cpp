@@ -10,10 +10,13 @@
 
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/frame/startup.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/terminal.h"
 #include "runtime/runtime.h"
 
+std::atomic<int32_t> console_visible{1};
 std::atomic<int32_t> resize_event{0};
 std::atomic<int32_t> last_resize_width{0};
 std::atomic<int32_t> last_resize_height{0};
@@ -55,6 +58,25 @@ void set_window_title(rt_string* title) {
     store_window_title(text);
     if (window_created.load(std::memory_order_acquire))
         post_to_window_thread([text] { glutSetWindowTitle(text.c_str()); });
+}
+
+void set_console_title(rt_string* title) {
+    const std::string text(reinterpret_cast<const char*>(title->characters),
+                           static_cast<size_t>(title->length));
+    if (title->temporary) string_free(title);
+    if (error_pending()) return;
+    // The title ends at a zero byte, as a C string would.
+    if (console_option && console_visible.load(std::memory_order_relaxed))
+        set_terminal_title(text.substr(0, text.find('\0')));
+}
+
+void console_visibility(int32_t mode) {
+    if (error_pending() || !console_option) return;
+    const bool show = mode == 1;
+    if (show == (console_visible.load(std::memory_order_relaxed) != 0)) return;
+    // Only a console of the program's own would be shown or hidden, and a
+    // terminal never is (it belongs to the shell): the state is remembered.
+    console_visible.store(show ? 1 : 0, std::memory_order_relaxed);
 }
 
 void hide_screen() {

@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -15,32 +17,94 @@ namespace {
 using wire_converter = Bool (*)(Display*, XEvent*, xEvent*);
 
 wire_converter previous_client_message = nullptr;
+wire_converter previous_key_press = nullptr;
+wire_converter previous_key_release = nullptr;
 Atom wm_protocols = None;
 Atom wm_delete_window = None;
 Window filtered_window = None;
-void (*close_handler)() = nullptr;
+window_event_handlers handlers;
+KeyCode pause_keycode = 0;
+KeyCode break_keycode = 0;
 
 Bool filter_client_message(Display* display, XEvent* event, xEvent* wire) {
     Bool keep = previous_client_message(display, event, wire);
     if (keep && event->type == ClientMessage && event->xclient.window == filtered_window &&
         event->xclient.message_type == wm_protocols && event->xclient.format == 32 &&
         static_cast<Atom>(event->xclient.data.l[0]) == wm_delete_window) {
-        close_handler();
+        handlers.on_close();
         return False;
     }
     return keep;
 }
+
+// Key events: the scan code feed sees them all; Pause and Break are taken out,
+// since the window library reports neither.
+Bool filter_key(Display* display, XEvent* event, xEvent* wire, wire_converter previous) {
+    Bool keep = previous(display, event, wire);
+    if (!keep || event->xkey.window != filtered_window) return keep;
+    const bool pressed = event->type == KeyPress;
+    const KeyCode keycode = static_cast<KeyCode>(event->xkey.keycode);
+    if (handlers.on_key_scan)
+        handlers.on_key_scan(pc_scan_code_of_evdev(static_cast<int>(keycode) - 8), pressed ? 1 : 0);
+    if (keycode == 0 || (keycode != pause_keycode && keycode != break_keycode)) return keep;
+    // Ctrl+Pause is Break, as on a PC keyboard.
+    const bool is_break = keycode == break_keycode || (event->xkey.state & ControlMask) != 0;
+    if (handlers.on_pause_break) handlers.on_pause_break(is_break ? 100318 : 100019, pressed ? 1 : -1);
+    return False;
+}
+
+Bool filter_key_press(Display* display, XEvent* event, xEvent* wire) {
+    return filter_key(display, event, wire, previous_key_press);
+}
+
+Bool filter_key_release(Display* display, XEvent* event, xEvent* wire) {
+    return filter_key(display, event, wire, previous_key_release);
+}
 }  // namespace
 
+int pc_scan_code_of_evdev(int code) {
+    // Codes 1-88 are the PC's own scan codes (Escape to F12).
+    if (code >= 1 && code <= 88) return code;
+    switch (code) {
+        case 96: return 0x11C;   // keypad Enter
+        case 97: return 0x11D;   // right Ctrl
+        case 98: return 0x135;   // keypad /
+        case 99: return 0x137;   // Print Screen / SysRq
+        case 100: return 0x138;  // right Alt
+        case 102: return 0x147;  // Home
+        case 103: return 0x148;  // Up
+        case 104: return 0x149;  // Page Up
+        case 105: return 0x14B;  // Left
+        case 106: return 0x14D;  // Right
+        case 107: return 0x14F;  // End
+        case 108: return 0x150;  // Down
+        case 109: return 0x151;  // Page Down
+        case 110: return 0x152;  // Insert
+        case 111: return 0x153;  // Delete
+        case 119: return 0x45;   // Pause
+        case 125: return 0x15B;  // left Windows key
+        case 126: return 0x15C;  // right Windows key
+        case 127: return 0x15D;  // Menu
+        default: return 0;
+    }
+}
+
 void install_window_event_filter(void* display_handle, unsigned long window,
-                                 void (*on_close)()) {
+                                 const window_event_handlers& event_handlers) {
     auto* display = static_cast<Display*>(display_handle);
     XLockDisplay(display);
     wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
     filtered_window = window;
-    close_handler = on_close;
+    handlers = event_handlers;
+    pause_keycode = XKeysymToKeycode(display, XK_Pause);
+    break_keycode = XKeysymToKeycode(display, XK_Break);
+    if (break_keycode == pause_keycode) break_keycode = 0;
     previous_client_message = XESetWireToEvent(display, ClientMessage, filter_client_message);
+    previous_key_press = XESetWireToEvent(display, KeyPress, filter_key_press);
+    previous_key_release = XESetWireToEvent(display, KeyRelease, filter_key_release);
+    // A held key repeats as presses alone, without a release before each.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
     XUnlockDisplay(display);
 }
 

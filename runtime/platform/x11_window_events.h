@@ -2,10 +2,27 @@
 // before the library sees them (it would destroy the window on a close request).
 #pragma once
 
+// What the filter hands on. Each runs inside Xlib on the window thread, so it
+// must not call Xlib itself.
+struct window_event_handlers {
+    // A WM_DELETE_WINDOW request; the request is then dropped and the window stays.
+    void (*on_close)() = nullptr;
+    // The Pause key (code 100019) or Ctrl+Pause, the Break key (100318):
+    // state 1 down, -1 up. These events are dropped afterwards.
+    void (*on_pause_break)(int code, int state) = nullptr;
+    // Every key press and release of the window, before the window library
+    // sees it: the PC scan code with 0x100 for extended keys (0 when the key
+    // has none), and 1 for a press, 0 for a release. May be null.
+    void (*on_key_scan)(int scan, int pressed) = nullptr;
+};
+
 // Installs the filter on the window thread, once the window exists.
-// on_close runs (inside Xlib, on the window thread) for each WM_DELETE_WINDOW
-// request; the request is then dropped and the window stays.
-void install_window_event_filter(void* display, unsigned long window, void (*on_close)());
+void install_window_event_filter(void* display, unsigned long window,
+                                 const window_event_handlers& handlers);
+
+// PC set-1 scan code (0x100 added for extended keys) of a Linux input event
+// key code (X key code - 8); 0 for keys without one.
+int pc_scan_code_of_evdev(int evdev_code);
 
 // Sets _NET_WM_PID on the window, so desktop tools can tell which process owns it.
 void mark_window_process(void* display, unsigned long window);

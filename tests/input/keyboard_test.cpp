@@ -13,8 +13,10 @@
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/input/keyboard.h"
+#include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/x11_key_state.h"
+#include "runtime/platform/x11_window_events.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -395,6 +397,66 @@ TEST_F(Keyboard, StartupTakesLockAndModifierStatesWithoutKeyHits) {
     EXPECT_TRUE(drain_queue().empty());
     EXPECT_TRUE(drain_bios().empty());
     EXPECT_EQ(drain_port(), (std::vector<int>{42, 58}));
+}
+
+// The watch mirrors the system's lock toggles: Scroll Lock silently, Caps and
+// Num Lock as one press or release each, and nothing while they agree.
+TEST_F(Keyboard, LockKeyWatchFollowsTheSystemToggles) {
+    lock_key_state state;
+    state.available = true;
+    state.scroll_lock_on = true;
+    state.caps_lock_on = true;
+    watch_lock_keys(state);
+    EXPECT_EQ(key_is_down(key_code::scroll_lock_state), 1);
+    EXPECT_EQ(key_is_down(key_code::caps_lock), 1);
+    EXPECT_EQ(low_memory[0x417], 0x40 | 0x10);
+    EXPECT_EQ(drain_queue(), (std::vector<int32_t>{key_code::caps_lock}));
+    watch_lock_keys(state);
+    EXPECT_TRUE(drain_queue().empty()) << "no event while the states agree";
+
+    state.caps_lock_on = false;
+    state.scroll_lock_on = false;
+    state.num_lock_on = true;
+    watch_lock_keys(state);
+    EXPECT_EQ(drain_queue(), (std::vector<int32_t>{-key_code::caps_lock, key_code::num_lock}));
+    EXPECT_EQ(low_memory[0x417], 0x20);
+
+    // Unreadable state (no display) changes nothing.
+    watch_lock_keys(lock_key_state{});
+    EXPECT_EQ(key_is_down(key_code::num_lock), 1);
+}
+
+// The window hook passes the Pause and Break keys on as presses and releases
+// and ignores any other code.
+TEST_F(Keyboard, WindowHookDeliversPauseAndBreakOnly) {
+    window_hook(2, 'a', 1);
+    EXPECT_TRUE(drain_queue().empty());
+    window_hook(2, key_code::pause, 1);
+    EXPECT_EQ(pause_requested.load() & 1, 1);
+    window_hook(2, key_code::pause, -1);
+    EXPECT_EQ(drain_queue(), (std::vector<int32_t>{-key_code::pause}));
+}
+
+TEST(PcScanCodes, LinuxInputCodesBecomeSetOneCodes) {
+    const struct {
+        int evdev, scan;
+    } cases[] = {
+        {1, 1},        // Escape
+        {30, 30},      // A
+        {28, 28},      // Enter
+        {59, 59},      // F1
+        {88, 88},      // F12
+        {96, 0x11C},   // keypad Enter
+        {97, 0x11D},   // right Ctrl
+        {100, 0x138},  // right Alt
+        {103, 0x148},  // Up
+        {105, 0x14B},  // Left
+        {111, 0x153},  // Delete
+        {119, 0x45},   // Pause
+        {0, 0},
+        {240, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pc_scan_code_of_evdev(c.evdev), c.scan) << c.evdev;
 }
 
 TEST_F(Keyboard, StartupWithNothingOnLeavesThePortAt0x81) {
