@@ -15,8 +15,13 @@ int32_t entry(const std::vector<int32_t>& table, int32_t handle) {
 std::vector<int32_t> font_width_table(initial_handles, 0);
 std::vector<int32_t> font_height_table(initial_handles, 0);
 std::vector<int32_t> font_flags_table(initial_handles, 0);
+std::vector<int64_t> font_backend_table(initial_handles, 0);
 
 void init_font_metrics() {
+    font_width_table.assign(initial_handles, 0);
+    font_height_table.assign(initial_handles, 0);
+    font_flags_table.assign(initial_handles, 0);
+    font_backend_table.assign(initial_handles, 0);
     const struct {
         int32_t handle, width, height;
     } built_in[] = {{8, 8, 8}, {14, 8, 14}, {16, 8, 16}, {9, 16, 8}, {15, 16, 14}, {17, 16, 16}};
@@ -30,3 +35,10 @@ void init_font_metrics() {
 
 int32_t font_width(int32_t handle) { return entry(font_width_table, handle); }
 int32_t font_height(int32_t handle) { return entry(font_height_table, handle); }
+int32_t font_flags(int32_t handle) { return entry(font_flags_table, handle); }
+
+bool is_loaded_font(int32_t handle) {
+    return handle >= first_loaded_font &&
+           static_cast<std::size_t>(handle) < font_backend_table.size() &&
+           font_backend_table[static_cast<std::size_t>(handle)] != 0;
+}

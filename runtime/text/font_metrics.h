@@ -12,11 +12,26 @@ extern std::vector<int32_t> font_width_table;   // pixels; 0 = proportional
 extern std::vector<int32_t> font_height_table;  // pixels
 extern std::vector<int32_t> font_flags_table;   // 1 bold, 2 italic, 4 underline,
                                                 // 8 no blending, 16 monospace, 32 unicode
+// Handle of a loaded font in the font back-end; 0 = none (a free handle).
+extern std::vector<int64_t> font_backend_table;
 
+constexpr int32_t font_flag_bold = 1;
+constexpr int32_t font_flag_italic = 2;
+constexpr int32_t font_flag_underline = 4;
+constexpr int32_t font_flag_dont_blend = 8;
 constexpr int32_t font_flag_monospace = 16;
+constexpr int32_t font_flag_unicode = 32;
 
-// Fills the entries of the six built-in fonts.
+// Lowest handle a loaded font can have.
+constexpr int32_t first_loaded_font = 32;
+
+// All four tables back to handles 0-48, zeroed, with the six built-in fonts.
 void init_font_metrics();
+
+// A handle from 32 up whose back-end entry is set.
+bool is_loaded_font(int32_t handle);
+// Option bits of a font; 0 for a handle outside the tables.
+int32_t font_flags(int32_t handle);
 
 // Width and height of a font; 0 for a handle outside the tables.
 int32_t font_width(int32_t handle);

@@ -1,0 +1,214 @@
+// font_statements.cpp — choosing an image's font, font metrics, and loading
+// and releasing fonts from files through the font back-end.
+//
+// Loaded fonts take handles from 32 up; a handle whose back-end entry is 0 is
+// free. On text screen pages the font change hands over with the frame
+// producer (display_lock), which must never draw a text page mid-change.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/display/display_lock.h"
+#include "runtime/image/image_ops.h"
+#include "runtime/text/font_backend.h"
+#include "runtime/text/font_drawing.h"
+#include "runtime/text/font_metrics.h"
+#include "runtime/text/text_output.h"
+
+namespace {
+
+constexpr int32_t handle_given = 1;
+constexpr int32_t largest_size = 2048;
+
+bool is_built_in_font(int32_t f) {
+    return f == 8 || f == 9 || f == 14 || f == 15 || f == 16 || f == 17;
+}
+
+void free_if_temporary(rt_string* s) {
+    if (s != nullptr && s->temporary) string_free(s);
+}
+
+std::string text_of(const rt_string* s) {
+    return std::string(reinterpret_cast<const char*>(s->characters),
+                       static_cast<size_t>(s->length));
+}
+
+// The option bits of an option string; -1 for an unknown or repeated word.
+int32_t option_bits_of(std::string options) {
+    static const struct {
+        std::string_view word;
+        int32_t bit;
+    } words[] = {{"BOLD", font_flag_bold},           {"ITALIC", font_flag_italic},
+                 {"UNDERLINE", font_flag_underline}, {"DONTBLEND", font_flag_dont_blend},
+                 {"MONOSPACE", font_flag_monospace}, {"UNICODE", font_flag_unicode}};
+    for (char& c : options) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    int32_t bits = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(options.find(',', start), options.size());
+        std::string_view part(options.data() + start, end - start);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        const auto found = std::find_if(std::begin(words), std::end(words),
+                                        [&](const auto& w) { return w.word == part; });
+        if (found == std::end(words) || (bits & found->bit)) return -1;
+        bits |= found->bit;
+        if (end == options.size()) return bits;
+        start = end + 1;
+    }
+}
+
+// The whole font file, tried as named and then in the font directories.
+// Paths are used as given; a missing or unreadable file leaves `data` empty.
+bool read_font_file(const std::string& name, std::vector<uint8_t>& data) {
+    std::vector<std::string> tries{name};
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        tries.push_back(std::string(home) + "/.local/share/fonts/" + name);
+    tries.push_back("/usr/share/fonts/" + name);
+    tries.push_back("/usr/share/fonts/truetype/" + name);
+    for (const std::string& path : tries) {
+        std::ifstream file(path, std::ios::binary | std::ios::ate);
+        if (!file) continue;
+        const std::streamoff length = file.tellg();
+        if (length < 0) return false;
+        try {
+            data.resize(static_cast<size_t>(length));
+        } catch (const std::exception&) {  // no memory for the file
+            return false;
+        }
+        file.seekg(0);
+        return static_cast<bool>(file.read(reinterpret_cast<char*>(data.data()), length));
+    }
+    return false;
+}
+
+// The first free handle from 32, growing all four tables by one when none is.
+int32_t free_font_handle() {
+    for (size_t f = first_loaded_font; f < font_backend_table.size(); ++f) {
+        if (font_backend_table[f] == 0) return static_cast<int32_t>(f);
+    }
+    // Growing may move the tables, which the frame producer reads while it
+    // draws text pages: it waits for the handshake meanwhile.
+    const bool locked = begin_layout_change();
+    const size_t size = font_backend_table.size() + 1;
+    font_width_table.resize(size, 0);
+    font_height_table.resize(size, 0);
+    font_flags_table.resize(size, 0);
+    font_backend_table.resize(size, 0);
+    end_layout_change(locked);
+    return static_cast<int32_t>(size - 1);
+}
+
+bool font_in_use(int32_t f) {
+    for (int32_t slot = 0; slot < next_unused_slot(); ++slot) {
+        const image_record* r = image_at(slot);
+        if (r != nullptr && r->in_use && r->font == f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void set_font(int32_t font, int32_t handle, int32_t flags) {
+    if (error_is_pending()) return;
+    const int32_t slot = target_slot(handle, flags & handle_given);
+    if (slot == 0) return;
+    if (!is_built_in_font(font) && !is_loaded_font(font)) {
+        raise_error(258);
+        return;
+    }
+    image_record& r = *image_at(slot);
+    if (r.is_text && !(font_flags(font) & font_flag_monospace)) {
+        raise_error(5);
+        return;
+    }
+    if (!r.is_text || !(r.ownership_flags & is_screen_page)) {
+        apply_font(font, &r);
+        return;
+    }
+    // All text pages share one font; cursors and views stay.
+    const bool locked = begin_layout_change();
+    for (const int32_t page : page_table) {
+        if (page != 0) image_at(page)->font = font;
+    }
+    end_layout_change(locked);
+}
+
+int32_t font_width_of(int32_t font, int32_t given) {
+    if (error_is_pending()) return 0;
+    if (!given) return font_width(destination_image->font);
+    if (font != 8 && font != 14 && font != 16 && !is_loaded_font(font)) {
+        raise_error(258);
+        return 0;
+    }
+    return font_width(font);
+}
+
+int32_t font_height_of(int32_t font, int32_t given) {
+    if (error_is_pending()) return 0;
+    if (!given) return font_height(destination_image->font);
+    if (font != 8 && font != 14 && font != 16 && !is_loaded_font(font)) {
+        raise_error(258);
+        return 0;
+    }
+    return font_height(font);
+}
+
+int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_t options_given) {
+    const std::string name = text_of(file_name);
+    const std::string option_text = options_given ? text_of(options) : std::string();
+    free_if_temporary(file_name);
+    if (options_given) free_if_temporary(options);
+    if (error_is_pending()) return 0;
+
+    if (size < 1) {
+        raise_error(5);
+        return 0;
+    }
+    if (size > largest_size) return -1;
+    int32_t bits = 0;
+    if (!option_text.empty()) {
+        bits = option_bits_of(option_text);
+        if (bits < 0) {
+            raise_error(5);
+            return 0;
+        }
+    }
+    if (name.empty()) return -1;
+
+    std::vector<uint8_t> file_image;
+    if (!read_font_file(name, file_image)) return -1;
+
+    const int32_t f = free_font_handle();
+    const int64_t backend = font_backend_load(
+        file_image.data(), static_cast<int64_t>(file_image.size()), size, -1, bits);
+    file_image = {};
+    if (backend == 0) return -1;
+    const auto index = static_cast<size_t>(f);
+    font_backend_table[index] = backend;
+    font_height_table[index] = size;
+    font_width_table[index] = font_backend_monospace_width(backend);
+    font_flags_table[index] = bits;
+    // Text output draws loaded fonts through this module from the first one on.
+    loaded_glyph_drawer = put_loaded_glyph;
+    return f;
+}
+
+void free_font(int32_t font) {
+    if (error_is_pending()) return;
+    if (!is_loaded_font(font)) {
+        raise_error(258);
+        return;
+    }
+    if (font_in_use(font)) {
+        raise_error(5);
+        return;
+    }
+    font_backend_free(font_backend_table[static_cast<size_t>(font)]);
+    font_backend_table[static_cast<size_t>(font)] = 0;
+}
