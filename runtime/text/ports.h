@@ -1,0 +1,17 @@
+// ports.h — the emulated input ports behind INP and WAIT: the keyboard data
+// port (0x60), the VGA palette data port (0x3C9) and the VGA status port
+// (0x3DA). Every other port reads 0.
+#pragma once
+
+#include <cstdint>
+
+// Palette entry and colour component (0 red, 1 green, 2 blue) the next read
+// of port 0x3C9 answers. Writing port 0x3C7 sets the index and phase 0.
+// Program thread only.
+extern int32_t palette_read_index;
+extern int32_t palette_read_phase;
+// Set by read_port when the last port read is not emulated.
+extern int32_t port_unsupported;
+
+// A colour component (0-255) on the VGA DAC's 6-bit scale.
+int32_t dac_component(uint32_t component);
