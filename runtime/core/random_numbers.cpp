@@ -42,8 +42,14 @@ void randomize_statement(double seed, int32_t kind) {
         case 3:  // RANDOMIZE USING seed: the low byte of the starting state
             rnd_seed = ((seed_hash(seed) & 0xFFFF) << 8) | (rnd_seed_at_start & 0xFF);
             return;
-        default:
-            // Still to come: the seed prompt, read with the INPUT statement's reader.
+        default: {
+            // RANDOMIZE alone asks the user for the seed.
+            print_string(string_from_text("Random-number seed (-32768 to 32767)? "), 0);
+            int16_t value = 0;
+            input_targets[1] = {16, &value};
+            input_statement(1, 1);
+            rnd_seed = ((static_cast<uint32_t>(static_cast<uint16_t>(value))) << 8) | (rnd_seed & 0xFF);
             return;
+        }
     }
 }

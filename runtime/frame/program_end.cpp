@@ -3,17 +3,47 @@
 
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/startup.h"
+#include "runtime/image/image_record.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
 #include "runtime/runtime.h"
+#include "runtime/text/font_metrics.h"
+
+namespace {
+// True when INKEY$ gave a key; the temporaries since the mark are released.
+bool key_read(int32_t mark) {
+    const bool got = inkey_string()->length != 0;
+    release_temporaries(mark, 0);
+    return got;
+}
+
+// The prompt on the display page's last text row, then a key typed after it.
+void press_any_key() {
+    set_destination_slot(display_slot);
+    const image_record& page = *destination_image;
+    const int32_t last_row = page.is_text ? page.height : page.height / font_height(page.font);
+    view_print(last_row, last_row, 1);
+    print_string(shared_empty_string, 1);
+    print_string(string_from_text("Press any key to continue"), 0);
+
+    // Keys typed before the prompt do not count.
+    const int32_t mark = temp_mark();
+    while (key_read(mark)) sleep_ms(0);
+    auto_display.store(1, std::memory_order_release);
+    for (;;) {
+        sleep_ms(100);
+        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        if (key_read(mark)) return;
+    }
+}
+}  // namespace
 
 void end_statement() {
     if (gl_scope_active.load(std::memory_order_relaxed)) raise_error(271);
     // Still to come: closing all files (file statements).
     exit_polled.store(0, std::memory_order_relaxed);
     if (!screen_hidden.load(std::memory_order_relaxed)) {
-        // Still to come: the "Press any key to continue" prompt on the last text
-        // row and the wait for a fresh key (text output and input statements).
+        press_any_key();
     } else if (console_option) {
         std::fputs("\nPress enter to continue", stdout);
         std::fflush(stdout);

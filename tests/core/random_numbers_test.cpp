@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "runtime/image/screen_state.h"
+#include "runtime/input/keyboard.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -117,10 +120,25 @@ TEST_F(Rnd, RandomizeUsingRestartsTheSequenceOfItsSeed) {
     }
 }
 
-TEST_F(Rnd, RandomizeWithoutASeedLeavesTheStateForNow) {
+// RANDOMIZE alone asks for the seed on the screen and reads it as a 16-bit
+// integer: -2 is 0xFFFE, and the low byte of the state stays.
+TEST_F(Rnd, RandomizeWithoutASeedAsksForIt) {
+    init_images();
+    reset_keyboard();
+    for (int32_t key : {int32_t{'-'}, int32_t{'2'}, int32_t{13}}) {
+        key_press(key);
+        key_release(key);
+    }
     rnd_seed = 0xABCDEF;
     randomize_statement(99, 2);
-    EXPECT_EQ(rnd_seed, 0xABCDEFu);
+    EXPECT_EQ(rnd_seed, 0xFFFEEFu);
+    const std::string shown = "Random-number seed (-32768 to 32767)? -2";
+    std::string row;
+    for (int column = 1; column <= static_cast<int>(shown.size()); ++column)
+        row += static_cast<char>(screen_char(1, column, 0, 0));
+    EXPECT_EQ(row, shown);
+    EXPECT_EQ(cursor_row_of(), 2) << "the answer ends its line";
+    reset_keyboard();
 }
 
 TEST_F(Rnd, NothingChangesWhileAnErrorIsPending) {
