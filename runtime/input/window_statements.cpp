@@ -165,8 +165,8 @@ void full_screen_cycle() {
         target = 2;
         fullscreen_smooth.store(0, std::memory_order_relaxed);
     } else {
+        // Back to windowed; the smoothing flag stays set (windowed mode does not use it).
         target = 0;
-        fullscreen_smooth.store(0, std::memory_order_relaxed);
     }
     request_fullscreen(target);
 }

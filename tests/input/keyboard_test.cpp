@@ -487,7 +487,7 @@ TEST_F(Keyboard, AltEnterCyclesFullScreenBackToWindowed) {
     EXPECT_EQ(modes[1], 3);
     EXPECT_EQ(modes[2], 4);
     EXPECT_EQ(modes[3], 5);
-    EXPECT_EQ(fullscreen_mode.load(), 0);
+    EXPECT_EQ(modes[4], 1) << "windowed, the smoothing flag left on";
     const auto queued = drain_queue();
     for (int32_t v : queued) EXPECT_NE(v, 13);  // the presses are not key hits
     EXPECT_TRUE(drain_bios().empty());

@@ -61,7 +61,8 @@ TEST_F(WindowStatements, FullScreenCycleVisitsEveryStateAndReturns) {
         int32_t mode, smooth;
         bool operator==(const state&) const = default;
     };
-    const state expected[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {0, 0}};
+    // Back in the window the smoothing flag stays set; the next turn clears it.
+    const state expected[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {0, 1}, {1, 0}};
     for (const state& next : expected) {
         full_screen_cycle();
         // The presenter applies each request at its next render.
