@@ -47,15 +47,6 @@ void print_to_console(const rt_string& text, int32_t new_line_flag) {
     }
 }
 
-// Fills pixels x1..x2 of the cursor's text row with the background.
-void fill_cursor_row(image_record& image, int32_t x1, int32_t x2) {
-    const int32_t h = font_height(image.font);
-    const int32_t y1 = (image.cursor_row - 1) * h;
-    const int32_t y2 = std::min<int32_t>(y1 + h, image.height) - 1;
-    if (x1 > x2 || y1 > y2 || y1 < 0) return;
-    fill_pixel_rect(x1, y1, x2, y2, image.background);
-}
-
 // One PRINT call: the line-end flag and the just-wrapped mark.
 struct print_run {
     bool end_line;
@@ -104,16 +95,7 @@ struct print_run {
     void tab(bool last) {
         image_record& image = *destination_image;
         if (has_proportional_font(image)) {
-            const int32_t x = image.cursor_col - 1;
-            const int32_t b = (x / tab_stop_pixels + 1) * tab_stop_pixels;
-            if (b < image.width) {
-                fill_cursor_row(image, x, b - 1);
-                image.cursor_col = static_cast<int16_t>(b);
-            } else {
-                fill_cursor_row(image, x, image.width - 1);
-                new_line();
-                just_wrapped = true;
-            }
+            if (!advance_to_pixel_stop(tab_stop_pixels)) just_wrapped = true;
             return;
         }
         // Spaces up to and including the next column that is a multiple of 8;

@@ -91,15 +91,21 @@ void print_comma() {
             print_string(space_string, 0);
         }
     }
+    advance_to_pixel_stop(zone_pixels);
+}
+
+bool advance_to_pixel_stop(int32_t spacing) {
+    image_record& image = *destination_image;
     const int32_t x = image.cursor_col - 1;
-    const int32_t b = (x / zone_pixels + 1) * zone_pixels;
+    const int32_t b = (x / spacing + 1) * spacing;
     if (b < image.width) {
         fill_cursor_row(image, x, b - 1);
         image.cursor_col = static_cast<int16_t>(b);
-    } else {
-        fill_cursor_row(image, x, image.width - 1);
-        new_line();
+        return true;
     }
+    fill_cursor_row(image, x, image.width - 1);
+    new_line();
+    return false;
 }
 
 void fit_or_new_line(rt_string* text) {

@@ -26,6 +26,11 @@ int32_t char_advance(uint32_t c);
 // Cursor to column 1 of the next row, scrolling the text view (or, while
 // printer output runs, flushing and clearing the printer page) below its end.
 void new_line();
+// Proportional fonts: clears the cursor's text row from the cursor to the
+// next multiple of `spacing` pixels and puts the cursor there; when that stop
+// lies beyond the line, clears to the line's end and starts a new line
+// instead, answering false.
+bool advance_to_pixel_stop(int32_t spacing);
 // Starts a new line when the text would not fit on the rest of the current
 // one. The string is only measured: a temporary is not freed.
 void fit_or_new_line(rt_string* text);

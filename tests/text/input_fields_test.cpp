@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/strings/string_store.h"
+#include "support/string_fixture.h"
 #include "support/string_text.h"
 
 namespace {
@@ -355,18 +356,7 @@ TEST(InputFieldFloat, AcceptedBoundaryValuesConvertToTheirType) {
 // Storing into targets
 // ---------------------------------------------------------------------------
 
-class InputFieldStore : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        pending_error = 0;
-        init_string_storage();
-        init_low_string_area();
-    }
-    void TearDown() override {
-        pending_error = 0;
-        event_flag = 0;
-    }
-};
+class InputFieldStore : public StringFixture {};
 
 TEST_F(InputFieldStore, IntegerTargetsGetTheirLowBytesOnly) {
     uint8_t bytes[10];

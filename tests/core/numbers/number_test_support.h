@@ -7,19 +7,11 @@
 
 #include "runtime/core/strings/string_store.h"
 #include "runtime/runtime.h"
+#include "support/string_fixture.h"
 #include "support/string_text.h"
 
-class NumberTest : public ::testing::Test {
+class NumberTest : public StringFixture {
   protected:
-    void SetUp() override {
-        pending_error = 0;
-        init_string_storage();
-        init_low_string_area();
-    }
-    void TearDown() override {
-        pending_error = 0;
-        event_flag = 0;
-    }
     // The text of a result string, which is then freed.
     static std::string take(rt_string* s) {
         EXPECT_EQ(s->temporary, 1);

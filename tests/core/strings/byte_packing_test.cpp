@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/strings/string_store.h"
+#include "support/string_fixture.h"
 
 namespace {
 
@@ -18,18 +19,7 @@ std::vector<int> bytes_of(const rt_string* s) {
     return std::vector<int>(s->characters, s->characters + s->length);
 }
 
-class BytePacking : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        pending_error = 0;
-        init_string_storage();
-        init_low_string_area();
-    }
-    void TearDown() override {
-        pending_error = 0;
-        event_flag = 0;
-    }
-};
+class BytePacking : public StringFixture {};
 
 TEST_F(BytePacking, ValuesAreStoredLittleEndian) {
     EXPECT_EQ(bytes_of(mk_i32(0x01020304)), (std::vector<int>{4, 3, 2, 1}));

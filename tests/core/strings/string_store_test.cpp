@@ -1,6 +1,7 @@
 // String stores and assignment: temporaries, stealing, growth in place,
 // compaction of both heaps and their lists, and the out-of-memory errors.
 #include "runtime/core/strings/string_store.h"
+#include "support/string_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +48,7 @@ std::pair<int32_t, int32_t> low_words(const rt_string* s) {
     return {low_memory_word(at), low_memory_word(at + 2)};
 }
 
-class StringStore : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        pending_error = 0;
-        init_string_storage();
-        init_low_string_area();
-    }
-    void TearDown() override {
-        pending_error = 0;
-        event_flag = 0;
-    }
-};
+class StringStore : public StringFixture {};
 
 TEST_F(StringStore, StartUpStringsSitAtTheBottomOfTheLowArea) {
     EXPECT_EQ(shared_empty_string->length, 0);
