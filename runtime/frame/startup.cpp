@@ -135,7 +135,8 @@ int runtime_start(int argc, char** argv) {
     init_palettes();
     // 30. The mode 10 / monochrome colour table of the frame producer.
     init_mode10_colour_pairs();
-    // 31. Still to come: the built-in fonts' glyphs.
+    // 31. The built-in fonts' glyphs: nothing ever changes them, so text is
+    // drawn straight from their constant tables (glyph_tables) without a copy.
     // 32. SCREEN 0; the text screen counts as the start-up screen.
     init_screen();
     // 33. Still to come: the console image (text console).
