@@ -20,6 +20,7 @@
 #include "runtime/image/image_ops.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
+#include "runtime/text/builtin_glyphs.h"
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/glyph_tables.h"
 
@@ -164,28 +165,11 @@ const software_frame* newest_frame() {
 // Text images
 // ---------------------------------------------------------------------------
 
-// Where a built-in font's glyph rows come from.
-struct glyph_source {
-    const uint8_t* table;
-    int32_t bytes_per_glyph;
-    int32_t first_row_offset;  // the 14-row font starts at row 1 of the 16-row glyph
-    bool double_width;         // each glyph column covers two pixels
-};
-
 // The glyphs of a built-in font whose cell is width x height; false for any
 // other font (loaded fonts have no back-end in this build).
-bool glyph_source_of(int32_t font, int32_t width, int32_t height, glyph_source& source) {
-    switch (font) {
-        case 8:
-        case 9: source = {glyph_8x8, 64, 0, font == 9}; break;
-        case 14:
-        case 15: source = {glyph_8x16, 128, 8, font == 15}; break;
-        case 16:
-        case 17: source = {glyph_8x16, 128, 0, font == 17}; break;
-        default: return false;
-    }
-    const int32_t rows = font <= 9 ? 8 : font <= 15 ? 14 : 16;
-    return width == (source.double_width ? 16 : 8) && height == rows;
+bool glyph_source_of(int32_t font, int32_t width, int32_t height, builtin_glyphs& source) {
+    return builtin_glyphs_of(font, source) && width == (source.double_width ? 16 : 8) &&
+           height == source.rows;
 }
 
 struct row_range {
@@ -221,7 +205,7 @@ struct text_layout {
     uint32_t* frame;  // top-left pixel of the frame
     int32_t stride;   // pixels per frame row
     int32_t cell_width, cell_height;
-    glyph_source glyphs;
+    builtin_glyphs glyphs;
 };
 
 void draw_cell(const text_layout& t, int32_t col, int32_t row, uint8_t c, uint8_t a,
@@ -230,7 +214,7 @@ void draw_cell(const text_layout& t, int32_t col, int32_t row, uint8_t c, uint8_
     const uint32_t back = (a >> 4) & 7u;
     if ((a & 0x80) && blink_phase == 1) fore = back;
     const uint32_t ink = palette_snapshot[fore], paper = palette_snapshot[back];
-    const uint8_t* glyph = t.glyphs.table + c * t.glyphs.bytes_per_glyph + t.glyphs.first_row_offset;
+    const uint8_t* glyph = t.glyphs.glyph(c);
     uint32_t* out = t.frame + static_cast<size_t>(row) * t.cell_height * t.stride +
                     static_cast<size_t>(col) * t.cell_width;
     for (int32_t y = 0; y < t.cell_height; ++y, glyph += 8, out += t.stride) {

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "runtime/image/image_ops.h"
+#include "runtime/text/builtin_glyphs.h"
 #include "runtime/text/font_drawing.h"
 #include "runtime/text/font_metrics.h"
-#include "runtime/text/glyph_tables.h"
 
 namespace {
 
@@ -34,35 +34,16 @@ void print_on_text_image(float x, float y, rt_string* text) {
     locate(row, column, 0, 0, 0, row_and_column);
 }
 
-struct glyph_layout {
-    const uint8_t* table;
-    int32_t stride, offset, rows;
-};
-
-bool glyph_layout_of(int32_t font, glyph_layout& out) {
-    switch (font) {
-        case 8:
-            out = {glyph_8x8, 64, 0, 8};
-            return true;
-        case 14:
-            out = {glyph_8x16, 128, 8, 14};
-            return true;
-        case 16:
-            out = {glyph_8x16, 128, 0, 16};
-            return true;
-        default:
-            return false;
-    }
-}
-
 void draw_built_in(const image_record& r, const rt_string& text, int32_t px, int32_t py) {
-    glyph_layout layout;
-    if (!glyph_layout_of(r.font, layout)) return;
+    // Only the single-width fonts draw here.
+    if (r.font != 8 && r.font != 14 && r.font != 16) return;
+    builtin_glyphs layout;
+    builtin_glyphs_of(r.font, layout);
     const uint32_t ink = static_cast<uint32_t>(r.foreground), paper = r.background;
     const bool draw_ink = r.text_fill_mode == 3 || r.text_fill_mode == 1;
     const bool draw_paper = r.text_fill_mode == 3 || r.text_fill_mode == 2;
     for (int32_t i = 0; i < text.length; ++i) {
-        const uint8_t* glyph = layout.table + text.characters[i] * layout.stride + layout.offset;
+        const uint8_t* glyph = layout.glyph(text.characters[i]);
         const int64_t x0 = px + int64_t{8} * i;
         for (int32_t row = 0; row < layout.rows; ++row) {
             for (int32_t column = 0; column < 8; ++column) {

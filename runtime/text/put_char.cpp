@@ -4,49 +4,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/text/builtin_glyphs.h"
 #include "runtime/text/font_backend.h"
 #include "runtime/text/font_metrics.h"
-#include "runtime/text/glyph_tables.h"
 #include "runtime/text/text_output.h"
 
 void (*loaded_glyph_drawer)(uint32_t c) = nullptr;
 
 namespace {
-
-// Where a built-in font's glyphs lie: glyph c starts at table + c * stride +
-// offset; each glyph row is 8 bytes. Double-width fonts draw every glyph
-// pixel twice.
-struct glyph_source {
-    const uint8_t* table;
-    int32_t stride;
-    int32_t offset;
-    bool doubled;
-};
-
-bool glyph_source_of(int32_t font, glyph_source& out) {
-    switch (font) {
-        case 8:
-            out = {glyph_8x8, 64, 0, false};
-            return true;
-        case 9:
-            out = {glyph_8x8, 64, 0, true};
-            return true;
-        case 14:
-            out = {glyph_8x16, 128, 8, false};
-            return true;
-        case 15:
-            out = {glyph_8x16, 128, 8, true};
-            return true;
-        case 16:
-            out = {glyph_8x16, 128, 0, false};
-            return true;
-        case 17:
-            out = {glyph_8x16, 128, 0, true};
-            return true;
-        default:
-            return false;
-    }
-}
 
 uint8_t attribute_of(const image_record& image) {
     const uint32_t fg = static_cast<uint32_t>(image.foreground);
@@ -82,8 +47,8 @@ struct glyph_painter {
 void put_glyph(image_record& image, uint32_t c) {
     const int32_t font = image.font;
     if (!(font_flags(font) & font_flag_unicode)) c &= 0xFF;
-    glyph_source source;
-    if (c > 255 || !glyph_source_of(font, source)) return;
+    builtin_glyphs source;
+    if (c > 255 || !builtin_glyphs_of(font, source)) return;
     const int32_t fill = image.text_fill_mode;
     const glyph_painter painter{image, static_cast<uint32_t>(image.foreground), image.background,
                                 fill == 3 || fill == 1, fill == 3 || fill == 2};
@@ -94,14 +59,14 @@ void put_glyph(image_record& image, uint32_t c) {
     const int32_t y0 = (image.cursor_row - 1) * height;
     // The wrap and scroll rules keep the cursor on the grid; an image smaller
     // than one character has no grid, so the glyph is cut to the image.
-    const int32_t columns = source.doubled ? 16 : 8;
+    const int32_t columns = source.double_width ? 16 : 8;
     const int32_t x_end = std::min<int32_t>(x0 + columns, image.width);
     const int32_t y_end = std::min<int32_t>(y0 + height, image.height);
     if (x0 < 0 || y0 < 0) return;
-    const uint8_t* glyph = source.table + static_cast<size_t>(c) * source.stride + source.offset;
+    const uint8_t* glyph = source.glyph(c);
     for (int32_t y = y0; y < y_end; ++y, glyph += 8) {
         for (int32_t x = x0; x < x_end; ++x) {
-            const int32_t gx = source.doubled ? (x - x0) / 2 : x - x0;
+            const int32_t gx = source.double_width ? (x - x0) / 2 : x - x0;
             painter.put(x, y, glyph[gx] != 0);
         }
     }

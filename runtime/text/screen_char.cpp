@@ -3,8 +3,8 @@
 // their pixels, every non-zero pixel as ink, against the built-in glyphs.
 #include <cstring>
 
+#include "runtime/text/builtin_glyphs.h"
 #include "runtime/text/font_metrics.h"
-#include "runtime/text/glyph_tables.h"
 #include "runtime/text/text_output.h"
 
 namespace {
@@ -25,21 +25,12 @@ int32_t text_cell(const image_record& image, int32_t row, int32_t column, bool c
     return colour ? cell[1] : cell[0];
 }
 
-// The glyph bytes of code c in the layout put_char draws for the font.
-const uint8_t* glyph_of(int32_t font, int32_t c) {
-    switch (font) {
-        case 8:
-            return glyph_8x8 + c * 64;
-        case 14:
-            return glyph_8x16 + c * 128 + 8;
-        default:
-            return glyph_8x16 + c * 128;
-    }
-}
-
 int32_t graphics_cell(const image_record& image, int32_t row, int32_t column, bool colour) {
     const int32_t font = image.font;
     if (font != 8 && font != 14 && font != 16) return fail();
+    // Glyphs are matched in the layout put_char draws them in.
+    builtin_glyphs glyphs;
+    builtin_glyphs_of(font, glyphs);
     const int32_t w = font_width(font), h = font_height(font);
     if (row < 1 || row > image.height / h || column < 1 || column > image.width / w) return fail();
 
@@ -60,7 +51,7 @@ int32_t graphics_cell(const image_record& image, int32_t row, int32_t column, bo
     if (!any_ink) return colour ? 1 : blank;
     const size_t bytes = static_cast<size_t>(w) * h;
     for (int32_t c = 0; c < 256; ++c) {
-        if (std::memcmp(pattern, glyph_of(font, c), bytes) == 0)
+        if (std::memcmp(pattern, glyphs.glyph(static_cast<uint32_t>(c)), bytes) == 0)
             return colour ? static_cast<int32_t>(first_ink) : c;
     }
     return colour ? 0 : blank;
