@@ -23,14 +23,6 @@ uint32_t expected_pixel(int x, int y) {
     return black;
 }
 
-int wrong_pixels(const Screenshot& shot) {
-    int wrong = 0;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            if (shot.at(x, y) != expected_pixel(x, y)) ++wrong;
-    return wrong;
-}
-
 TEST(HardwareImages, PutsAppearOneToOneScaledAndMirrored) {
     XSession x;
     ProgramUnderTest program(TEST_PROGRAM_DIR "/hardware_puts");
@@ -41,17 +33,8 @@ TEST(HardwareImages, PutsAppearOneToOneScaledAndMirrored) {
 
     // Every frame carries the puts queued since the one before; a picture
     // of a frame that happened to get none shows only black.
-    Screenshot shot;
-    int best = -1;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        shot = x.capture(*window);
-        ASSERT_FALSE(shot.empty());
-        best = wrong_pixels(shot);
-        if (best == 0) break;
-        std::this_thread::sleep_for(50ms);
-    }
-    if (best != 0) shot.save_ppm("hardware_image_failure.ppm");
-    EXPECT_EQ(best, 0) << "pixels differing from the expected picture";
+    EXPECT_EQ(x.wait_for_picture(*window, expected_pixel, "hardware_image_failure.ppm"), 0)
+        << "pixels differing from the expected picture (-1: unreadable)";
 
     x.send_close_request(*window);
     auto status = program.wait_for_exit(5s);
@@ -79,19 +62,9 @@ TEST(HardwareImages, DrawingIntoAHardwareImageBeforeItsSourceIsFreed) {
     x.move_window(*window, 20, 20);
     ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 10s));
 
-    Screenshot shot;
-    int wrong = -1;
-    for (int attempt = 0; attempt < 40 && wrong != 0; ++attempt) {
-        std::this_thread::sleep_for(50ms);
-        shot = x.capture(*window);
-        ASSERT_FALSE(shot.empty());
-        wrong = 0;
-        for (int y = 0; y < shot.height; ++y)
-            for (int xx = 0; xx < shot.width; ++xx)
-                if (shot.at(xx, y) != expected_target_pixel(xx, y)) ++wrong;
-    }
-    if (wrong != 0) shot.save_ppm("hardware_target_failure.ppm");
-    EXPECT_EQ(wrong, 0) << "pixels differing from the expected picture";
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(x.wait_for_picture(*window, expected_target_pixel, "hardware_target_failure.ppm"), 0)
+        << "pixels differing from the expected picture (-1: unreadable)";
 
     x.send_close_request(*window);
     auto status = program.wait_for_exit(5s);

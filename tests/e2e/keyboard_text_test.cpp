@@ -22,43 +22,39 @@ void type_keys(Window window, const std::string& keys) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-TEST(KeyboardText, TypedKeysReachInkey) {
-    XSession x;
-    ProgramUnderTest program(TEST_PROGRAM_DIR "/inkey_keys");
-    auto window = x.find_window(program.pid(), "Untitled", 15s);
-    ASSERT_TRUE(window);
-    std::this_thread::sleep_for(300ms);
-    type_keys(*window, "a F1 Left Up ctrl+c shift+z");
-    auto status = program.wait_for_exit(20s);
-    ASSERT_TRUE(status);
-    // 50 + n: the first n characters of INKEY$ were right.
-    EXPECT_EQ(*status, 40) << "wrong INKEY$ text from character " << *status - 50 + 1;
-}
+// A test program that the test types into; its exit status tells what it got.
+struct typing_case {
+    const char* program;
+    const char* keys;  // xdotool key names, typed in order
+    int status;        // the exit status when the program got what it should
+    const char* meaning;
+    std::chrono::seconds limit;  // for the program to end after the keys
+};
 
-TEST(KeyboardText, InputTakesTypedDigits) {
-    XSession x;
-    ProgramUnderTest program(TEST_PROGRAM_DIR "/input_number");
-    auto window = x.find_window(program.pid(), "Untitled", 15s);
-    ASSERT_TRUE(window);
-    std::this_thread::sleep_for(300ms);
-    type_keys(*window, "1 2 3 Return");
-    auto status = program.wait_for_exit(20s);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 40) << "the program did not read 123";
-}
+// inkey_keys: INKEY$ gives a, F1, Left, Up, Ctrl+C as CHR$(3), Shift+Z as "Z".
+// input_number: INPUT reads 123. break_key: Ctrl+Pause is the Break key, which
+// a program polling for exit receives as bit 1 of the request instead of
+// being stopped.
+const typing_case typing_cases[] = {
+    {"inkey_keys", "a F1 Left Up ctrl+c shift+z", 40,
+     "50 + n: only the first n characters of INKEY$ were right", 20s},
+    {"input_number", "1 2 3 Return", 40, "41: the program did not read 123", 20s},
+    {"break_key", "ctrl+Pause", 42, "40 + the request bits", 10s},
+};
 
-// Ctrl+Pause is the Break key; a program that polls for exit receives it as
-// bit 1 of the request instead of being stopped.
-TEST(KeyboardText, CtrlPauseReachesAProgramPollingForExitAsBreak) {
-    XSession x;
-    ProgramUnderTest program(TEST_PROGRAM_DIR "/break_key");
-    auto window = x.find_window(program.pid(), "Untitled", 15s);
-    ASSERT_TRUE(window);
-    std::this_thread::sleep_for(300ms);
-    type_keys(*window, "ctrl+Pause");
-    auto status = program.wait_for_exit(10s);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 42) << "40 + the request bits";
+TEST(KeyboardText, TypedKeysReachTheProgram) {
+    for (const typing_case& c : typing_cases) {
+        SCOPED_TRACE(c.program);
+        XSession x;
+        ProgramUnderTest program(std::string(TEST_PROGRAM_DIR "/") + c.program);
+        auto window = x.find_window(program.pid(), "Untitled", 15s);
+        ASSERT_TRUE(window);
+        std::this_thread::sleep_for(300ms);
+        type_keys(*window, c.keys);
+        auto status = program.wait_for_exit(c.limit);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, c.status) << c.meaning;
+    }
 }
 
 // On the 640 x 480 screen with the 8 x 16 font the last text row is row 30,
@@ -80,19 +76,9 @@ TEST(KeyboardText, EndShowsThePromptAndWaitsForAKey) {
         const auto c = static_cast<uint8_t>(prompt[i]);
         return glyph_8x16[c * 128 + (py - 464) * 8 + px % 8] ? 0xFFFFFF : 0;
     };
-    int wrong = -1;
-    Screenshot shot;
-    for (int attempt = 0; attempt < 60 && wrong != 0; ++attempt) {
-        std::this_thread::sleep_for(50ms);
-        shot = x.capture(*window);
-        if (shot.empty() || shot.height < 480) continue;  // not on the screen yet
-        wrong = 0;
-        for (int py = 464; py < 480; ++py)
-            for (int px = 0; px < 640; ++px)
-                if (shot.at(px, py) != expected(px, py)) ++wrong;
-    }
-    if (wrong != 0 && !shot.empty()) shot.save_ppm("end_prompt_failure.ppm");
-    EXPECT_EQ(wrong, 0) << "pixels of the last row differing from the prompt";
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(x.wait_for_picture(*window, expected, "end_prompt_failure.ppm", 464, 479, 60), 0)
+        << "pixels of the last row differing from the prompt (-1: unreadable)";
 
     // Still waiting: the prompt holds the program until a key comes.
     EXPECT_FALSE(program.wait_for_exit(500ms));

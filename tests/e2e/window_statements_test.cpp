@@ -75,20 +75,10 @@ TEST(WindowStatements, FullScreenWithSquarePixelsIsLetterboxed) {
     // leaves it a pixel off).
     x.move_window(*window, 0, 0);
 
-    const auto expected = [](int y) -> uint32_t { return y >= 32 && y <= 991 ? 0xAA0000 : 0; };
-    int wrong = -1;
-    Screenshot shot;
-    for (int attempt = 0; attempt < 40 && wrong != 0; ++attempt) {
-        std::this_thread::sleep_for(50ms);
-        shot = x.capture(*window);
-        ASSERT_FALSE(shot.empty());
-        wrong = 0;
-        for (int y = 0; y < shot.height; ++y)
-            for (int xx = 0; xx < shot.width; ++xx)
-                if (shot.at(xx, y) != expected(y)) ++wrong;
-    }
-    if (wrong != 0) shot.save_ppm("letterbox_failure.ppm");
-    EXPECT_EQ(wrong, 0) << "pixels differing from the letterboxed picture";
+    const auto expected = [](int, int y) -> uint32_t { return y >= 32 && y <= 991 ? 0xAA0000 : 0; };
+    std::this_thread::sleep_for(50ms);  // the move takes effect
+    EXPECT_EQ(x.wait_for_picture(*window, expected, "letterbox_failure.ppm"), 0)
+        << "pixels differing from the letterboxed picture (-1: unreadable)";
 
     x.send_close_request(*window);
     auto status = program.wait_for_exit(5s);
@@ -115,19 +105,9 @@ TEST(WindowStatements, StretchedWindowKeepsTheScreenShape) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(x.window_size(*window), std::make_pair(800, 600)) << "the window did not stay";
 
-    int wrong = -1;
-    Screenshot shot;
-    for (int attempt = 0; attempt < 40 && wrong != 0; ++attempt) {
-        shot = x.capture(*window);
-        ASSERT_FALSE(shot.empty());
-        wrong = 0;
-        for (int y = 0; y < shot.height; ++y)
-            for (int xx = 0; xx < shot.width; ++xx)
-                if (shot.at(xx, y) != (xx < 400 ? 0xAA0000u : 0x0000AAu)) ++wrong;
-        if (wrong != 0) std::this_thread::sleep_for(50ms);
-    }
-    if (wrong != 0) shot.save_ppm("stretch_failure.ppm");
-    EXPECT_EQ(wrong, 0) << "pixels differing from the stretched picture";
+    const auto halves = [](int px, int) { return px < 400 ? 0xAA0000u : 0x0000AAu; };
+    EXPECT_EQ(x.wait_for_picture(*window, halves, "stretch_failure.ppm"), 0)
+        << "pixels differing from the stretched picture (-1: unreadable)";
 
     x.send_close_request(*window);
     auto status = program.wait_for_exit(5s);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -180,6 +181,28 @@ Screenshot XSession::capture(Window window) {
                 static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
     XDestroyImage(image);
     return shot;
+}
+
+int XSession::wait_for_picture(Window window, const std::function<uint32_t(int, int)>& expected,
+                               const std::string& failure_file, int first_row, int last_row,
+                               int attempts) {
+    Screenshot shot;
+    int wrong = -1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shot = capture(window);
+        if (shot.empty()) return -1;
+        const int last = last_row < 0 ? shot.height - 1 : std::min(last_row, shot.height - 1);
+        wrong = 0;
+        for (int y = first_row; y <= last; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.at(x, y) != expected(x, y)) ++wrong;
+        // A picture without the rows asked for is no match.
+        if (last < last_row) wrong += (last_row - last) * shot.width;
+        if (wrong == 0) return 0;
+    }
+    shot.save_ppm(failure_file);
+    return wrong;
 }
 
 void Screenshot::save_ppm(const std::string& path) const {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,6 +72,14 @@ class XSession {
 
     // What the user sees of the window; empty if it cannot be read.
     Screenshot capture(Window window);
+    // Reads the window back, up to `attempts` times 50 ms apart, until every
+    // pixel of rows first_row to last_row (-1: the last row) equals
+    // expected(x, y). Answers the number of differing pixels in the last
+    // picture, -1 at once when a picture cannot be read, and saves a
+    // differing picture as failure_file.
+    int wait_for_picture(Window window, const std::function<uint32_t(int, int)>& expected,
+                         const std::string& failure_file, int first_row = 0, int last_row = -1,
+                         int attempts = 40);
     // The window's size changed from outside, as a user dragging its border would.
     void resize_window(Window window, int width, int height);
     // Puts the window at (x, y) on the desktop (where a window manager would place it).
