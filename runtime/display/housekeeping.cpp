@@ -79,7 +79,7 @@ void housekeeping_loop() {
         if (printer_active.load() == 0) printer_flush_check();
         if (phase) housekeeping_frame_slot();
         in_retrace.store(0, std::memory_order_relaxed);
-        if (!phase) watch_lock_keys(read_lock_key_state());
+        if (!phase) watch_lock_keys(read_lock_toggles());
     }
 }
 

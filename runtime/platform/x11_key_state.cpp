@@ -29,22 +29,39 @@ bool keysym_held(Display* display, const char (&keymap)[32], KeySym symbol) {
     return (keymap[code / 8] >> (code % 8)) & 1;
 }
 
-}  // namespace
-
-lock_key_state read_lock_key_state() {
-    std::lock_guard guard(key_state_lock);
+// The connection, opened on first use; null without a display. Caller holds
+// key_state_lock.
+Display* key_state_connection() {
     if (!key_state_tried) {
         key_state_tried = true;
         int major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
         key_state_display = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &reason);
     }
-    lock_key_state state;
-    Display* display = key_state_display;
-    if (!display) return state;
+    return key_state_display;
+}
+
+void read_toggles(Display* display, lock_key_state& state) {
     state.available = true;
     state.caps_lock_on = indicator_on(display, "Caps Lock");
     state.num_lock_on = indicator_on(display, "Num Lock");
     state.scroll_lock_on = indicator_on(display, "Scroll Lock");
+}
+
+}  // namespace
+
+lock_key_state read_lock_toggles() {
+    std::lock_guard guard(key_state_lock);
+    lock_key_state state;
+    if (Display* display = key_state_connection()) read_toggles(display, state);
+    return state;
+}
+
+lock_key_state read_lock_key_state() {
+    std::lock_guard guard(key_state_lock);
+    lock_key_state state;
+    Display* display = key_state_connection();
+    if (!display) return state;
+    read_toggles(display, state);
 
     char keymap[32] = {};
     XQueryKeymap(display, keymap);

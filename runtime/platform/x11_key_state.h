@@ -19,3 +19,6 @@ struct lock_key_state {
 // Reads the Xkb lock indicators and the held keys on a display connection of
 // its own (opened on first use). Safe from any thread.
 lock_key_state read_lock_key_state();
+// The three lock toggles alone (nothing counts as held): the cheaper read for
+// watching them.
+lock_key_state read_lock_toggles();
