@@ -72,11 +72,9 @@ void set_console_title(rt_string* title) {
 
 void console_visibility(int32_t mode) {
     if (error_pending() || !console_option) return;
-    const bool show = mode == 1;
-    if (show == (console_visible.load(std::memory_order_relaxed) != 0)) return;
     // Only a console of the program's own would be shown or hidden, and a
     // terminal never is (it belongs to the shell): the state is remembered.
-    console_visible.store(show ? 1 : 0, std::memory_order_relaxed);
+    console_visible.store(mode == 1 ? 1 : 0, std::memory_order_relaxed);
 }
 
 void hide_screen() {
