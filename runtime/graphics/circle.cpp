@@ -6,7 +6,9 @@
 // last written one, which keeps the outline connected without doubled
 // corners. Everything is in double precision.
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
@@ -36,25 +38,218 @@ int64_t truncate_position(double v) {
     return static_cast<int64_t>(t);
 }
 
-// Writes into the view only; positions far outside any image are dropped
-// before they can reach 32-bit pixel coordinates.
-class clipped_plotter {
+// Up to this many steps per quadrant the outline is traced step by step with
+// the rotating vector, as the statement defines it. Beyond (radii above about
+// 670,000 pixels) the steps that can reach the view are found by bisection
+// and their points computed directly, so the time follows the pixels that can
+// be drawn, not the size of the circle.
+constexpr int64_t stepwise_trace_limit = int64_t{1} << 20;
+// Points this far outside the view (in pixels) cannot be drawn, and the write
+// rule has settled again before a trace resumed there reaches the view.
+constexpr double near_view_margin = 8;
+// Steps traced one by one at the end of the bisection.
+constexpr int64_t bisection_leaf = 16;
+
+// Test angles of the four quadrants at one step.
+struct test_angles {
+    double a0, a1, a2, a3;
+};
+
+// A traced point before mirroring: x >= 0, y <= 0 (whole numbers).
+struct trace_point {
+    double x, y;
+    bool operator==(const trace_point&) const = default;
+};
+
+// The write rule of the outline: a traced point is written only once the
+// trace has moved two pixels away from the last written point, mirrored into
+// each quadrant whose test angle lies in the arc. Positions stay in double
+// precision until they are known to lie in the view.
+class outline_tracer {
   public:
-    clipped_plotter(image_record* image, uint32_t colour)
+    outline_tracer(image_record* image, uint32_t colour, double cx, double cy, double start,
+                   double end, bool wrapped)
         : out_(image, colour),
           left_(image->gfx.view_x1),
           top_(image->gfx.view_y1),
           right_(image->gfx.view_x2),
-          bottom_(image->gfx.view_y2) {}
-    void put(int64_t x, int64_t y) const {
+          bottom_(image->gfx.view_y2),
+          cx_(cx),
+          cy_(cy),
+          start_(start),
+          end_(end),
+          wrapped_(wrapped) {}
+
+    // The newest traced point, with the test angles of its step.
+    void next(trace_point p, const test_angles& a) {
+        if (first_) {
+            first_ = false;
+            pending_ = p;
+        } else if (std::fabs(p.x - last_.x) <= 1 && std::fabs(p.y - last_.y) <= 1) {
+            pending_ = p;
+            return;
+        }
+        write(pending_, a);
+        last_ = pending_;
+        pending_ = p;
+    }
+    // The final pending point, after the last step.
+    void finish(const test_angles& a) const { write(pending_, a); }
+    // The trace resumes at a step far from the view: its first point counts
+    // as the first of the outline.
+    void restart() { first_ = true; }
+
+  private:
+    bool passes(double angle) const {
+        return wrapped_ ? (angle <= start_ || angle >= end_) : (start_ <= angle && angle <= end_);
+    }
+    void put(double x, double y) const {
         if (x >= left_ && x <= right_ && y >= top_ && y <= bottom_)
             out_.put(static_cast<int32_t>(x), static_cast<int32_t>(y));
     }
+    void write(trace_point p, const test_angles& a) const {
+        if (passes(a.a0)) put(cx_ + p.x, cy_ + p.y);
+        if (passes(a.a1)) put(cx_ - p.x, cy_ + p.y);
+        if (passes(a.a2)) put(cx_ - p.x, cy_ - p.y);
+        if (passes(a.a3)) put(cx_ + p.x, cy_ - p.y);
+    }
+
+    pixel_writer out_;
+    double left_, top_, right_, bottom_;
+    double cx_, cy_, start_, end_;
+    bool wrapped_;
+    bool first_ = true;
+    trace_point pending_{}, last_{};
+};
+
+// The outline step by step: the unit vector turns by delta n times.
+void trace_stepwise(outline_tracer& tracer, int64_t n, double delta, double rx, double ry) {
+    const double sin_delta = std::sin(delta), cos_delta = std::cos(delta);
+    double c = 1, s = 0;
+    test_angles a{0, pi, pi, two_pi};
+    for (int64_t i = 0;; ++i) {
+        tracer.next({std::trunc(c * rx + 0.5), std::trunc(s * ry - 0.5)}, a);  // y <= 0
+        if (i == n) break;
+        const double rotated_c = c * cos_delta + s * sin_delta;
+        s = s * cos_delta - c * sin_delta;
+        c = rotated_c;
+        a.a0 += delta;
+        a.a1 -= delta;
+        a.a2 += delta;
+        a.a3 -= delta;
+    }
+    tracer.finish(a);
+}
+
+// The outline of a huge circle: only the runs of steps whose points can reach
+// the view are traced. The points of one quadrant move monotonically in x and
+// y, so the two ends of a run of steps bound all of its points.
+class sparse_trace {
+  public:
+    sparse_trace(const graphics_state& g, int64_t n, double delta, double cx, double cy, double rx,
+                 double ry)
+        : n_(n), delta_(delta), cx_(cx), cy_(cy), rx_(rx), ry_(ry) {
+        // The step-by-step rotation uses the rounded sine and cosine of delta:
+        // each step turns the vector by their angle and scales it by their
+        // norm. Following both keeps the points where the rotation puts them
+        // to within its own rounding noise.
+        const long double sin_delta = std::sin(delta), cos_delta = std::cos(delta);
+        step_angle_ = std::atan2(sin_delta, cos_delta);
+        log_gain_ = 0.5L * std::log1p(std::fma(cos_delta, cos_delta, -1.0L) + sin_delta * sin_delta);
+        // Double arithmetic on positions far from the origin loses whole pixels.
+        const double slack =
+            near_view_margin + 1e-12 * (std::fabs(cx) + std::fabs(cy) + rx + ry);
+        left_ = g.view_x1 - slack;
+        top_ = g.view_y1 - slack;
+        right_ = g.view_x2 + slack;
+        bottom_ = g.view_y2 + slack;
+    }
+
+    void run(outline_tracer& tracer) {
+        collect(0, point_at(0), n_, point_at(n_));
+        int64_t done = -1;  // the last step fed to the tracer
+        for (const piece& p : pieces_) {
+            int64_t from = p.first;
+            if (p.first > done) tracer.restart();
+            else from = done + 1;  // the step the pieces share was fed already
+            // A run of equal points changes the write rule's state only in its
+            // first steps.
+            const int64_t to = p.equal_points ? std::min(p.last, from + 2) : p.last;
+            for (int64_t i = from; i <= to; ++i) tracer.next(point_at(i), angles_at(i));
+            done = p.last;
+        }
+        if (done == n_) tracer.finish(angles_at(n_));
+    }
 
   private:
-    pixel_writer out_;
-    int64_t left_, top_, right_, bottom_;
+    struct piece {
+        int64_t first, last;
+        bool equal_points;
+    };
+
+    trace_point point_at(int64_t i) const {
+        const long double k = static_cast<long double>(i);
+        const long double t = k * step_angle_, length = std::exp(k * log_gain_);
+        const auto c = static_cast<double>(length * std::cos(t));
+        const auto s = static_cast<double>(-length * std::sin(t));
+        return {std::trunc(c * rx_ + 0.5), std::trunc(s * ry_ - 0.5)};
+    }
+    test_angles angles_at(int64_t i) const {
+        const double t = static_cast<double>(i) * delta_;
+        return {t, pi - t, pi + t, two_pi - t};
+    }
+    // Whether a point between p and q, mirrored into any quadrant, can come
+    // near the view.
+    bool near_view(trace_point p, trace_point q) const {
+        const double x_low = std::min(p.x, q.x), x_high = std::max(p.x, q.x);
+        const double y_low = std::min(p.y, q.y), y_high = std::max(p.y, q.y);
+        auto meets = [&](double x1, double x2, double y1, double y2) {
+            return x2 >= left_ && x1 <= right_ && y2 >= top_ && y1 <= bottom_;
+        };
+        const double right_x1 = cx_ + x_low, right_x2 = cx_ + x_high;
+        const double left_x1 = cx_ - x_high, left_x2 = cx_ - x_low;
+        const double upper_y1 = cy_ + y_low, upper_y2 = cy_ + y_high;
+        const double lower_y1 = cy_ - y_high, lower_y2 = cy_ - y_low;
+        return meets(right_x1, right_x2, upper_y1, upper_y2) ||
+               meets(left_x1, left_x2, upper_y1, upper_y2) ||
+               meets(left_x1, left_x2, lower_y1, lower_y2) ||
+               meets(right_x1, right_x2, lower_y1, lower_y2);
+    }
+    // Bisects steps i..j (points p and q) into the pieces to trace, in order.
+    void collect(int64_t i, trace_point p, int64_t j, trace_point q) {
+        if (!near_view(p, q)) return;
+        if (p == q) return pieces_.push_back({i, j, true});
+        if (j - i <= bisection_leaf) return pieces_.push_back({i, j, false});
+        const int64_t middle = i + (j - i) / 2;
+        const trace_point m = point_at(middle);
+        collect(i, p, middle, m);
+        collect(middle, m, j, q);
+    }
+
+    int64_t n_;
+    double delta_, cx_, cy_, rx_, ry_;
+    long double step_angle_, log_gain_;
+    double left_, top_, right_, bottom_;
+    std::vector<piece> pieces_;
 };
+
+// Whether the whole view lies so far inside the ellipse that no point of its
+// outline can fall into it. Every point of the view is tested with a box of
+// the margin around it; the box of a corner is the farthest.
+bool view_inside_outline(const graphics_state& g, double cx, double cy, double rx, double ry,
+                         double m) {
+    // Rounding of the centre and of each point, and the slow drift of the
+    // rotating vector over millions of steps.
+    const long double margin = 3 + 1e-8L * m;
+    if (!(rx > margin && ry > margin)) return false;
+    for (const double vx : {static_cast<double>(g.view_x1), static_cast<double>(g.view_x2)})
+        for (const double vy : {static_cast<double>(g.view_y1), static_cast<double>(g.view_y2)}) {
+            const long double dx = (std::fabs(vx - static_cast<long double>(cx)) + margin) / rx;
+            const long double dy = (std::fabs(vy - static_cast<long double>(cy)) + margin) / ry;
+            if (!(dx * dx + dy * dy < 1)) return false;
+        }
+    return true;
+}
 
 void radius_line(int64_t cx, int64_t cy, double angle, double rx, double ry, uint32_t colour) {
     const int64_t dx = truncate_position(std::cos(angle) * rx + 0.5);
@@ -106,6 +301,9 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     }
     const int64_t cx = truncate_position(cx_exact >= 0 ? cx_exact + 0.5 : cx_exact - 0.5);
     const int64_t cy = truncate_position(cy_exact >= 0 ? cy_exact + 0.5 : cy_exact - 0.5);
+    // The rounded centre again, unbounded, for the outline's own arithmetic.
+    const double cx_pixel = std::trunc(cx_exact >= 0 ? cx_exact + 0.5 : cx_exact - 0.5);
+    const double cy_pixel = std::trunc(cy_exact >= 0 ? cy_exact + 0.5 : cy_exact - 0.5);
     const double m = std::fabs(rx_point - cx_exact);
     double rx = m, ry = m;
 
@@ -124,59 +322,22 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     if (!(passed & 2)) colour = static_cast<uint32_t>(image->foreground);
     image->draw_colour = static_cast<int32_t>(colour);
 
-    // A quarter of the circumference of the unadjusted radius, rounded half up.
-    const int64_t n = truncate_position(two_pi * m / 4 + 0.5);
-    const double delta = (pi / 2) / static_cast<double>(n);
-    const double sin_delta = std::sin(delta), cos_delta = std::cos(delta);
-    double a0 = 0, a1 = pi, a2 = pi, a3 = two_pi;
-
     if (start_line) radius_line(cx, cy, start, rx, ry, colour);
-
-    const clipped_plotter out(image, colour);
-    auto passes = [&](double angle) {
-        return wrapped ? (angle <= start || angle >= end) : (start <= angle && angle <= end);
-    };
-    // The pending point goes into each quadrant whose test angle passes; the
-    // angles are those of the newest traced point.
-    auto write = [&](int64_t px, int64_t py) {
-        if (passes(a0)) out.put(cx + px, cy + py);
-        if (passes(a1)) out.put(cx - px, cy + py);
-        if (passes(a2)) out.put(cx - px, cy - py);
-        if (passes(a3)) out.put(cx + px, cy - py);
-    };
-
-    double c = 1, s = 0;
-    int64_t px = -1, py = 0, lx = -1, ly = 0;
-    for (int64_t i = 0;;) {
-        const int64_t nx = truncate_position(c * rx + 0.5);
-        const int64_t ny = truncate_position(s * ry - 0.5);  // zero or negative
-        bool write_pending = true;
-        if (i == 0) {
-            px = nx;
-            py = ny;
-        } else if (std::llabs(nx - lx) <= 1 && std::llabs(ny - ly) <= 1) {
-            write_pending = false;
+    if (std::isfinite(m) && std::isfinite(cx_exact) && std::isfinite(cy_exact) &&
+        !view_inside_outline(g, cx_exact, cy_exact, rx, ry, m)) {
+        outline_tracer tracer(image, colour, cx_pixel, cy_pixel, start, end, wrapped);
+        // A quarter of the circumference of the unadjusted radius, rounded half up.
+        const double steps = std::trunc(two_pi * m / 4 + 0.5);
+        if (steps <= static_cast<double>(stepwise_trace_limit)) {
+            const auto n = static_cast<int64_t>(steps);
+            trace_stepwise(tracer, n, (pi / 2) / static_cast<double>(n), rx, ry);
+        } else {
+            // Step counts beyond 2^62 are held there; the points are then
+            // further apart than double precision can place them anyway.
+            const int64_t n = steps < 0x1p62 ? static_cast<int64_t>(steps) : int64_t{1} << 62;
+            sparse_trace(g, n, (pi / 2) / static_cast<double>(n), cx_pixel, cy_pixel, rx, ry)
+                .run(tracer);
         }
-        if (write_pending) {
-            write(px, py);
-            lx = px;
-            ly = py;
-        }
-        px = nx;
-        py = ny;
-        ++i;
-        if (i > n) {  // the final pending point
-            write(px, py);
-            break;
-        }
-        const double rotated_c = c * cos_delta + s * sin_delta;
-        s = s * cos_delta - c * sin_delta;
-        c = rotated_c;
-        a0 += delta;
-        a1 -= delta;
-        a2 += delta;
-        a3 -= delta;
     }
-
     if (end_line) radius_line(cx, cy, end, rx, ry, colour);
 }

@@ -76,6 +76,9 @@ void fill_cursor_row(image_record& image, int32_t x1, int32_t x2) {
 }  // namespace
 
 void print_comma() {
+    // The zone loop waits for the cursor to move, which print_string no longer
+    // does once an error is pending.
+    if (error_pending()) return;
     image_record& image = *destination_image;
     if (image.wrap_state != 0) {
         new_line();
@@ -87,7 +90,7 @@ void print_comma() {
         print_string(space_string, 0);
         for (;;) {
             const int32_t col = destination_image->cursor_col;
-            if (col == 1 || col >= n || ((col - 1) % zone_columns == 0 && col <= n - 13)) return;
+            if (error_pending() || col == 1 || col >= n || ((col - 1) % zone_columns == 0 && col <= n - 13)) return;
             print_string(space_string, 0);
         }
     }

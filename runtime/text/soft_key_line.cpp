@@ -138,7 +138,9 @@ void show_keys(image_record& page, int32_t columns) {
         for (const char c : text)
             if (open) open = slot.put(shown_symbol(static_cast<uint8_t>(c)));
         glyph_only_output = 0;
-        while (open && page.cursor_col < end) print_one(' ');
+        // print_string stops moving the cursor once an error is pending.
+        while (open && page.cursor_col < end && pending_error.load(std::memory_order_relaxed) == 0)
+            print_one(' ');
         page.foreground = foreground;
         page.background = background;
     }

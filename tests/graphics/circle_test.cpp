@@ -286,3 +286,72 @@ TEST_F(CircleTest, FullTurnAnglesAreAccepted) {
 }
 
 }  // namespace
+
+// Circles of millions of pixels that cross the view: the pixels inside it are
+// those of the step-by-step trace, worked out here one step at a time.
+TEST_F(CircleTest, HugeCirclesCrossingTheViewFollowTheTrace) {
+    const struct {
+        double x, y, r, aspect;
+    } cases[] = {
+        {-3.0e6 + 200, 175, 3.0e6, 1},                      // right-most point in the view
+        {-2.0e6, -2.0e6, 2828851.9, 1},                     // a diagonal through the view
+        {220, 1.0e6 + 100, 2.0e6, 0.5},                     // a flat top edge across the view
+        {150, 5.0e6 + 100, 5.0e6, 1},                       // the top edge, nearly level
+        {-5.0e5 + 200, 175, 1.5e6, 3},                      // narrowed by the aspect
+    };
+    for (const auto& c : cases) {
+        init_images();
+        screen(12);
+        graphics_view(100, 100, 500, 450, 0, 0, 1);
+        graphics_circle(c.x, c.y, c.r, 9, 0, 0, c.aspect, colour_given | aspect_given);
+        std::vector<pixel> in_view;
+        trace_reference_circle(view_circle(c.x, c.y, c.r, 100, 100, c.aspect), {}, [&](pixel p) {
+            if (p.first >= 100 && p.first <= 500 && p.second >= 100 && p.second <= 450)
+                in_view.push_back(p);
+        });
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " r " << c.r);
+        ASSERT_GT(in_view.size(), 100u);
+        page expected(640, 480);
+        expected.set_clipped(in_view, 9, 100, 100, 500, 450);
+        expect_page(expected);
+    }
+}
+
+// A view wholly inside a huge circle, or a window that turns a small radius
+// into a huge one, draws nothing and returns; the colour is still taken, as
+// the circle's box meets the view.
+TEST_F(CircleTest, ViewInsideAHugeCircleDrawsNothing) {
+    const double radii[] = {3.0e6, 1.0e8, 1.0e20, 1.0e300};
+    for (const double r : radii) {
+        init_images();
+        image_record& image = screen(12);
+        graphics_circle(320, 240, r, 9, 0, 0, 0, colour_given);
+        SCOPED_TRACE(testing::Message() << "r " << r);
+        EXPECT_TRUE(lit_pixels().empty());
+        EXPECT_EQ(image.draw_colour, 9);
+    }
+    init_images();
+    screen(12);
+    graphics_window(-1, -1, 1, 1, 1);
+    graphics_window(0, 0, 1e-12f, 1e-12f, 1);
+    graphics_circle(0.5e-12, 0.5e-12, 1, 9, 0, 0, 0, colour_given);
+    EXPECT_TRUE(lit_pixels().empty());
+}
+
+// Outlines at radii far beyond double precision's whole pixels still finish
+// and write only inside the image.
+TEST_F(CircleTest, AstronomicalCirclesStayInTheImage) {
+    const struct {
+        double x, y, r;
+    } cases[] = {{-1.0e20, 240, 1.0e20}, {-1.0e15 + 300, 175, 1.0e15}, {320, -1.0e18, 1.0e18}};
+    for (const auto& c : cases) {
+        init_images();
+        image_record& image = screen(12);
+        graphics_circle(c.x, c.y, c.r, 9, 0, 0, 0, colour_given);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " r " << c.r);
+        // Each outline passes through the image near one of its extreme points.
+        const std::set<pixel> lit = lit_pixels();
+        EXPECT_FALSE(lit.empty());
+        for (const auto& [x, y] : lit) EXPECT_EQ(byte_at(x, y), image.draw_colour);
+    }
+}

@@ -169,22 +169,53 @@ struct arc_range {
     bool wrapped = false;
 };
 
-// Every pixel the circle trace writes, in order (duplicates kept), unclipped.
-inline std::vector<pixel> reference_circle(const circle_shape& shape, const arc_range& arc = {}) {
+// Every pixel the circle trace writes, in order (duplicates kept), unclipped,
+// passed to visit(pixel). Points are traced one step at a time, so huge
+// circles cost time but no memory.
+template <typename Visit>
+void trace_reference_circle(const circle_shape& shape, const arc_range& arc, Visit visit) {
     const int64_t cx = half_away(shape.x), cy = half_away(shape.y);
     const int64_t n = static_cast<int64_t>(two_pi * shape.m / 4 + 0.5);
     const double delta = (pi / 2) / static_cast<double>(n);
     const double sd = std::sin(delta), cd = std::cos(delta);
+    auto passes = [&](double angle) {
+        return arc.wrapped ? (angle <= arc.start || angle >= arc.end)
+                           : (arc.start <= angle && angle <= arc.end);
+    };
+    // Writes traced point p into the quadrants that the angles a let through.
+    auto write = [&](std::pair<int64_t, int64_t> p, const std::array<double, 4>& a) {
+        const auto [px, py] = p;
+        const std::array<std::pair<int64_t, int64_t>, 4> quadrant{
+            {{cx + px, cy + py}, {cx - px, cy + py}, {cx - px, cy - py}, {cx + px, cy - py}}};
+        for (size_t q = 0; q < 4; ++q)
+            if (passes(a[q]))
+                visit(pixel{static_cast<int32_t>(quadrant[q].first),
+                            static_cast<int32_t>(quadrant[q].second)});
+    };
 
-    // Traced points 0..n and the four test angles at each step.
-    std::vector<std::pair<int64_t, int64_t>> traced;
-    std::vector<std::array<double, 4>> angles;
+    // Steps 0..n: the first point is written at once; then the point before
+    // each one that has moved two pixels from the last written point, decided
+    // by the newer step's angles; the final point at the end.
     double c = 1, s = 0;
     std::array<double, 4> a{0, pi, pi, two_pi};
+    std::pair<int64_t, int64_t> previous{}, last{};
     for (int64_t i = 0; i <= n; ++i) {
-        traced.push_back({static_cast<int64_t>(std::trunc(c * shape.rx + 0.5)),
-                          static_cast<int64_t>(std::trunc(s * shape.ry - 0.5))});
-        angles.push_back(a);
+        const std::pair<int64_t, int64_t> traced{
+            static_cast<int64_t>(std::trunc(c * shape.rx + 0.5)),
+            static_cast<int64_t>(std::trunc(s * shape.ry - 0.5))};
+        if (i == 0) {
+            write(traced, a);
+            last = traced;
+        } else if (std::llabs(traced.first - last.first) > 1 ||
+                   std::llabs(traced.second - last.second) > 1) {
+            write(previous, a);
+            last = previous;
+        }
+        previous = traced;
+        if (i == n) {
+            write(traced, a);
+            break;
+        }
         const double c2 = c * cd + s * sd;
         s = s * cd - c * sd;
         c = c2;
@@ -193,35 +224,11 @@ inline std::vector<pixel> reference_circle(const circle_shape& shape, const arc_
         a[2] += delta;
         a[3] -= delta;
     }
+}
 
-    // (point written, step whose angles decide): the first point at once; the
-    // point before each one that has moved two pixels from the last written
-    // point; the final point at the end.
-    std::vector<std::pair<size_t, size_t>> writes{{0, 0}};
-    size_t last = 0;
-    for (size_t i = 1; i < traced.size(); ++i) {
-        if (std::llabs(traced[i].first - traced[last].first) > 1 ||
-            std::llabs(traced[i].second - traced[last].second) > 1) {
-            writes.push_back({i - 1, i});
-            last = i - 1;
-        }
-    }
-    writes.push_back({traced.size() - 1, traced.size() - 1});
-
-    auto passes = [&](double angle) {
-        return arc.wrapped ? (angle <= arc.start || angle >= arc.end)
-                           : (arc.start <= angle && angle <= arc.end);
-    };
+inline std::vector<pixel> reference_circle(const circle_shape& shape, const arc_range& arc = {}) {
     std::vector<pixel> out;
-    for (const auto& [p, k] : writes) {
-        const int64_t px = traced[p].first, py = traced[p].second;
-        const std::array<std::pair<int64_t, int64_t>, 4> quadrant{
-            {{cx + px, cy + py}, {cx - px, cy + py}, {cx - px, cy - py}, {cx + px, cy - py}}};
-        for (size_t q = 0; q < 4; ++q)
-            if (passes(angles[k][q]))
-                out.push_back({static_cast<int32_t>(quadrant[q].first),
-                               static_cast<int32_t>(quadrant[q].second)});
-    }
+    trace_reference_circle(shape, arc, [&](pixel p) { out.push_back(p); });
     return out;
 }
 

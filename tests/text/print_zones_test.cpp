@@ -41,6 +41,19 @@ TEST_F(PrintZonesTest, CommaAfterAHeldLineStartsTheNextRow) {
     EXPECT_EQ(destination_image->wrap_state, 0);
 }
 
+// An error raised earlier in the PRINT list (a function argument, say) stops
+// print_string; the comma must not wait for a cursor that no longer moves.
+TEST_F(PrintZonesTest, CommaWithAnErrorPendingReturnsAndLeavesTheCursor) {
+    for (const int32_t mode : {0, 12}) {
+        if (mode != 0) screen(mode);
+        at(2, 3);
+        pending_error = 5;
+        print_comma();
+        EXPECT_EQ(destination_image->cursor_col, 3) << mode;
+        EXPECT_EQ(take_error(), 5u);
+    }
+}
+
 TEST_F(PrintZonesTest, CommaOnAGraphicsPage) {
     screen(12);
     at(2, 3);

@@ -43,6 +43,16 @@ TEST_F(SoftKeyLineTest, KeyOnShowsTheLabelsAndKeyOffClearsThem) {
     EXPECT_EQ(r.cursor_row, 7);
 }
 
+// Padding a soft-key text to its slot ends even though print_string stops
+// moving the cursor while an error is pending.
+TEST_F(SoftKeyLineTest, PaddingEndsWhileAnErrorIsPending) {
+    set_soft_key_text(1, "AB");
+    pending_error = 5;
+    key_line_show();
+    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(key_line_shown, 1);
+}
+
 TEST_F(SoftKeyLineTest, RefreshWithoutChangeDoesNothing) {
     key_line_refresh();
     EXPECT_EQ(row_text(25), std::string(80, ' '));
