@@ -25,6 +25,9 @@ struct graphics_state {
 constexpr uint32_t owns_palette = 1;
 constexpr uint32_t is_screen_page = 2;
 constexpr uint32_t owns_pixels = 4;
+// The runtime's own image (the printer page): it lives until the process ends,
+// and neither FREE nor a program restart may take it.
+constexpr uint32_t kept_by_runtime = 8;
 
 struct image_record {
     lock_record* image_lock;  // guards the pixels for memory blocks, or null

@@ -113,7 +113,7 @@ void free_image(int32_t handle, int32_t given) {
     }
     const int32_t slot = given ? resolve_handle(handle) : destination_slot;
     if (slot == 0) return;
-    if (image_at(slot)->ownership_flags & is_screen_page) {
+    if (image_at(slot)->ownership_flags & (is_screen_page | kept_by_runtime)) {
         raise_error(5);
         return;
     }
@@ -123,7 +123,8 @@ void free_image(int32_t handle, int32_t given) {
 void free_user_images() {
     for (int32_t slot = 2; slot < next_unused_slot(); ++slot) {
         const image_record& r = *image_at(slot);
-        if (r.in_use && !(r.ownership_flags & is_screen_page)) discard_user_image(slot);
+        if (r.in_use && !(r.ownership_flags & (is_screen_page | kept_by_runtime)))
+            discard_user_image(slot);
     }
 }
 

@@ -49,6 +49,7 @@ int32_t create_printer_page() {
     const int32_t slot = create_image(page_width, page_height, page_mode);
     if (slot == 0) return 0;
     image_record& page = *image_at(slot);
+    page.ownership_flags |= kept_by_runtime;
     std::memset(page.pixels, paper, static_cast<size_t>(page_width) * page_height);
     apply_font(page_font, &page);
     page.foreground = ink;

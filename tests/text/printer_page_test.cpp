@@ -1,6 +1,7 @@
 // LPRINT on the printer page, LPOS, the printer's line width, the page end,
 // and the flush 10 seconds after the last output.
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -59,6 +60,26 @@ TEST_F(PrinterPageTest, FirstOutputCreatesThePage) {
     EXPECT_EQ(printer_active.load(), 0);
     EXPECT_EQ(printer_unflushed.load(), 1);
     EXPECT_EQ(char_at(1, 1), ' ');  // nothing on the screen
+}
+
+// The page lives until the process ends: a restart of the program, or FREE
+// with its handle, must not hand its slot to another image.
+TEST_F(PrinterPageTest, PageOutlivesRestartAndFree) {
+    lprint("A");
+    const int32_t handle = printer_page;
+    restart_program();
+    free_image(handle, 1);
+    EXPECT_EQ(take_error(), 5u);
+    const int32_t other = new_image(8, 8, 13, 1);
+    ASSERT_NE(other, 0);
+    EXPECT_NE(other, handle);
+    std::memset(image_at(-other)->pixels, 4, 64);
+    lprint("B", true);
+    EXPECT_EQ(printer_page, handle);
+    EXPECT_TRUE(page().in_use);
+    EXPECT_TRUE(glyph_at(1, 1, 'A'));
+    EXPECT_TRUE(glyph_at(1, 2, 'B'));
+    for (int32_t i = 0; i < 64; ++i) ASSERT_EQ(image_at(-other)->pixels[i], 4) << i;
 }
 
 TEST_F(PrinterPageTest, PrinterColumnAndLpos) {
