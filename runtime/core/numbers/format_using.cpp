@@ -287,6 +287,10 @@ void format_field(const numeric_field& field, using_digits& number, std::string&
 void append_output(rt_string* output, const std::string& text) {
     if (text.empty()) return;
     const int32_t old_length = output->length;
+    if (text.size() > static_cast<size_t>(INT32_MAX - old_length)) {
+        raise_error(14);  // Out of string space
+        return;
+    }
     rt_string* joined = string_new(old_length + static_cast<int32_t>(text.size()), 1);
     if (old_length > 0) std::memcpy(joined->characters, output->characters, static_cast<size_t>(old_length));
     std::memcpy(joined->characters + old_length, text.data(), text.size());

@@ -15,6 +15,7 @@ using namespace strings_internal;
 namespace {
 
 constexpr int32_t illegal_function_call = 5;
+constexpr int32_t out_of_string_space = 14;
 
 // The n bytes of s from `offset` (the caller keeps them inside s).
 rt_string* substring(rt_string* s, int64_t offset, int64_t n) {
@@ -71,6 +72,12 @@ rt_string* string_concat(rt_string* a, rt_string* b) {
         return kept;
     }
     const int32_t la = a->length, lb = b->length;
+    if (int64_t{la} + lb > INT32_MAX) {
+        free_if_temporary(a);
+        if (b != a) free_if_temporary(b);
+        raise_error(out_of_string_space);
+        return empty_temporary();
+    }
     rt_string* r = string_new(la + lb, 1);  // may move a and b: read them afterwards
     std::memcpy(r->characters, a->characters, static_cast<std::size_t>(la));
     std::memcpy(r->characters + la, b->characters, static_cast<std::size_t>(lb));

@@ -246,3 +246,20 @@ TEST_F(UsingFormat, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// An output that would pass the 32-bit length limit is "Out of string space";
+// the output's text (never read here) is left alone.
+TEST_F(UsingFormat, OutputPastTheLengthLimitIsOutOfStringSpace) {
+    static const uint8_t byte = 'x';
+    rt_string* t = variable_of("###");
+    rt_string* o = string_from_bytes(&byte, INT32_MAX - 2);
+    format_using_i64(t, 0, o, 12);
+    EXPECT_EQ(pending_error.exchange(0), 14u);
+    EXPECT_EQ(o->length, INT32_MAX - 2);
+    EXPECT_EQ(o->characters, &byte);
+    string_free(t);
+}
+
+}  // namespace

@@ -207,6 +207,22 @@ TEST_F(StringBuiltins, ConcatenationFreesTemporariesAndPassesEmptySidesThrough) 
     EXPECT_EQ(text_of(v), "v");
 }
 
+// Two lengths whose sum passes the 32-bit limit: "Out of string space", and
+// nothing is copied (the texts here are never read).
+TEST_F(StringBuiltins, ConcatenationPastTheLengthLimitIsOutOfStringSpace) {
+    static const uint8_t byte = 'x';
+    const struct {
+        int32_t a, b;
+    } cases[] = {{0x40000000, 0x40000000}, {INT32_MAX, 1}, {INT32_MAX, INT32_MAX}};
+    for (const auto& c : cases) {
+        rt_string* r = string_concat(string_from_bytes(&byte, c.a), string_from_bytes(&byte, c.b));
+        EXPECT_EQ(pending_error.exchange(0), 14u) << c.a << " + " << c.b;
+        EXPECT_EQ(r->length, 0);
+        string_free(r);
+        EXPECT_EQ(temp_mark(), mark);
+    }
+}
+
 TEST_F(StringBuiltins, CaseConversionTouchesOnlyAsciiLetters) {
     const std::string source = "aZ{`@[\xe4\xc4 09";
     EXPECT_EQ(text_of(string_ucase(temp_of(source))), "AZ{`@[\xe4\xc4 09");
