@@ -202,12 +202,13 @@ rt_string* oct_text(int64_t value, int32_t width_hint) {
     if (value > 0) {
         width = 64 - std::countl_zero(bits);
     } else {
-        // Highest zero bit, -1 when there is none (the value -1).
+        // Highest zero bit, -1 when there is none (the value -1). The chosen
+        // width must keep a set bit above it, so the text still reads as negative.
         const int zero = 63 - std::countl_zero(~bits);
         const int hint = width_hint < 64 ? width_hint : 64;
-        if (hint >= 1 && zero < hint)
+        if (hint >= 1 && zero < hint - 1)
             width = hint;
-        else if (zero < 32)
+        else if (zero < 31)
             width = 32;
         else
             width = 64;

@@ -248,6 +248,14 @@ TEST_F(HexOct, Integers) {
         {-8, 8, "370"},
         {-32768, 16, "100000"},
         {-32768, 8, "37777700000"},    // the hint cannot hold it: 32 bits
+        // The chosen width's top bit must be set, or the text reads as positive.
+        {-128, 8, "200"},
+        {-129, 8, "37777777577"},
+        {-16385, 16, "137777"},
+        {-32769, 16, "37777677777"},
+        {-2147483648LL, 32, "20000000000"},
+        {-2147483649LL, 32, "1777777777757777777777"},
+        {-4294967296LL, 32, "1777777777740000000000"},
         {-5000000000LL, 32, "1777777777732576407000"},
         {0, 16, "0"},
         {8, 16, "10"},
@@ -268,6 +276,9 @@ TEST_F(HexOct, FloatingValuesRoundToEvenWithin2To63) {
     EXPECT_EQ(take(oct_text_float(-1.0L)), "37777777777");
     EXPECT_EQ(take(oct_text_float(8.4L)), "10");
     EXPECT_EQ(take(oct_text_float(-5e9L)), "1777777777732576407000");
+    EXPECT_EQ(take(oct_text_float(-2147483648.0L)), "20000000000");
+    EXPECT_EQ(take(oct_text_float(-2147483649.0L)), "1777777777757777777777");
+    EXPECT_EQ(take(oct_text_float(-4294967296.0L)), "1777777777740000000000");
     EXPECT_EQ(pending_error.load(), 0u);
 
     for (long double x : {0x1p63L, -0x1p63L, 1e30L, std::numeric_limits<long double>::infinity(),
