@@ -410,6 +410,7 @@ int32_t using_floating(rt_string* pattern, int32_t position, rt_string* output, 
         raise_error(illegal_function_call);
         return 0;
     }
+    number.negative = x < 0;  // -0 prints as 0
     return run_template(pattern, position, output, nullptr, &number);
 }
 
@@ -458,6 +459,16 @@ int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* o
     if (!read_digits(text.c_str(), number)) {
         raise_error(illegal_function_call);
         return 0;
+    }
+    number.negative = value < 0;  // -0 prints as 0
+    // The fixed-point text of a value below 1 starts with zeros; the digits
+    // must start with the most significant one, as for singles and doubles.
+    // Zero itself keeps its digits, as its exponential text has them.
+    const char* first = std::find_if(number.digits, number.digits + number.count,
+                                     [](char c) { return c != '0'; });
+    if (first != number.digits + number.count) {
+        number.count -= first - number.digits;
+        number.digits += first - number.digits;
     }
     return run_template(pattern, position, output, nullptr, &number);
 }
