@@ -57,22 +57,29 @@ void clear_whole_image(image_record* image, uint32_t colour) {
         fill_pixel_rect(0, 0, image->width - 1, image->height - 1, colour);
 }
 
-void clear_graphics(image_record* image, int32_t method, uint32_t colour) {
-    graphics_state& g = image->gfx;
+// Clears by method; false for CLS 2, which ends there. On 32-bit images the
+// colour replaces pixels exactly, alpha included.
+bool clear_graphics_pixels(image_record* image, int32_t method, uint32_t colour) {
+    const uint8_t saved_no_blend = image->no_blend;
+    if (image->bytes_per_pixel == 4) image->no_blend = 1;
+    const graphics_state& g = image->gfx;
     if (method == 2) {
         // The pixel rows of the text view, kept inside the image.
         const int32_t h = font_height(image->font);
         const int32_t top = std::max((image->text_top - 1) * h, 0);
         const int32_t bottom = std::min(image->text_bottom * h - 1, image->height - 1);
         if (top <= bottom) fill_pixel_rect(0, top, image->width - 1, bottom, colour);
-        return;
-    }
-    if (method == 0 || g.coord_mode == 0)
+    } else if (method == 0 || g.coord_mode == 0) {
         clear_whole_image(image, colour);
-    else
+    } else {
         fill_box(g.world_x1, g.world_y1, g.world_x2, g.world_y2, colour);
+    }
+    image->no_blend = saved_no_blend;
+    return method != 2;
+}
 
-    // The graphics cursor goes to the centre of the view.
+// The graphics cursor goes to the centre of the view.
+void centre_graphics_cursor(graphics_state& g) {
     const float w = static_cast<float>(g.view_x2 - g.view_x1 + 1);
     const float h = static_cast<float>(g.view_y2 - g.view_y1 + 1);
     if (g.coord_mode == 2) {
@@ -83,8 +90,6 @@ void clear_graphics(image_record* image, int32_t method, uint32_t colour) {
         g.gfx_x = w / 2;
         g.gfx_y = h / 2;
     }
-    key_line_dirty = 1;
-    key_line_refresh();
 }
 
 }  // namespace
@@ -101,16 +106,17 @@ void clear_screen(int32_t method, uint32_t colour, int32_t passed) {
     if (!(passed & 1)) method = no_method;
     else if (method < 0 || method > 2) return raise_error(5);
 
+    // The text cursor goes home with no line wrap held.
     image->cursor_row = image->text_top;
     image->cursor_col = 1;
+    image->wrap_state = 0;
     image->gfx.draw_angle = 0.0;
     image->gfx.draw_scale = 1.0;
 
     if (image->is_text) return clear_text(image, method, colour);
-
-    // On 32-bit images the colour replaces pixels exactly, alpha included.
-    const uint8_t saved_no_blend = image->no_blend;
-    if (is_32_bit) image->no_blend = 1;
-    clear_graphics(image, method, colour);
-    image->no_blend = saved_no_blend;
+    if (!clear_graphics_pixels(image, method, colour)) return;
+    centre_graphics_cursor(image->gfx);
+    // The soft-key line is drawn with the image's own blending.
+    key_line_dirty = 1;
+    key_line_refresh();
 }

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/text/font_metrics.h"
+#include "runtime/text/text_output.h"
 
 namespace {
 
@@ -243,6 +247,53 @@ TEST_F(ClearTest, PendingErrorMakesItDoNothing) {
     clear_screen(0, 0, method_given);
     EXPECT_EQ(byte_at(5, 5), 7);
     EXPECT_EQ(image.gfx.gfx_x, 320.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// After a line filled to its last column, CLS homes the cursor with no wrap
+// held: CSRLIN answers 1 and the next PRINT starts on row 1.
+TEST_F(ClearTest, ClsDropsAHeldLineWrap) {
+    for (const int32_t mode : {0, 12}) {
+        init_images();
+        image_record& image = mode == 0 ? *destination_image : screen(mode);
+        const int32_t columns = mode == 0 ? image.width : image.width / 8;
+        image.cursor_row = 5;
+        image.cursor_col = 1;
+        const std::string full_line(static_cast<size_t>(columns), 'A');
+        print_string(string_from_text(full_line.c_str()), 0);
+        ASSERT_EQ(image.wrap_state, 1) << mode;
+        clear_screen(0, 0, 0);
+        EXPECT_EQ(image.wrap_state, 0) << mode;
+        EXPECT_EQ(cursor_row_of(), 1) << mode;
+        EXPECT_EQ(cursor_col_of(0), 1) << mode;
+        print_string(string_from_text("B"), 0);
+        EXPECT_EQ(image.cursor_row, 1) << mode;
+        EXPECT_EQ(image.cursor_col, 2) << mode;
+    }
+}
+
+// The soft-key line that CLS redraws on a 32-bit screen blends its ink like
+// any other output: half-transparent white on black is grey.
+TEST_F(ClearTest, SoftKeyLineAfterClsOnA32BitScreenIsBlended) {
+    const int32_t handle = new_image(96, 32, 32, 1);
+    screen_mode(handle, 0, 0, 0, 0, 1);
+    image_record& image = *destination_image;
+    ASSERT_EQ(image.bytes_per_pixel, 4);
+    image.foreground = static_cast<int32_t>(0x80FFFFFFu);
+    image.background = 0xFF000000u;
+    key_line_show();
+    clear_screen(0, 0, 0);
+    const int32_t h = font_height(image.font);
+    const int32_t last_row_top = (image.height / h - 1) * h;
+    std::set<uint32_t> seen;
+    for (int32_t y = last_row_top; y < last_row_top + h; ++y)
+        for (int32_t x = 0; x < image.width; ++x) seen.insert(pixel32_at(x, y));
+    EXPECT_EQ(seen, (std::set<uint32_t>{0xFF000000u, 0xFF7F7F7Fu}));
+    EXPECT_EQ(image.no_blend, 0);
+    key_line_hide();
 }
 
 }  // namespace
