@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/display/display_lock.h"
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/platform/message_box.h"
@@ -144,8 +145,21 @@ const char* critical_error_text(int32_t number) {
     return "Out of memory";
 }
 
+namespace {
+
+// The last drawing stays on the screen behind a fatal box: the program thread
+// stops the automatic display first, which shows one more frame. Not in the
+// middle of a screen change, where the producer waits for this thread.
+void stop_display_for_fatal_box() {
+    if (on_program_thread() && display_lock.load(std::memory_order_acquire) == 0)
+        stop_auto_display();
+}
+
+}  // namespace
+
 void raise_error(int32_t number) {
     if (is_critical_error(number)) {
+        stop_display_for_fatal_box();
         show_message(critical_error_text(number), critical_error_caption(number).c_str(),
                      0x1000 /* system modal, OK only */);
         end_process(0);
@@ -201,6 +215,7 @@ void handle_pending_error() {
         format_error_dialog(number, place_line, place_include_line,
                             place_include_line != 0 ? place_include_file.c_str() : nullptr);
     if (fatal) {
+        stop_display_for_fatal_box();
         show_message(texts.body.c_str(), texts.caption.c_str(), 0 /* OK only */);
         end_process(0);
     }

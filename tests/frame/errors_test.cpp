@@ -7,6 +7,7 @@
 
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/input/window.h"
 #include "support/dialog_script.h"
 
 namespace {
@@ -83,6 +84,40 @@ TEST_F(ErrorsTest, CriticalErrorsShowTheirBoxAndEndTheProcess) {
                     return int{answer_ok};
                 });
                 raise_error(c.number);
+                std::_Exit(2);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.number;
+    }
+}
+
+// Before a fatal box the program thread stops the automatic display, so the
+// last drawing is shown behind it. A stand-in for the producer closes the
+// stop as the housekeeping loop would.
+TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
+    const struct {
+        int32_t number;
+        bool critical;
+    } cases[] = {{257, true}, {516, true}, {300, false}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                mark_program_thread();
+                screen_hidden = 0;
+                auto_display = 1;
+                std::thread([] {
+                    for (;;) {
+                        int32_t requested = -1;
+                        auto_display.compare_exchange_strong(requested, 0);
+                        std::this_thread::yield();
+                    }
+                }).detach();
+                set_dialog_responder([](const DialogRequest&) {
+                    if (auto_display.load() != 0) std::_Exit(3);
+                    return int{answer_ok};
+                });
+                raise_error(c.number);
+                if (!c.critical) checkpoint(3, 0, nullptr);
                 std::_Exit(2);
             },
             ::testing::ExitedWithCode(0), "")
