@@ -5,6 +5,7 @@
 #include "runtime/text/input_fields.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -122,19 +123,20 @@ bool decimal_form(std::string_view f, bool single, decimal_parts& parts) {
 
 struct float_limits {
     int32_t max_zeros;          // zeros after the point before the first significant digit
-    int64_t max_e;              // e above this is refused
-    std::string_view max_lead;  // at e = max_e, leading digits above this are refused
     int32_t max_significant;    // with a fraction, more significant digits are refused
     int64_t min_e;              // e below this is refused
     std::string_view min_lead;  // at e = min_e, leading digits below this are refused
 };
 
-constexpr float_limits single_limits{43, 39, "3402823", 8, -44, "1401298"};
-constexpr float_limits double_limits{322, 309, "17976931", 16, -323, "4940656"};
+// A double takes 17 significant digits to be written exactly, its largest
+// value among them.
+constexpr float_limits single_limits{43, 8, -44, "1401298"};
+constexpr float_limits double_limits{322, 17, -323, "4940656"};
 
-// Whether a well-formed decimal field lies within the type's range and
-// precision. e is the decimal exponent that puts the point before the first
-// significant digit.
+// Whether a well-formed decimal field keeps within the type's precision and
+// above its smallest value. e is the decimal exponent that puts the point
+// before the first significant digit. The top of the range is checked on the
+// converted value: whatever rounds to infinity is refused.
 bool within_limits(const decimal_parts& p, const float_limits& limits) {
     const int64_t I = p.integer == "0" ? 0 : static_cast<int64_t>(p.integer.size());
     const int64_t F = static_cast<int64_t>(p.fraction.size());
@@ -150,10 +152,6 @@ bool within_limits(const decimal_parts& p, const float_limits& limits) {
         const std::string significant =
             I > 0 ? std::string(p.integer) + std::string(p.fraction)
                   : std::string(p.fraction.substr(static_cast<size_t>(Z)));
-        if (e > limits.max_e) return false;
-        if (e == limits.max_e &&
-            std::string_view(significant).substr(0, limits.max_lead.size()) > limits.max_lead)
-            return false;
         if (e < limits.min_e) return false;
         if (e == limits.min_e &&
             std::string_view(significant).substr(0, limits.min_lead.size()) < limits.min_lead)
@@ -296,8 +294,10 @@ float_field parse_float_field(std::string_view field, int32_t size) {
     std::string text(field);
     std::replace(text.begin(), text.end(), 'D', 'E');
     std::replace(text.begin(), text.end(), 'd', 'e');
-    if (single) return {true, std::strtof(text.c_str(), nullptr)};
-    return {true, std::strtod(text.c_str(), nullptr)};
+    const long double value =
+        single ? std::strtof(text.c_str(), nullptr) : std::strtod(text.c_str(), nullptr);
+    if ((size == 32 || size == 64) && std::isinf(value)) return {false, 0.0L};
+    return {true, value};
 }
 
 int32_t numeric_target_bytes(const input_type& type) {

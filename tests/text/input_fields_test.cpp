@@ -281,7 +281,10 @@ struct LimitCase {
 
 TEST(InputFieldFloat, SingleAndDoubleLimits) {
     const LimitCase cases[] = {
-        // single: largest value 3.402823E38 (e = 39)
+        // single: the largest value, and the first text that rounds to infinity
+        {32, "3.4028235E38", ok},
+        {32, "3.4028236E38", no},
+        {32, "-3.4028236E38", no},
         {32, "3.402823E38", ok},
         {32, "3.402824E38", no},
         {32, "4E38", no},
@@ -310,7 +313,12 @@ TEST(InputFieldFloat, SingleAndDoubleLimits) {
         {32, "0.123456789", no},
         {32, "0.00012345678", ok},
         {32, "0.000123456789", no},
-        // double: largest 1.7976931E308 (e = 309)
+        // double: the largest value, the texts around the one that rounds to
+        // infinity, and a short text past it
+        {64, "1.7976931348623157E308", ok},
+        {64, "1.7976931348623158E308", ok},
+        {64, "1.7976931348623159E308", no},
+        {64, "1.79769319D308", no},
         {64, "1.7976931E308", ok},
         {64, "1.797693134862315E308", ok},
         {64, "1.7976932E308", no},
@@ -326,11 +334,11 @@ TEST(InputFieldFloat, SingleAndDoubleLimits) {
         {64, "1E-323", ok},
         {64, "0." + zeros(322) + "5", ok},  // Z = 322, e = -322
         {64, "0." + zeros(323), no},        // Z = 323
-        // double: 16 significant digits with a fraction
-        {64, "1.234567890123456", ok},
-        {64, "1.2345678901234567", no},
-        {64, "0.1234567890123456", ok},
-        {64, "0.12345678901234567", no},
+        // double: 17 significant digits with a fraction
+        {64, "1.2345678901234567", ok},
+        {64, "1.23456789012345678", no},
+        {64, "0.12345678901234567", ok},
+        {64, "0.123456789012345678", no},
         // extended: no limits
         {256, "1.7976932E308", ok},
         {256, "1.2345678901234567890", ok},
@@ -348,8 +356,10 @@ TEST(InputFieldFloat, AcceptedBoundaryValuesConvertToTheirType) {
               std::numeric_limits<float>::denorm_min());
     EXPECT_EQ(static_cast<double>(parse_float_field("4.940656E-324", 64).value),
               std::numeric_limits<double>::denorm_min());
-    EXPECT_TRUE(
-        std::isfinite(static_cast<double>(parse_float_field("1.797693134862315E308", 64).value)));
+    EXPECT_EQ(static_cast<float>(parse_float_field("3.4028235E38", 32).value),
+              std::numeric_limits<float>::max());
+    EXPECT_EQ(static_cast<double>(parse_float_field("1.7976931348623157E308", 64).value),
+              std::numeric_limits<double>::max());
 }
 
 // ---------------------------------------------------------------------------
