@@ -234,7 +234,9 @@ void reset_colours() {
 }
 
 int32_t page_image(int32_t page) {
-    if (page < 0) return 0;
+    // A page number beyond what any screen can hold would grow the page table
+    // to its size before anything else could fail.
+    if (page < 0 || page >= max_screen_pages) return 0;
     const auto index = static_cast<size_t>(page);
     if (index >= page_table.size()) {
         try {

@@ -79,7 +79,10 @@ void load_default_palette(image_record* record);
 void reset_colours();
 // Frees the buffers the record owns, then its slot.
 void release_image(int32_t slot);
-// Slot of screen page n, creating it on first use; 0 when it cannot be created.
+// Screen pages are numbered 0 to max_screen_pages - 1.
+constexpr int32_t max_screen_pages = 4096;
+// Slot of screen page n, creating it on first use; 0 when it cannot be created
+// or n is no page number.
 int32_t page_image(int32_t page);
 // Slot numbers by screen page number; 0 = not created yet.
 extern std::vector<int32_t> page_table;

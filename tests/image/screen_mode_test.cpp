@@ -2,6 +2,8 @@
 // the display handshake.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <atomic>
 #include <thread>
 
@@ -144,13 +146,20 @@ TEST_F(ScreenMode, Refusals) {
         {3, 0, 0, 1, 5},   {4, 0, 0, 1, 5},    {5, 0, 0, 1, 5},   {6, 0, 0, 1, 5},
         {14, 0, 0, 1, 5},  {32, 0, 0, 1, 5},   {12, -1, 0, 1 | 4, 5},
         {12, 0, -2, 1 | 8, 5}, {0, -1, 0, 4, 5}, {-1, 0, 0, 1, 258}, {-3000, 0, 0, 1, 258},
+        // Page numbers no screen can have, refused before the page table grows.
+        {0, 4096, 0, 4, 5}, {0, 0, 4096, 8, 5}, {0, 2000000000, 0, 4, 5},
+        {0, INT32_MAX, INT32_MAX, 4 | 8, 5},
     };
     for (const auto& c : cases) {
         screen_mode(c.mode, 0, c.active, c.visual, 0, c.passed);
         EXPECT_EQ(take_error(), c.error) << c.mode << " " << c.active << " " << c.visual;
         EXPECT_EQ(page_table[0], slot);
         EXPECT_EQ(page(0).mode, 12);
+        EXPECT_EQ(page_table.size(), 1u);
     }
+    screen_mode(0, 0, 4095, 4095, 0, 4 | 8);  // the last page number is a page
+    EXPECT_EQ(take_error(), 0u);
+    EXPECT_EQ(page_table.size(), 4096u);
     // An error raised before the call makes it do nothing.
     raise_error(53);
     screen(1);
