@@ -2,9 +2,8 @@
 // the display handshake.
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include <atomic>
+#include <climits>
 #include <thread>
 
 #include "image_fixture.h"
