@@ -6,13 +6,13 @@
 // producer (display_lock), which must never draw a text page mid-change.
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/display/display_lock.h"
 #include "runtime/image/image_ops.h"
+#include "runtime/platform/whole_file.h"
 #include "runtime/text/font_backend.h"
 #include "runtime/text/font_drawing.h"
 #include "runtime/text/font_metrics.h"
@@ -63,8 +63,14 @@ int32_t option_bits_of(std::string options) {
     }
 }
 
+// Font files larger than this are not read: the largest collections of
+// outline fonts stay well below it.
+constexpr size_t largest_font_file = size_t{256} << 20;
+
 // The whole font file, tried as named and then in the font directories.
-// Paths are used as given; a missing or unreadable file leaves `data` empty.
+// Paths are used as given. A name that is missing there, or names no regular
+// file, is looked for in the next place; a file that cannot be read whole
+// leaves `data` empty.
 bool read_font_file(const std::string& name, std::vector<uint8_t>& data) {
     std::vector<std::string> tries{name};
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
@@ -72,17 +78,10 @@ bool read_font_file(const std::string& name, std::vector<uint8_t>& data) {
     tries.push_back("/usr/share/fonts/" + name);
     tries.push_back("/usr/share/fonts/truetype/" + name);
     for (const std::string& path : tries) {
-        std::ifstream file(path, std::ios::binary | std::ios::ate);
-        if (!file) continue;
-        const std::streamoff length = file.tellg();
-        if (length < 0) return false;
-        try {
-            data.resize(static_cast<size_t>(length));
-        } catch (const std::exception&) {  // no memory for the file
+        const whole_file_status status = read_whole_file(path, largest_font_file, data);
+        if (status == whole_file_status::read) return true;
+        if (status != whole_file_status::cannot_open && status != whole_file_status::not_regular)
             return false;
-        }
-        file.seekg(0);
-        return static_cast<bool>(file.read(reinterpret_cast<char*>(data.data()), length));
     }
     return false;
 }

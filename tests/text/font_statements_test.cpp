@@ -1,6 +1,7 @@
 // Fonts: choosing a font for an image, font metrics, loading fonts from files
 // (which the absent font back-end always refuses) and releasing them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -92,6 +93,20 @@ TEST_F(Fonts, MissingOrUnnamedFileGivesMinusOne) {
     EXPECT_EQ(load_font(temp_of("/nonexistent/dir/none.ttf"), 16, nullptr, 0), -1);
     EXPECT_EQ(load_font(temp_of(""), 16, nullptr, 0), -1);
     EXPECT_EQ(take_error(), 0u);
+}
+
+// A directory or a FIFO of that name is no font file: the answer comes at
+// once, without waiting for a writer or allocating the directory's "size".
+TEST_F(Fonts, DirectoriesAndFifosAreNoFontFiles) {
+    const std::string folder = font_file_ + ".d", fifo = font_file_ + ".fifo";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {folder, fifo}) {
+        EXPECT_EQ(load_font(temp_of(name), 16, nullptr, 0), -1) << name;
+        EXPECT_EQ(take_error(), 0u);
+    }
+    std::filesystem::remove(folder);
+    std::filesystem::remove(fifo);
 }
 
 TEST_F(Fonts, PendingErrorAnswersZero) {
