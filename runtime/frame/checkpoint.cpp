@@ -12,11 +12,13 @@ std::atomic<int32_t> retry_request{0};
 std::atomic<int32_t> checkpoint_suppressed{0};
 std::atomic<int32_t> gl_scope_active{0};
 std::atomic<uint8_t> pause_requested{0};
+std::atomic<statement_observer_function> statement_observer{nullptr};
 
 void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
     if (checkpoint_suppressed.load(std::memory_order_relaxed)) return;
     event_flag.store(0, std::memory_order_relaxed);
     retry_flag.store(0, std::memory_order_relaxed);
+    if (const auto observe = statement_observer.load(std::memory_order_acquire)) observe(line);
 
     while (pause_requested.load(std::memory_order_relaxed) ||
            stopping.load(std::memory_order_acquire)) {

@@ -8,6 +8,13 @@
 
 extern std::atomic<uint8_t> pause_requested;
 
+// Called on the program thread at each checkpoint with the statement's line,
+// before pauses, stops and errors are dealt with; for tests and tools that
+// follow a program statement by statement (they keep event_flag set to see
+// every statement).
+using statement_observer_function = void (*)(int32_t line);
+extern std::atomic<statement_observer_function> statement_observer;
+
 // Runs due device, key and timer event handlers (skipped inside an error handler).
 void event_dispatch();
 

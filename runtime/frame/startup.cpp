@@ -79,9 +79,7 @@ std::string directory_of_executable(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int runtime_start(int argc, char** argv) {
-    prepare_x11_threads();
-
+void init_runtime_state(int argc, char** argv) {
     // 1. The presenter's state and its OpenGL state cache.
     reset_presenter();
     // 2. The three display-frame slots are free.
@@ -161,6 +159,11 @@ int runtime_start(int argc, char** argv) {
     device_table[2].name = "Mouse";
     // Still to come: each device completed by the device set-up (mouse and devices).
     device_count = 2;
+}
+
+int runtime_start(int argc, char** argv) {
+    prepare_x11_threads();
+    init_runtime_state(argc, argv);
 
     // 36-39. Worker threads.
     // 38. The display-handshake flag, set before the program thread starts:

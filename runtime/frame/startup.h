@@ -28,3 +28,8 @@ rt_string* join_arguments(int argc, char** argv);
 // Directory part of an executable path: the text before its last '/'
 // ("/" for a file in the root, the whole text when there is no '/').
 std::string directory_of_executable(const std::string& path);
+
+// Brings every piece of runtime state into its initial form, in order, on the
+// calling thread; starts no thread and opens no window. runtime_start calls it
+// first; tests run a compiled routine on top of it.
+void init_runtime_state(int argc, char** argv);
