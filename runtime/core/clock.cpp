@@ -2,6 +2,7 @@
 // time base of TIMER and the BIOS tick counter.
 #include "runtime/core/clock.h"
 
+#include <atomic>
 #include <ctime>
 
 #include "runtime/platform/process.h"
@@ -9,7 +10,26 @@
 int64_t start_ms = 0;
 int64_t midnight_ms_at_start = 0;
 
-int64_t clock_ms() { return monotonic_ms(); }
+namespace {
+std::atomic<const time_source*> installed_source{nullptr};
+}
+
+void set_time_source(const time_source* source) {
+    installed_source.store(source, std::memory_order_release);
+}
+
+int64_t clock_ms() {
+    const time_source* source = installed_source.load(std::memory_order_acquire);
+    return source != nullptr ? source->now_ms() : monotonic_ms();
+}
+
+void wait_ms(int milliseconds) {
+    const time_source* source = installed_source.load(std::memory_order_acquire);
+    if (source != nullptr)
+        source->sleep_ms(milliseconds);
+    else
+        sleep_ms(milliseconds);
+}
 
 void init_time_base() {
     std::time_t now = std::time(nullptr);

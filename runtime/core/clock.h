@@ -11,3 +11,16 @@ extern int64_t midnight_ms_at_start;
 
 // Start-up: aligns to the start of a calendar second, then takes the time base.
 void init_time_base();
+
+// Where the runtime's time comes from: clock_ms reads it, and the timed waits
+// of the program thread (delays, the frame limit, SLEEP) sleep through it.
+// Tests install a simulated source, so that what a wait or a clock-driven
+// display does is exact and never depends on how loaded the machine is.
+struct time_source {
+    int64_t (*now_ms)();
+    void (*sleep_ms)(int milliseconds);
+};
+// nullptr restores the monotonic clock and the real sleep.
+void set_time_source(const time_source* source);
+// Sleeps through the time source; 0 yields.
+void wait_ms(int milliseconds);

@@ -4,10 +4,10 @@
 // milliseconds in one piece for accuracy.
 #include <algorithm>
 
+#include "runtime/core/clock.h"
 #include "runtime/core/timer_events.h"
 #include "runtime/core/timing.h"
 #include "runtime/display/housekeeping.h"
-#include "runtime/platform/process.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -38,10 +38,10 @@ void delay_seconds(double seconds) {
         if (static_cast<double>(elapsed) >= target) return;
         const int64_t remaining = remaining_ms(target - static_cast<double>(elapsed));
         if (remaining < 10) {
-            sleep_ms(static_cast<int>(remaining));
+            wait_ms(static_cast<int>(remaining));
             return;
         }
-        sleep_ms(9);
+        wait_ms(9);
         checkpoint(0, 0, nullptr);
     }
 }
@@ -66,9 +66,9 @@ void frame_limit(double rate) {
         if (elapsed > period) break;
         const int64_t remaining = remaining_ms(period - elapsed);
         if (remaining < 10) {
-            sleep_ms(static_cast<int>(remaining));
+            wait_ms(static_cast<int>(remaining));
         } else {
-            sleep_ms(9);
+            wait_ms(9);
             checkpoint(0, 0, nullptr);
         }
     }
@@ -98,10 +98,10 @@ void sleep_statement(int32_t seconds, int32_t given) {
             if (elapsed >= wait) return;
             const int64_t remaining = std::max<int64_t>(1, wait - elapsed);
             if (remaining < 10) {
-                sleep_ms(static_cast<int>(remaining));
+                wait_ms(static_cast<int>(remaining));
                 return;
             }
         }
-        sleep_ms(9);
+        wait_ms(9);
     }
 }

@@ -61,9 +61,9 @@ void pause_timer_thread() {
 
 void resume_timer_thread() { timer_pause.store(0, std::memory_order_release); }
 
-// Step 2 of the thread: marks every due slot. False when a pause was requested
-// during the scan (the thread then acknowledges it before touching the table).
-bool mark_due_slots() {
+}  // namespace
+
+bool mark_due_timers() {
     const double now = static_cast<double>(clock_ms()) * 0.001;
     timer_now.store(now, std::memory_order_relaxed);
     const int32_t count = slot_count.load(std::memory_order_acquire);
@@ -91,8 +91,6 @@ bool mark_due_slots() {
     }
     return true;
 }
-
-}  // namespace
 
 int32_t timer_slot_count() { return slot_count.load(std::memory_order_acquire); }
 timer_event_slot& timer_slot(int32_t n) { return *table[static_cast<size_t>(n)]; }
@@ -130,7 +128,7 @@ void timer_thread() {
         int32_t requested = 1;
         timer_pause.compare_exchange_strong(requested, 2, std::memory_order_seq_cst);
         // A request made during the scan is acknowledged at once, without the sleep.
-        if (timer_pause.load(std::memory_order_seq_cst) == 0 && !mark_due_slots()) continue;
+        if (timer_pause.load(std::memory_order_seq_cst) == 0 && !mark_due_timers()) continue;
         sleep_ms(1);
     }
     thread_active.store(false, std::memory_order_seq_cst);

@@ -39,6 +39,11 @@ void init_timer_slots();
 // whole interval behind, so that it never fires a burst.
 bool timer_step(double now, double interval, double& last);
 
+// One pass of the timer thread at the current clock: marks every due slot.
+// False when a pause was requested during the pass (the thread then
+// acknowledges it before touching the table again).
+bool mark_due_timers();
+
 // Thread entry: marks due timer slots every millisecond until the runtime is
 // stopping, then sets bit 1 of thread_end_bits.
 void timer_thread();

@@ -2,30 +2,26 @@
 // they wait, and that events keep running while they wait.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "runtime/core/timer_events.h"
 #include "runtime/core/timing.h"
 #include "runtime/runtime.h"
+#include "support/simulated_clock.h"
 
 namespace {
-
-using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 int handled_count = 0;
 void count_handler(int32_t, int64_t) { ++handled_count; }
 
-double ms_since(steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(steady_clock::now() - start).count();
-}
-
+// The waits run on a simulated clock: a sleep moves time on by exactly what it
+// asked for, so the time a wait took is exact.
 class Waits : public ::testing::Test {
   protected:
     void SetUp() override {
+        clock = std::make_unique<SimulatedClock>();
         pending_error = 0;
         event_flag = 0;
         in_error_handler = 0;
@@ -36,6 +32,7 @@ class Waits : public ::testing::Test {
         set_event_handler_runner(count_handler);
     }
     void TearDown() override {
+        clock.reset();
         set_event_handler_runner(nullptr);
         init_timer_slots();
         reset_frame_limit();
@@ -47,6 +44,8 @@ class Waits : public ::testing::Test {
         switch_timer(0, 1, 1);
         timer_slot(0).pending = 1;
     }
+    int64_t elapsed_since(int64_t start) const { return clock->now() - start; }
+    std::unique_ptr<SimulatedClock> clock;
 };
 
 using DelaySeconds = Waits;
@@ -62,20 +61,18 @@ TEST_F(DelaySeconds, ArgumentsOutsideZeroToTheLimitRaiseIllegalFunctionCall) {
     };
     for (const auto& c : cases) {
         pending_error = 0;
-        const auto start = steady_clock::now();
+        const int64_t start = clock->now();
         delay_seconds(c.seconds);
         EXPECT_EQ(pending_error.load(), c.error) << c.seconds;
-        EXPECT_LT(ms_since(start), 100.0) << c.seconds;
+        EXPECT_EQ(elapsed_since(start), 0) << c.seconds;
     }
 }
 
-TEST_F(DelaySeconds, WaitsAboutTheTimeAsked) {
-    for (double seconds : {0.005, 0.25}) {
-        const auto start = steady_clock::now();
-        delay_seconds(seconds);
-        const double waited = ms_since(start);
-        EXPECT_GE(waited, seconds * 1000 - 1) << seconds;
-        EXPECT_LT(waited, seconds * 1000 + 250) << seconds;
+TEST_F(DelaySeconds, WaitsTheTimeAsked) {
+    for (const int64_t ms : {1, 5, 9, 10, 250, 1000, 60000}) {
+        const int64_t start = clock->now();
+        delay_seconds(static_cast<double>(ms) / 1000);
+        EXPECT_EQ(elapsed_since(start), ms);
     }
 }
 
@@ -87,9 +84,9 @@ TEST_F(DelaySeconds, RunsDueEventsWhileWaiting) {
 
 TEST_F(DelaySeconds, DoesNothingWhileAnErrorIsPending) {
     pending_error = 6;
-    const auto start = steady_clock::now();
+    const int64_t start = clock->now();
     delay_seconds(1);
-    EXPECT_LT(ms_since(start), 100.0);
+    EXPECT_EQ(elapsed_since(start), 0);
     EXPECT_EQ(pending_error.load(), 6u);
 }
 
@@ -108,27 +105,37 @@ TEST_F(FrameLimit, RatesNotAboveZeroOrBelowOnePassAMinuteRaiseIllegalFunctionCal
     }
 }
 
-TEST_F(FrameLimit, SixtyPassesASecondSettleAtSixteenToSeventeenMilliseconds) {
+TEST_F(FrameLimit, SixtyPassesASecondTakeOneSecond) {
     for (int i = 0; i < 10; ++i) frame_limit(60);
-    const int passes = 60;
-    const auto start = steady_clock::now();
-    for (int i = 0; i < passes; ++i) frame_limit(60);
-    const double average = ms_since(start) / passes;
-    EXPECT_GT(average, 15.0);
-    EXPECT_LT(average, 20.0);
+    const int64_t start = clock->now();
+    for (int i = 0; i < 60; ++i) frame_limit(60);
+    // Each pass ends at the first whole millisecond past its time: 16 or 17 ms.
+    EXPECT_GE(elapsed_since(start), 999);
+    EXPECT_LE(elapsed_since(start), 1001);
+}
+
+TEST_F(FrameLimit, ASlightlyLatePassKeepsTheCadence) {
+    frame_limit(50);  // the cadence starts: a pass every 20 ms
+    clock->advance(30);  // a pass 10 ms late returns at once...
+    int64_t start = clock->now();
+    frame_limit(50);
+    EXPECT_EQ(elapsed_since(start), 0);
+    start = clock->now();
+    frame_limit(50);  // ...and the next comes at 40 ms of the cadence
+    EXPECT_EQ(elapsed_since(start), 10);
 }
 
 TEST_F(FrameLimit, APauseLongerThanThirtyTwoMillisecondsBeyondThePeriodRestartsTheCadence) {
     frame_limit(60);
     frame_limit(60);
-    std::this_thread::sleep_for(milliseconds(120));
-    auto start = steady_clock::now();
+    clock->advance(120);
+    int64_t start = clock->now();
     frame_limit(60);
-    EXPECT_LT(ms_since(start), 5.0) << "a late pass returns at once";
+    EXPECT_EQ(elapsed_since(start), 0) << "a late pass returns at once";
     // Catching up would return at once again; a new cadence waits a period.
-    start = steady_clock::now();
+    start = clock->now();
     frame_limit(60);
-    EXPECT_GT(ms_since(start), 10.0);
+    EXPECT_EQ(elapsed_since(start), 17);
 }
 
 TEST_F(FrameLimit, RunsDueEventsWhileWaiting) {
@@ -139,11 +146,11 @@ TEST_F(FrameLimit, RunsDueEventsWhileWaiting) {
 }
 
 TEST_F(SleepStatement, TimedSleepReturnsAfterItsSeconds) {
-    const auto start = steady_clock::now();
-    sleep_statement(1, 1);
-    const double waited = ms_since(start);
-    EXPECT_GE(waited, 999.0);
-    EXPECT_LT(waited, 1500.0);
+    for (const int32_t seconds : {1, 3}) {
+        const int64_t start = clock->now();
+        sleep_statement(seconds, 1);
+        EXPECT_EQ(elapsed_since(start), seconds * 1000);
+    }
 }
 
 // SLEEP without a time, SLEEP 0 and SLEEP with a negative time wait for a key
@@ -155,32 +162,27 @@ TEST_F(SleepStatement, ReturnsAtAKeyPress) {
     } cases[] = {{0, 0}, {0, 1}, {-3, 1}, {30, 1}};
     for (const auto& c : cases) {
         sleep_wake_flag = 1;  // an earlier key press does not count
-        std::thread key([] {
-            std::this_thread::sleep_for(milliseconds(150));
-            sleep_wake_flag.store(1);
-        });
-        const auto start = steady_clock::now();
+        const int64_t start = clock->now();
+        clock->at(start + 150, [] { sleep_wake_flag.store(1); });
         sleep_statement(c.seconds, c.given);
-        const double waited = ms_since(start);
-        key.join();
-        EXPECT_GE(waited, 140.0) << c.seconds << " given " << c.given;
-        EXPECT_LT(waited, 1000.0) << c.seconds << " given " << c.given;
+        // Noticed at the end of the 9 ms step the key came in.
+        EXPECT_EQ(elapsed_since(start), 153) << c.seconds << " given " << c.given;
     }
 }
 
 TEST_F(SleepStatement, ReturnsAfterAHandledTimerEvent) {
     timer_event_due();
-    const auto start = steady_clock::now();
+    const int64_t start = clock->now();
     sleep_statement(0, 0);
     EXPECT_EQ(handled_count, 1);
-    EXPECT_LT(ms_since(start), 100.0);
+    EXPECT_EQ(elapsed_since(start), 0);
 }
 
 TEST_F(SleepStatement, DoesNothingWhileAnErrorIsPending) {
     pending_error = 6;
-    const auto start = steady_clock::now();
+    const int64_t start = clock->now();
     sleep_statement(0, 0);
-    EXPECT_LT(ms_since(start), 100.0);
+    EXPECT_EQ(elapsed_since(start), 0);
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/runtime.h"
 #include "support/handler_log.h"
+#include "support/simulated_clock.h"
 
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 
 class TimerSlots : public ::testing::Test {
@@ -185,7 +185,94 @@ TEST(TimerStep, StartsOneIntervalLaterKeepsTheCadenceAndNeverBursts) {
     }
 }
 
-// Runs the real timer thread; the test thread plays the program thread.
+// The timer thread's passes, one every simulated millisecond, with the test
+// thread playing the program thread: what fires when is exact.
+class TimerPasses : public TimerSlots {
+  protected:
+    // Runs the thread's pass every millisecond for a while, and a statement
+    // (a checkpoint whenever event_flag is set) after each when asked.
+    void run_for(int64_t ms, bool statements = true) {
+        for (int64_t i = 0; i < ms; ++i) {
+            clock.advance(1);
+            mark_due_timers();
+            if (statements) after_statement(1);
+        }
+    }
+    SimulatedClock clock{5000};
+};
+
+TEST_F(TimerPasses, OccurrencesRunOnlyThroughTheCheckpointTenTimesASecond) {
+    arm_timer(0, 0.1, 7, 42);
+    switch_timer(0, 1, 0);
+    run_for(350, false);
+    EXPECT_TRUE(runs.empty()) << "the thread only marks occurrences";
+    EXPECT_EQ(timer_slot(0).pending.load(), 1);
+    EXPECT_EQ(event_flag.load(), 1);
+
+    // The kept occurrence at the first checkpoint, then the cadence from then on.
+    runs.clear();
+    run_for(2000);
+    EXPECT_GE(runs.size(), 20u);
+    EXPECT_LE(runs.size(), 21u);
+    for (const auto& r : runs) {
+        EXPECT_EQ(r.handler, 7);
+        EXPECT_EQ(r.value, 42);
+    }
+}
+
+TEST_F(TimerPasses, TheFirstOccurrenceComesOneIntervalAfterSwitchingOn) {
+    arm_timer(0, 0.4, 1, 0);
+    switch_timer(0, 1, 1);
+    run_for(400);
+    EXPECT_TRUE(runs.empty());
+    run_for(2);
+    EXPECT_EQ(runs.size(), 1u);
+}
+
+TEST_F(TimerPasses, AStoppedTimerRunsItsHandlerOnceWhenSwitchedOnAgain) {
+    arm_timer(0, 0.05, 2, 0);
+    switch_timer(0, 1, 1);
+    run_for(60);
+    ASSERT_EQ(runs.size(), 1u);
+    switch_timer(0, 3, 1);
+    runs.clear();
+    run_for(500);  // ten intervals
+    EXPECT_TRUE(runs.empty()) << "nothing runs while stopped";
+    EXPECT_EQ(timer_slot(0).pending.load(), 1) << "one occurrence is kept";
+
+    switch_timer(0, 1, 1);
+    after_statement(1);
+    EXPECT_EQ(runs.size(), 1u) << "at the next checkpoint";
+    // Then the usual cadence, counted from the switch: 20 a second.
+    runs.clear();
+    run_for(1000);
+    EXPECT_GE(runs.size(), 19u);
+    EXPECT_LE(runs.size(), 20u);
+}
+
+TEST_F(TimerPasses, AnOffTimerDropsItsOccurrences) {
+    arm_timer(0, 0.05, 2, 0);
+    switch_timer(0, 1, 1);
+    run_for(200, false);  // an occurrence is due
+    ASSERT_EQ(timer_slot(0).pending.load(), 1);
+    switch_timer(0, 2, 1);
+    event_flag = 1;
+    run_for(200);
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(TimerPasses, ATimerThatFellBehindFiresNoBurst) {
+    arm_timer(0, 0.02, 3, 0);
+    switch_timer(0, 1, 1);
+    run_for(600, false);  // a long statement: 30 intervals
+    run_for(100);
+    // The kept occurrence, then the cadence from the time it was noticed: 6.
+    EXPECT_GE(runs.size(), 5u);
+    EXPECT_LE(runs.size(), 6u) << "no catching up on the missed intervals";
+}
+
+// The real timer thread; the test thread plays the program thread. What is
+// checked here does not depend on timing: only that things happen at all.
 class TimerThread : public TimerSlots {
   protected:
     void SetUp() override {
@@ -206,90 +293,11 @@ class TimerThread : public TimerSlots {
         stopping.store(0);
         thread_end_bits = 0;
     }
-    // Runs statements for a while: a checkpoint whenever event_flag is set.
-    static void run_statements_for(milliseconds span) {
-        const auto end = steady_clock::now() + span;
-        while (steady_clock::now() < end) {
-            after_statement(1);
-            std::this_thread::sleep_for(milliseconds(1));
-        }
-    }
     std::thread worker_;
 };
 
-TEST_F(TimerThread, OccurrencesRunOnlyThroughTheCheckpointAboutTenTimesASecond) {
-    arm_timer(0, 0.1, 7, 42);
-    switch_timer(0, 1, 0);
-    std::this_thread::sleep_for(milliseconds(350));
-    EXPECT_TRUE(runs.empty()) << "the thread only marks occurrences";
-    EXPECT_EQ(timer_slot(0).pending.load(), 1);
-    EXPECT_EQ(event_flag.load(), 1);
-
-    runs.clear();
-    const auto start = steady_clock::now();
-    run_statements_for(milliseconds(2000));
-    const double seconds =
-        std::chrono::duration<double>(steady_clock::now() - start).count();
-    const double per_second = static_cast<double>(runs.size()) / seconds;
-    EXPECT_GT(per_second, 6.0);
-    EXPECT_LT(per_second, 12.5);
-    for (const auto& r : runs) {
-        EXPECT_EQ(r.handler, 7);
-        EXPECT_EQ(r.value, 42);
-    }
-}
-
-TEST_F(TimerThread, TheFirstOccurrenceComesOneIntervalAfterSwitchingOn) {
-    arm_timer(0, 0.4, 1, 0);
-    switch_timer(0, 1, 1);
-    run_statements_for(milliseconds(250));
-    EXPECT_TRUE(runs.empty());
-    run_statements_for(milliseconds(1000));
-    EXPECT_FALSE(runs.empty());
-}
-
-TEST_F(TimerThread, AStoppedTimerRunsItsHandlerOnceWhenSwitchedOnAgain) {
-    arm_timer(0, 0.05, 2, 0);
-    switch_timer(0, 1, 1);
-    const auto deadline = steady_clock::now() + milliseconds(3000);
-    while (runs.empty() && steady_clock::now() < deadline) run_statements_for(milliseconds(5));
-    ASSERT_FALSE(runs.empty());
-    switch_timer(0, 3, 1);
-    runs.clear();
-    run_statements_for(milliseconds(500));  // ten intervals
-    EXPECT_TRUE(runs.empty()) << "nothing runs while stopped";
-    EXPECT_EQ(timer_slot(0).pending.load(), 1) << "one occurrence is kept";
-
-    switch_timer(0, 1, 1);
-    run_statements_for(milliseconds(25));  // half an interval
-    EXPECT_EQ(runs.size(), 1u);
-    // Then the usual cadence: about 20 a second.
-    runs.clear();
-    run_statements_for(milliseconds(1000));
-    EXPECT_GT(runs.size(), 10u);
-    EXPECT_LT(runs.size(), 25u);
-}
-
-TEST_F(TimerThread, AnOffTimerDropsItsOccurrences) {
-    arm_timer(0, 0.05, 2, 0);
-    switch_timer(0, 1, 1);
-    std::this_thread::sleep_for(milliseconds(200));  // an occurrence is due
-    switch_timer(0, 2, 1);
-    event_flag = 1;
-    run_statements_for(milliseconds(200));
-    EXPECT_TRUE(runs.empty());
-}
-
-TEST_F(TimerThread, ATimerThatFellBehindFiresNoBurst) {
-    arm_timer(0, 0.02, 3, 0);
-    switch_timer(0, 1, 1);
-    std::this_thread::sleep_for(milliseconds(600));  // a long statement: 30 intervals
-    run_statements_for(milliseconds(100));
-    // The kept occurrence, one for falling behind, then the cadence: about 7.
-    EXPECT_GE(runs.size(), 2u);
-    EXPECT_LE(runs.size(), 10u) << "no catching up on the missed intervals";
-}
-
+// Growing the table pauses the running thread; every slot made meanwhile is
+// seen and fires.
 TEST_F(TimerThread, SlotsMadeWhileTheThreadRunsAllFire) {
     std::vector<int32_t> made;
     for (int i = 0; i < 100; ++i) {
@@ -299,13 +307,21 @@ TEST_F(TimerThread, SlotsMadeWhileTheThreadRunsAllFire) {
         made.push_back(n);
     }
     EXPECT_EQ(timer_slot_count(), 101);
-    run_statements_for(milliseconds(600));
     std::vector<int> per_slot(101, 0);
-    for (const auto& r : runs) {
-        ASSERT_EQ(r.handler, 1000 + r.value);
-        ++per_slot[static_cast<size_t>(r.value)];
+    auto all_fired = [&] {
+        for (int32_t n : made)
+            if (per_slot[static_cast<size_t>(n)] == 0) return false;
+        return true;
+    };
+    while (!all_fired()) {
+        runs.clear();
+        after_statement(1);
+        for (const auto& r : runs) {
+            ASSERT_EQ(r.handler, 1000 + r.value);
+            ++per_slot[static_cast<size_t>(r.value)];
+        }
+        std::this_thread::sleep_for(milliseconds(1));
     }
-    for (int32_t n : made) EXPECT_GT(per_slot[static_cast<size_t>(n)], 0) << "slot " << n;
 }
 
 TEST_F(TimerThread, StoppingEndsTheThreadAndSetsItsEndBit) {

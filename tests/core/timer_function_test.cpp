@@ -32,17 +32,23 @@ bool on_a_tick(double t) {
 }
 
 TEST_F(TimerFunction, RightAfterStartUpItIsOnATickAndGivesTheLocalTimeOfDay) {
+    // Seconds since local midnight by the calendar, read around the call.
+    auto local_seconds = [] {
+        std::tm local{};
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &local);
+        return local.tm_hour * 3600.0 + local.tm_min * 60 + local.tm_sec;
+    };
     init_time_base();
+    const double before = local_seconds();
     const double t = timer_function(0, 0);
+    const double after = local_seconds();
     EXPECT_TRUE(on_a_tick(t)) << t;
     EXPECT_EQ(static_cast<double>(static_cast<float>(t)), t) << "single precision";
-    std::tm local{};
-    const std::time_t now = std::time(nullptr);
-    localtime_r(&now, &local);
-    const double expected = local.tm_hour * 3600.0 + local.tm_min * 60 + local.tm_sec;
-    double difference = std::fabs(t - expected);
-    difference = std::fmin(difference, 86400 - difference);  // across midnight
-    EXPECT_LT(difference, 2.0);
+    if (after < before) return;  // midnight passed meanwhile
+    // The time base starts on a whole second before `before`; a tick is 55 ms.
+    EXPECT_GE(t, before - 1 - 0.06);
+    EXPECT_LE(t, after + 1);
 }
 
 TEST_F(TimerFunction, ValuesAtClockReadingsRoundHalvesToEven) {

@@ -8,6 +8,7 @@
 #include "runtime/core/clock.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/legacy/low_memory.h"
+#include "support/simulated_clock.h"
 
 namespace {
 
@@ -23,13 +24,15 @@ TEST(BiosTicks, CountFromLocalMidnightAndWrapThere) {
 }
 
 TEST(BiosTicks, StoredLeastSignificantByteFirst) {
-    start_ms = clock_ms();
+    SimulatedClock clock(5000);
+    start_ms = 5000;
     midnight_ms_at_start = 86399999 - 60000;  // ticks near the top of the range
     update_bios_tick_counter();
     const uint32_t stored = low_memory[bios_tick_counter] |
                             (low_memory[bios_tick_counter + 1] << 8) |
                             (low_memory[bios_tick_counter + 2] << 16);
-    EXPECT_NEAR(static_cast<double>(stored), 1571387.0, 30.0);
+    EXPECT_EQ(stored, bios_ticks_at(5000));
+    EXPECT_EQ(stored, 1571387u);  // 86,339,999 ms x 0.0182
 }
 
 // Runs checkpoints the way the program thread does between statements.
@@ -47,7 +50,7 @@ TEST(Housekeeping, CloseRequestShutsDownWithStatusZero) {
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
             close_request.fetch_or(1);
-            std::this_thread::sleep_for(std::chrono::seconds(5));
+            std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
         ::testing::ExitedWithCode(0), "");
@@ -61,10 +64,12 @@ TEST(Housekeeping, CloseRequestIsLeftToAProgramThatPollsForExit) {
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
             close_request.fetch_or(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            // The loop has seen the close request in a few cycles, and left it.
+            const int32_t ticks = frame_tick_count.load();
+            while (frame_tick_count.load() < ticks + 4) std::this_thread::yield();
             if (stopping.load()) std::_Exit(3);
             exit_polled = 0;  // the program ended: a pending close now stops it
-            std::this_thread::sleep_for(std::chrono::seconds(5));
+            std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
         ::testing::ExitedWithCode(0), "");
@@ -76,11 +81,11 @@ TEST(Housekeeping, ShutdownWaitsForBothThreads) {
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
             stop_requested = 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            // The program thread has parked, but the timer thread has not ended yet.
-            if ((thread_end_bits.load() & 1) == 0) std::_Exit(3);
+            // The program thread parks; the process lives on until the timer
+            // thread has ended too.
+            while ((thread_end_bits.load() & 1) == 0) std::this_thread::yield();
             thread_end_bits.fetch_or(2);
-            std::this_thread::sleep_for(std::chrono::seconds(5));
+            std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
         ::testing::ExitedWithCode(0), "");
@@ -89,10 +94,10 @@ TEST(Housekeeping, ShutdownWaitsForBothThreads) {
 TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
     EXPECT_EXIT(
         {
-            std::thread(housekeeping_loop).detach();
             retrace_latched = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::_Exit(retrace_latched.load() == 1 ? 0 : 3);
+            std::thread(housekeeping_loop).detach();
+            while (retrace_latched.load() != 1) std::this_thread::yield();
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }

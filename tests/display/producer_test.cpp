@@ -21,6 +21,7 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/glyph_tables.h"
 #include "support/dialog_script.h"
+#include "support/simulated_clock.h"
 
 namespace {
 
@@ -387,28 +388,25 @@ TEST_F(Producer, Mode10ColoursFollowTheirAttributesByBlinkPhase) {
         p.palette[4 + i] = attributes[i];
         byte_at(p, i, 0) = static_cast<uint8_t>(i);
     }
-    // The phase is bit 9 of the clock: watch it for a little over 1 s.
-    std::set<int> phases_seen;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
-    while (std::chrono::steady_clock::now() < end) {
-        const int64_t before = clock_ms();
+    // The phase is bit 9 of the clock: it flips every 512 ms.
+    SimulatedClock clock;
+    const struct {
+        int64_t now_ms;
+        int phase;
+    } times[] = {{0, 0}, {511, 0}, {512, 1}, {1023, 1}, {1024, 0}, {1536 + 100, 1}};
+    for (const auto& t : times) {
+        clock.set(t.now_ms);
         force_refresh = 1;
         produce_frame();
-        const int64_t after = clock_ms();
-        const int phase = (before >> 9) & 1;
-        if (phase == ((after >> 9) & 1)) {
-            const software_frame* f = newest_ready();
-            ASSERT_NE(f, nullptr);
-            for (int i = 0; i < 4; ++i) {
-                EXPECT_EQ(at(*f, i, 0), mode10_level(attributes[i], phase)) << "colour " << i << " phase " << phase;
-                EXPECT_EQ(p.palette[i], mode10_level(attributes[i], phase));
-            }
-            phases_seen.insert(phase);
+        const software_frame* f = newest_ready();
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(at(*f, i, 0), mode10_level(attributes[i], t.phase))
+                << "colour " << i << " at " << t.now_ms << " ms";
+            EXPECT_EQ(p.palette[i], mode10_level(attributes[i], t.phase));
         }
         for (auto& s : software_frames) s.state = frame_free;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(phases_seen.size(), 2u);
 }
 
 TEST_F(Producer, Mode10AttributeOutsideItsRangeShowsBlack) {
@@ -841,9 +839,9 @@ TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
         ASSERT_EQ(pending_error.load(), 0u);
         ASSERT_EQ(display_lock.load(), 0);
     }
-    // Let frames of the last layout come through.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (frames.load() < 4 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    // A frame of the last layout comes through: its layout change invalidated
+    // the frame cache.
+    while (frames.load() == 0) std::this_thread::yield();
     done = true;
     producer.join();
     display_pipeline_started = 0;
@@ -919,11 +917,10 @@ TEST_F(Producer, StopAutoDisplayShowsTheLastStateThenLeavesItOff) {
         stop_auto_display();
         EXPECT_EQ(auto_display.load(), 0);
         const int64_t order = frame_order.load();
-        const int32_t ticks = frame_tick_count.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // The loop still counts its slots but makes no frames.
+        const int32_t ticks = frame_tick_count.load();
+        while (frame_tick_count.load() < ticks + 3) std::this_thread::yield();
         EXPECT_EQ(frame_order.load(), order);
-        EXPECT_GT(frame_tick_count.load(), ticks);
     }
     const software_frame* f = newest_ready();
     ASSERT_NE(f, nullptr);
