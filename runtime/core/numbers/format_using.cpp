@@ -399,18 +399,73 @@ bool read_digits(const char* text, using_digits& number) {
 
 constexpr int floating_digits = 256;
 
+// The exact decimal expansion of |x| for x = m * 2^e with a 53-bit m and
+// -128 <= e <= 11: an integer part below 2^64 and a binary fraction of at
+// most 128 bits, whose expansion ends after at most 128 decimals. Digits
+// start with the first significant one; false outside that range. This is
+// what the 256-digit text gives, without producing and reading 256 digits.
+bool exact_digits(double x, using_digits& number) {
+    if (!std::isfinite(x)) return false;
+    number.negative = x < 0;  // -0 prints as 0
+    if (x == 0) {
+        // A single 0 stands for the zeros of the long text.
+        number.digits[0] = '0';
+        number.count = 1;
+        number.exponent = 0;
+        return true;
+    }
+    int binary_exponent;
+    const double fraction = std::frexp(std::fabs(x), &binary_exponent);
+    const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    const int e = binary_exponent - 53;
+    if (e > 11 || e < -128) return false;
+    uint64_t integer = 0, high = 0, low = 0;  // high:low, a 128-bit binary fraction
+    if (e >= 0) {
+        integer = mantissa << e;
+    } else if (e > -64) {
+        integer = mantissa >> -e;
+        high = mantissa << (64 + e);
+    } else if (e == -64) {
+        high = mantissa;
+    } else {
+        high = e > -128 ? mantissa >> (-e - 64) : 0;
+        low = mantissa << (128 + e);
+    }
+    char* out = number.digits;
+    int64_t fraction_digits = 0;
+    if (integer != 0) out = std::to_chars(out, out + 20, integer).ptr;
+    while (high != 0 || low != 0) {
+        // The fraction times ten: its integer part is the next digit.
+        const unsigned __int128 low_product = static_cast<unsigned __int128>(low) * 10;
+        const unsigned __int128 high_product =
+            static_cast<unsigned __int128>(high) * 10 + static_cast<uint64_t>(low_product >> 64);
+        low = static_cast<uint64_t>(low_product);
+        high = static_cast<uint64_t>(high_product);
+        const auto digit = static_cast<char>('0' + static_cast<int>(high_product >> 64));
+        ++fraction_digits;
+        if (out == number.digits && digit == '0') continue;  // zeros before the first digit
+        *out++ = digit;
+    }
+    number.count = out - number.digits;
+    number.exponent = -fraction_digits;
+    return true;
+}
+
 int32_t using_floating(rt_string* pattern, int32_t position, rt_string* output, double x, char letter) {
     if (error_pending()) return 0;
-    char text[floating_digits + 16];
     char digits[floating_digits + 2];
     using_digits number{digits + 1, 0, 0, false, letter};
-    const auto r = std::to_chars(text, text + sizeof text - 1, x, std::chars_format::scientific, floating_digits - 1);
-    *r.ptr = 0;
-    if (!read_digits(text, number)) {
-        raise_error(illegal_function_call);
-        return 0;
+    if (!exact_digits(x, number)) {
+        char text[floating_digits + 16];
+        const auto r = std::to_chars(text, text + sizeof text - 1, x, std::chars_format::scientific,
+                                     floating_digits - 1);
+        *r.ptr = 0;
+        if (!read_digits(text, number)) {
+            raise_error(illegal_function_call);
+            return 0;
+        }
+        number.negative = x < 0;  // -0 prints as 0
     }
-    number.negative = x < 0;  // -0 prints as 0
     return run_template(pattern, position, output, nullptr, &number);
 }
 

@@ -45,6 +45,45 @@ void scientific(double x, int precision, scientific_digits& s) {
     s.exponent = negative_exponent ? -exponent : exponent;
 }
 
+// Exact powers of ten in double precision.
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// a x 10^p with at most three roundings.
+double scale_by_ten(double a, int p) {
+    for (; p > 22; p -= 22) a *= 1e22;
+    for (; p < -22; p += 22) a /= 1e22;
+    return p >= 0 ? a * powers_of_ten[p] : a / powers_of_ten[-p];
+}
+
+// The seven significant digits of a non-zero single, as "%.6E" rounds them,
+// without the general conversion: the value is scaled into 1,000,000 -
+// 9,999,999 in double precision, where its error stays below 1e-8, and
+// rounded. A value that lands within 1e-7 of halfway between two
+// seven-digit numbers is left to the exact conversion (false).
+bool single_digits(double x, scientific_digits& s) {
+    const double a = std::fabs(x);
+    int binary_exponent;
+    std::frexp(a, &binary_exponent);
+    // log10(2) = 0.30103: the decimal exponent, or one below it.
+    int exponent = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+    double scaled = scale_by_ten(a, 6 - exponent);
+    if (scaled >= 1e7) scaled = scale_by_ten(a, 6 - ++exponent);
+    else if (scaled < 1e6) scaled = scale_by_ten(a, 6 - --exponent);
+    const double whole = std::floor(scaled);
+    if (std::fabs(scaled - whole - 0.5) < 1e-7) return false;
+    auto n = static_cast<uint32_t>(scaled - whole > 0.5 ? whole + 1 : whole);
+    if (n == 10000000) {
+        n = 1000000;
+        ++exponent;
+    }
+    for (int i = 6; i >= 0; --i, n /= 10) s.digits[i] = static_cast<char>('0' + n % 10);
+    s.negative = x < 0;
+    s.exponent = exponent;
+    return true;
+}
+
 // Infinities and NaNs print as the C library's "% E" shows them.
 int special_text(double x, char* out) {
     out[0] = std::signbit(x) ? '-' : ' ';
@@ -53,8 +92,8 @@ int special_text(double x, char* out) {
 }
 
 // The shared part of single and double formatting. `digits` holds `limit`
-// significant digits of x (rounded), `exponent` the decimal exponent of the
-// first one.
+// significant digits of the value (rounded), `exponent` the decimal exponent
+// of the first one.
 int print_text(double x, const scientific_digits& s, int limit, char letter, int fixed_from,
                char* out) {
     int count = limit;
@@ -82,16 +121,33 @@ int print_text(double x, const scientific_digits& s, int limit, char letter, int
         *o++ = static_cast<char>('0' + magnitude % 10);
         return static_cast<int>(o - out);
     }
-    // Fixed form with exactly the significant digits as decimals; a lone
-    // leading zero before the point is dropped (.5, not 0.5).
-    const int decimals = count - exponent - 1 > 0 ? count - exponent - 1 : 0;
-    const auto result = std::to_chars(o, out + print_text_capacity, std::fabs(x),
-                                      std::chars_format::fixed, decimals);
-    if (*o == '0') {
-        std::memmove(o, o + 1, static_cast<size_t>(result.ptr - o - 1));
-        return static_cast<int>(result.ptr - out - 1);
+    // Fixed form with exactly the significant digits as decimals: the value
+    // rounded to that many decimals has these digits. A lone leading zero
+    // before the point is dropped (.5, not 0.5).
+    if (exponent < 0) {
+        *o++ = '.';
+        std::memset(o, '0', static_cast<size_t>(-exponent - 1));
+        o += -exponent - 1;
+        std::memcpy(o, s.digits, static_cast<size_t>(count));
+        return static_cast<int>(o + count - out);
     }
-    return static_cast<int>(result.ptr - out);
+    const int integer_digits = exponent + 1;
+    if (count < integer_digits) {
+        // A whole number shows all its own digits, also where fewer were
+        // significant (a double shown to fifteen digits).
+        return static_cast<int>(
+            std::to_chars(o, out + print_text_capacity, std::fabs(x), std::chars_format::fixed, 0).ptr -
+            out);
+    }
+    if (count == integer_digits) {
+        std::memcpy(o, s.digits, static_cast<size_t>(count));
+        return static_cast<int>(o + count - out);
+    }
+    std::memcpy(o, s.digits, static_cast<size_t>(integer_digits));
+    o += integer_digits;
+    *o++ = '.';
+    std::memcpy(o, s.digits + integer_digits, static_cast<size_t>(count - integer_digits));
+    return static_cast<int>(o + count - integer_digits - out);
 }
 
 rt_string* integer_text(bool negative, uint64_t magnitude) {
@@ -131,7 +187,7 @@ int single_text(float value, char* out) {
     const double x = value;
     if (!std::isfinite(x)) return special_text(x, out);
     scientific_digits s;
-    scientific(x, 6, s);
+    if (x == 0 || !single_digits(x, s)) scientific(x, 6, s);
     return print_text(x, s, 7, 'E', -8, out);
 }
 

@@ -8,6 +8,7 @@
 // when the sixteenth is 9 (doubles). VAL must read plain decimal texts as
 // the C library's strtold does. NUMBER_CROSSCHECK_VALUES sets the number of
 // values of each kind (default 1,000,000).
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -263,6 +264,46 @@ TEST_F(NumberCrossCheck, ValReadsPrintTexts) {
             if (c == 'D') c = 'E';
         ASSERT_EQ(text_to_number(temp_of(text)), std::strtold(e_form.c_str(), nullptr)) << text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// PRINT USING of doubles takes the exact digits its own way; the extended
+// route reads them from the C library's "%.255Lf" text. Both must give the
+// same field texts (but for the exponent letter) wherever that text holds
+// every digit of the value.
+TEST_F(NumberCrossCheck, UsingDoublesMatchTheExtendedRoute) {
+    const char* patterns[] = {"##.##",      "###,###.##", "#.####^^^^", "+.##^^^^^", "**$###.#",
+                              "#.#^^^^-",   ".##",        "#####################.#####################"};
+    std::mt19937_64 random(31415926);
+    const long n = value_count() / 20;
+    long failures = 0;
+    auto field_text = [](const char* pattern, auto value, auto format) {
+        rt_string* t = variable_of(pattern);
+        rt_string* o = variable_of("");
+        format(t, 0, o, value);
+        std::string text = text_of(o);
+        string_free(t);
+        string_free(o);
+        return text;
+    };
+    for (long i = 0; i < n && failures < 20; ++i) {
+        const double d = any_finite_double(random, i);
+        if (!(std::fabs(d) >= 1e-30 && std::fabs(d) < 1e30) && d != 0) continue;
+        for (const char* pattern : patterns) {
+            const std::string ours = field_text(pattern, d, format_using_double);
+            std::string expected = field_text(pattern, static_cast<long double>(d), format_using_extended);
+            std::replace(expected.begin(), expected.end(), 'F', 'D');
+            if (ours != expected) {
+                ++failures;
+                ADD_FAILURE() << pattern << " with " << printf_text("%.17g", d) << ": " << ours
+                              << " / extended route " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
