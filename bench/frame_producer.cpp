@@ -3,11 +3,17 @@
 // unchanged (the frame is skipped), and an 80 x 25 text page with one
 // changed cell (the previous frame is copied and one cell redrawn).
 //
+// The changed indexed frame is also set beside the memory floor measured in
+// the same run: reading the page's 307,200 bytes and writing the frame's
+// 1,228,800 at memcpy speed.
+//
 // Prints one line per figure, "name: value unit". Run by hand:
 //   build/bin/bench/frame_producer [seconds per case, default 1]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "runtime/display/software_frame.h"
 #include "runtime/image/image_record.h"
@@ -33,8 +39,11 @@ void present() {
     newest->state.store(frame_shown);
 }
 
+volatile uint64_t sink;
+
+// Microseconds per call of step.
 template <typename Step>
-void measure(const char* name, double seconds, Step step) {
+double measure(const char* name, double seconds, Step step) {
     using clock = std::chrono::steady_clock;
     for (int i = 0; i < 10; ++i) step(i);  // warm-up
     long frames = 0;
@@ -48,6 +57,7 @@ void measure(const char* name, double seconds, Step step) {
     const double elapsed = std::chrono::duration<double>(now - start).count();
     std::printf("%s_time: %.2f us/frame\n", name, elapsed * 1e6 / static_cast<double>(frames));
     std::printf("%s_rate: %.0f frames/s\n", name, static_cast<double>(frames) / elapsed);
+    return elapsed * 1e6 / static_cast<double>(frames);
 }
 
 }  // namespace
@@ -63,11 +73,23 @@ int main(int argc, char** argv) {
     screen_mode(12, 0, 0, 0, 0, 1);
     uint8_t* pixels = display_image.load()->pixels;
     for (int i = 0; i < 640 * 480; ++i) pixels[i] = static_cast<uint8_t>(i % 16);
-    measure("indexed_640x480_changed", seconds, [&](int i) {
+    const double changed = measure("indexed_640x480_changed", seconds, [&](int i) {
         pixels[(i * 7919) % (640 * 480)] ^= 1;
         produce_frame();
         present();
     });
+    std::vector<uint32_t> from(640 * 480, 1), to(640 * 480);
+    const double floor = measure("memory_floor", seconds, [&](int) {
+        uint64_t sum = 0;
+        for (int i = 0; i < 640 * 480; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, pixels + i, 8);
+            sum += word;
+        }
+        std::memcpy(to.data(), from.data(), to.size() * 4);
+        sink = sum + to[sum % 640];
+    });
+    std::printf("indexed_640x480_changed_floor_ratio: %.2f x\n", changed / floor);
     measure("indexed_640x480_unchanged", seconds, [&](int) {
         produce_frame();
         present();

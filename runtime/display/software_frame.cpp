@@ -16,6 +16,7 @@
 
 #include "runtime/display/display_lock.h"
 #include "runtime/display/housekeeping.h"
+#include "runtime/display/palette_conversion.h"
 #include "runtime/display/presenter.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/input/window.h"
@@ -381,11 +382,11 @@ outcome produce_indexed(software_frame& slot, image_record& image) {
     if (!produce) return outcome::skipped;
 
     ensure_buffer(slot, image.width, image.height);
-    std::memcpy(page_snapshot.data(), image.pixels, bytes);
     std::memcpy(palette_snapshot, image.palette, entries * 4);
-    const uint8_t* in = page_snapshot.data();
-    uint32_t* out = slot.pixels;
-    for (size_t i = 0; i < bytes; ++i) out[i] = palette_snapshot[in[i]];
+    // Each page byte is read once: the snapshot and the frame hold the same
+    // pixels even while the program draws on.
+    convert_indexed(image.pixels, page_snapshot.data(), slot.pixels, bytes, palette_snapshot,
+                    entries <= 16);
     return outcome::produced;
 }
 
