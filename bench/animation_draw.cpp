@@ -4,13 +4,25 @@
 // and SCREEN 12 makes the 640 × 480 page. Prints one line per figure,
 // "name: value unit". The positions of the swinging points are worked out
 // beforehand from the program's formulas, so only drawing is timed.
+//
+// With Allegro 4 installed, the same pass drawn by its primitives on an 8-bit
+// memory bitmap is timed in the same run, in alternating rounds of thread CPU
+// time, and animation_pass_ratio is our time per pass over Allegro's (below 1:
+// we are faster).
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "bench_rate.h"
+
+#ifdef HAVE_ALLEGRO4
+#include <allegro.h>
+#endif
 
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
@@ -40,6 +52,27 @@ void report(const char* name, double value, const char* unit) {
     std::fflush(stdout);
 }
 
+#ifdef HAVE_ALLEGRO4
+// The pass with Allegro's primitives: the view's border drawn unclipped, then
+// the view cleared, the lines from the pivot and the circles, clipped to it.
+// Allegro's own line and circle steps differ a little from ours; the work is
+// the same.
+void allegro_pass(BITMAP* page, const points& p) {
+    set_clip_rect(page, 0, 0, 639, 479);
+    rect(page, 99, 99, 501, 451, 1);
+    set_clip_rect(page, 100, 100, 500, 450);
+    putpixel(page, 300, 200, 15);
+    rectfill(page, 100, 100, 500, 450, 0);
+    auto at = [](float v) { return static_cast<int>(std::nearbyint(v)) + 100; };
+    line(page, 300, 200, at(p.x1), at(p.y), 1);
+    circle(page, at(p.x1), at(p.y), 20, 15);
+    line(page, 300, 200, at(p.x2), at(p.y), 2);
+    circle(page, at(p.x2), at(p.y), static_cast<int>(std::nearbyint(p.radius2)), 15);
+    line(page, 300, 200, at(p.x3), at(p.y), 4);
+    circle(page, at(p.x3), at(p.y), 40, 15);
+}
+#endif
+
 }  // namespace
 
 // The runtime refers to the compiled program's routine; this binary runs none.
@@ -58,19 +91,39 @@ int main() {
     auto at = [&](long i) -> const points& { return path[static_cast<size_t>(i % 5010)]; };
 
     // The inner loop's drawing, lines 39-53.
-    report("animation_pass", rate([&](long i) {
-               const points& p = at(i);
-               graphics_view(100, 100, 500, 450, 0, 1, 9);
-               graphics_line(200, 100, 200, 100, 0, 0, 0, 1);
-               clear_screen(0, 0, 0);
-               graphics_line(200, 100, p.x1, p.y, 1, 0, 0, 9);
-               graphics_circle(p.x1, p.y, 20, 0, 0, 0, 0, 0);
-               graphics_line(200, 100, p.x2, p.y, 2, 0, 0, 9);
-               graphics_circle(p.x2, p.y, p.radius2, 0, 0, 0, 0, 0);
-               graphics_line(200, 100, p.x3, p.y, 4, 0, 0, 9);
-               graphics_circle(p.x3, p.y, 40, 0, 0, 0, 0, 0);
-           }, 3.0),
-           "passes/s");
+    const std::function<void(long)> pass = [&](long i) {
+        const points& p = at(i);
+        graphics_view(100, 100, 500, 450, 0, 1, 9);
+        graphics_line(200, 100, 200, 100, 0, 0, 0, 1);
+        clear_screen(0, 0, 0);
+        graphics_line(200, 100, p.x1, p.y, 1, 0, 0, 9);
+        graphics_circle(p.x1, p.y, 20, 0, 0, 0, 0, 0);
+        graphics_line(200, 100, p.x2, p.y, 2, 0, 0, 9);
+        graphics_circle(p.x2, p.y, p.radius2, 0, 0, 0, 0, 0);
+        graphics_line(200, 100, p.x3, p.y, 4, 0, 0, 9);
+        graphics_circle(p.x3, p.y, 40, 0, 0, 0, 0, 0);
+    };
+#ifdef HAVE_ALLEGRO4
+    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
+        std::fprintf(stderr, "animation_draw: Allegro did not start\n");
+        return 1;
+    }
+    set_color_depth(8);
+    BITMAP* allegro_page = create_bitmap(640, 480);
+    // Best of three alternating rounds each: the least disturbed figures.
+    double ours = 0, theirs = 0;
+    for (int round = 0; round < 3; ++round) {
+        ours = std::max(ours, cpu_rate(pass, 1.0));
+        theirs = std::max(theirs, cpu_rate([&](long i) { allegro_pass(allegro_page, at(i)); }, 1.0));
+    }
+    destroy_bitmap(allegro_page);
+    report("animation_pass", ours, "passes/s");
+    report("allegro4_pass", theirs, "passes/s");
+    std::printf("animation_pass_ratio: %.2f x\n", theirs / ours);
+#else
+    report("animation_pass", rate(pass, 3.0), "passes/s");
+    std::printf("animation_pass_ratio: skipped (Allegro 4 is not installed: liballegro4-dev)\n");
+#endif
 
     // The view stays in effect for the single-statement figures, as in the program.
     report("line_pivot_to_point", rate([&](long i) {

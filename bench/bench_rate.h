@@ -1,6 +1,8 @@
 // bench_rate.h — the timing loop the benchmarks share.
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 #include <functional>
 
@@ -15,6 +17,28 @@ inline double rate(const std::function<void(long)>& body, double min_seconds = 1
         for (long i = 0; i < batch; ++i) body(done + i);
         done += batch;
         elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
+        if (elapsed < min_seconds / 10) batch *= 2;
+    }
+    return done / elapsed;
+}
+
+// Seconds of CPU time the calling thread has used.
+inline double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// As rate, but counting the calling thread's CPU time, which other load on
+// the machine disturbs less than the wall clock.
+inline double cpu_rate(const std::function<void(long)>& body, double min_seconds = 1.0) {
+    long done = 0, batch = 16;
+    const double start = thread_cpu_seconds();
+    double elapsed = 0;
+    while (elapsed < min_seconds) {
+        for (long i = 0; i < batch; ++i) body(done + i);
+        done += batch;
+        elapsed = thread_cpu_seconds() - start;
         if (elapsed < min_seconds / 10) batch *= 2;
     }
     return done / elapsed;

@@ -61,14 +61,13 @@ struct trace_point {
     bool operator==(const trace_point&) const = default;
 };
 
-// The write rule of the outline: a traced point is written only once the
-// trace has moved two pixels away from the last written point, mirrored into
-// each quadrant whose test angle lies in the arc. Positions stay in double
-// precision until they are known to lie in the view.
-class outline_tracer {
+// Writes a traced point into the quadrants whose test angle lies in the arc,
+// keeping to the view. Positions stay in double precision until they are
+// known to lie in the view.
+class clipped_quadrants {
   public:
-    outline_tracer(image_record* image, uint32_t colour, double cx, double cy, double start,
-                   double end, bool wrapped)
+    clipped_quadrants(image_record* image, uint32_t colour, double cx, double cy, double start,
+                      double end, bool wrapped)
         : out_(image, colour),
           left_(image->gfx.view_x1),
           top_(image->gfx.view_y1),
@@ -80,24 +79,12 @@ class outline_tracer {
           end_(end),
           wrapped_(wrapped) {}
 
-    // The newest traced point, with the test angles of its step.
-    void next(trace_point p, const test_angles& a) {
-        if (first_) {
-            first_ = false;
-            pending_ = p;
-        } else if (std::fabs(p.x - last_.x) <= 1 && std::fabs(p.y - last_.y) <= 1) {
-            pending_ = p;
-            return;
-        }
-        write(pending_, a);
-        last_ = pending_;
-        pending_ = p;
+    void write(trace_point p, const test_angles& a) const {
+        if (passes(a.a0)) put(cx_ + p.x, cy_ + p.y);
+        if (passes(a.a1)) put(cx_ - p.x, cy_ + p.y);
+        if (passes(a.a2)) put(cx_ - p.x, cy_ - p.y);
+        if (passes(a.a3)) put(cx_ + p.x, cy_ - p.y);
     }
-    // The final pending point, after the last step.
-    void finish(const test_angles& a) const { write(pending_, a); }
-    // The trace resumes at a step far from the view: its first point counts
-    // as the first of the outline.
-    void restart() { first_ = true; }
 
   private:
     bool passes(double angle) const {
@@ -107,23 +94,74 @@ class outline_tracer {
         if (x >= left_ && x <= right_ && y >= top_ && y <= bottom_)
             out_.put(static_cast<int32_t>(x), static_cast<int32_t>(y));
     }
-    void write(trace_point p, const test_angles& a) const {
-        if (passes(a.a0)) put(cx_ + p.x, cy_ + p.y);
-        if (passes(a.a1)) put(cx_ - p.x, cy_ + p.y);
-        if (passes(a.a2)) put(cx_ - p.x, cy_ - p.y);
-        if (passes(a.a3)) put(cx_ + p.x, cy_ - p.y);
-    }
 
     pixel_writer out_;
     double left_, top_, right_, bottom_;
     double cx_, cy_, start_, end_;
     bool wrapped_;
+};
+
+// A whole circle that lies inside the view on a 1-byte image: every test
+// angle passes and every point is in the view, so the four points are stored
+// without a test.
+class whole_circle_bytes {
+  public:
+    whole_circle_bytes(image_record* image, uint32_t colour, int32_t cx, int32_t cy)
+        : centre_(image->pixels + static_cast<ptrdiff_t>(cy) * image->width + cx),
+          width_(image->width),
+          value_(static_cast<uint8_t>(colour & image->colour_mask)) {}
+
+    void write(trace_point p, const test_angles&) const {
+        const auto x = static_cast<ptrdiff_t>(p.x);
+        const ptrdiff_t row = static_cast<ptrdiff_t>(p.y) * width_;
+        centre_[row + x] = value_;
+        centre_[row - x] = value_;
+        centre_[-row - x] = value_;
+        centre_[-row + x] = value_;
+    }
+
+  private:
+    uint8_t* centre_;
+    ptrdiff_t width_;
+    uint8_t value_;
+};
+
+// The write rule of the outline: a traced point is written only once the
+// trace has moved two pixels away from the last written point; the
+// quadrants decide where it goes.
+template <class Quadrants>
+class outline_tracer {
+  public:
+    explicit outline_tracer(const Quadrants& quadrants) : quadrants_(quadrants) {}
+
+    // The newest traced point, with the test angles of its step.
+    void next(trace_point p, const test_angles& a) {
+        if (first_) {
+            first_ = false;
+            pending_ = p;
+        } else if (std::fabs(p.x - last_.x) <= 1 && std::fabs(p.y - last_.y) <= 1) {
+            pending_ = p;
+            return;
+        }
+        quadrants_.write(pending_, a);
+        last_ = pending_;
+        pending_ = p;
+    }
+    // The final pending point, after the last step.
+    void finish(const test_angles& a) const { quadrants_.write(pending_, a); }
+    // The trace resumes at a step far from the view: its first point counts
+    // as the first of the outline.
+    void restart() { first_ = true; }
+
+  private:
+    Quadrants quadrants_;
     bool first_ = true;
     trace_point pending_{}, last_{};
 };
 
 // The outline step by step: the unit vector turns by delta n times.
-void trace_stepwise(outline_tracer& tracer, int64_t n, double delta, double rx, double ry) {
+template <class Tracer>
+void trace_stepwise(Tracer& tracer, int64_t n, double delta, double rx, double ry) {
     const double sin_delta = std::sin(delta), cos_delta = std::cos(delta);
     double c = 1, s = 0;
     test_angles a{0, pi, pi, two_pi};
@@ -165,7 +203,8 @@ class sparse_trace {
         bottom_ = g.view_y2 + slack;
     }
 
-    void run(outline_tracer& tracer) {
+    template <class Tracer>
+    void run(Tracer& tracer) {
         collect(0, point_at(0), n_, point_at(n_));
         int64_t done = -1;  // the last step fed to the tracer
         for (const piece& p : pieces_) {
@@ -251,6 +290,18 @@ bool view_inside_outline(const graphics_state& g, double cx, double cy, double r
     return true;
 }
 
+// Whether the outline is a whole circle on a 1-byte image whose every point
+// lies inside the view: no traced point reaches beyond the rounded radii by
+// more than the rotation's rounding, one pixel being far more than that.
+bool whole_circle_inside_view(const image_record& image, double start, double end, bool wrapped,
+                              double cx, double cy, double rx, double ry) {
+    if (image.bytes_per_pixel != 1 || wrapped || start != 0 || end != two_pi) return false;
+    const graphics_state& g = image.gfx;
+    const double reach_x = std::trunc(rx + 0.5) + 1, reach_y = std::trunc(ry + 0.5) + 1;
+    return cx - reach_x >= g.view_x1 && cx + reach_x <= g.view_x2 && cy - reach_y >= g.view_y1 &&
+           cy + reach_y <= g.view_y2;
+}
+
 void radius_line(int64_t cx, int64_t cy, double angle, double rx, double ry, uint32_t colour) {
     const int64_t dx = truncate_position(std::cos(angle) * rx + 0.5);
     const int64_t dy = truncate_position(std::sin(angle) * ry - 0.5);
@@ -325,12 +376,20 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     if (start_line) radius_line(cx, cy, start, rx, ry, colour);
     if (std::isfinite(m) && std::isfinite(cx_exact) && std::isfinite(cy_exact) &&
         !view_inside_outline(g, cx_exact, cy_exact, rx, ry, m)) {
-        outline_tracer tracer(image, colour, cx_pixel, cy_pixel, start, end, wrapped);
+        outline_tracer tracer(
+            clipped_quadrants(image, colour, cx_pixel, cy_pixel, start, end, wrapped));
         // A quarter of the circumference of the unadjusted radius, rounded half up.
         const double steps = std::trunc(two_pi * m / 4 + 0.5);
         if (steps <= static_cast<double>(stepwise_trace_limit)) {
             const auto n = static_cast<int64_t>(steps);
-            trace_stepwise(tracer, n, (pi / 2) / static_cast<double>(n), rx, ry);
+            const double delta = (pi / 2) / static_cast<double>(n);
+            if (whole_circle_inside_view(*image, start, end, wrapped, cx_pixel, cy_pixel, rx, ry)) {
+                outline_tracer fast(whole_circle_bytes(image, colour, static_cast<int32_t>(cx_pixel),
+                                                       static_cast<int32_t>(cy_pixel)));
+                trace_stepwise(fast, n, delta, rx, ry);
+            } else {
+                trace_stepwise(tracer, n, delta, rx, ry);
+            }
         } else {
             // Step counts beyond 2^62 are held there; the points are then
             // further apart than double precision can place them anyway.

@@ -5,6 +5,7 @@
 // a window scaled onto the view (2). Products and sums are formed in extended
 // precision and narrowed to single before rounding, ties to even.
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
@@ -28,8 +29,34 @@ void refit_window(graphics_state& g) {
         g.offset_y = static_cast<float>(-static_cast<ext>(g.world_y1) * g.scale_y);
 }
 
+// The border of a 1-byte image: two row fills and two column runs, cut to
+// the image.
+void draw_view_border_bytes(image_record* image, uint32_t colour) {
+    const graphics_state& g = image->gfx;
+    const int64_t w = image->width, h = image->height;
+    const auto value = static_cast<uint8_t>(colour & image->colour_mask);
+    const int64_t left = int64_t{g.view_x1} - 1, right = int64_t{g.view_x2} + 1;
+    const int64_t top = int64_t{g.view_y1} - 1, bottom = int64_t{g.view_y2} + 1;
+    const int64_t x1 = std::max<int64_t>(left, 0), x2 = std::min<int64_t>(right, w - 1);
+    const int64_t y1 = std::max<int64_t>(top, 0), y2 = std::min<int64_t>(bottom, h - 1);
+    auto row = [&](int64_t y) {
+        if (y >= 0 && y < h && x1 <= x2)
+            std::memset(image->pixels + y * w + x1, value, static_cast<size_t>(x2 - x1 + 1));
+    };
+    auto column = [&](int64_t x) {
+        if (x < 0 || x >= w) return;
+        for (int64_t y = y1; y <= y2; ++y) image->pixels[y * w + x] = value;
+    };
+    row(top);
+    row(bottom);
+    column(left);
+    column(right);
+}
+
 // The view border, one pixel outside the view, skipping pixels off the image.
+// Blended colours show the order: the top left corner is written twice.
 void draw_view_border(image_record* image, uint32_t colour) {
+    if (image->bytes_per_pixel == 1) return draw_view_border_bytes(image, colour);
     const graphics_state& g = image->gfx;
     const int64_t w = image->width, h = image->height;
     auto plot = [&](int64_t x, int64_t y) {

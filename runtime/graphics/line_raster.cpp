@@ -65,10 +65,20 @@ bool move_onto_edge(int32_t& x, int32_t& y, int32_t ox, int32_t oy, const clip_r
     return false;
 }
 
+// The stepper's rounding of the minor coordinate, held to the line's span:
+// over several thousand steps the single-precision accumulator can drift past
+// the far end, which must not carry a store outside the clipped line. Holding
+// the value before rounding it gives the same position as rounding first, as
+// the ends are whole numbers.
+inline int32_t minor_position(float t, double lo, double hi) {
+    const double v = std::clamp(static_cast<double>(t), lo, hi);
+    // Double holds a single-precision value plus one half exactly.
+    return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);
+}
+
 // Calls plot(x, y) for every position of the line between two ends that lie
-// inside the view. The minor coordinate is held to the line's own span: over
-// several thousand steps the single-precision accumulator can drift past the
-// far end, which must not carry a store outside the clipped line.
+// inside the view, walking the major axis and accumulating the minor
+// coordinate in single precision.
 template <class Plot>
 void step_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
     const int32_t dx = std::abs(x2 - x1);
@@ -77,10 +87,10 @@ void step_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
         float t = static_cast<float>(y1);
         const float step = static_cast<float>(y2 - y1) / static_cast<float>(dx);
         const int32_t sx = x2 >= x1 ? 1 : -1;
-        const int64_t lo = std::min(y1, y2), hi = std::max(y1, y2);
+        const double lo = std::min(y1, y2), hi = std::max(y1, y2);
         int32_t x = x1;
         for (int32_t k = 0; k <= dx; ++k) {
-            plot(x, static_cast<int32_t>(std::clamp(round_half_away(t), lo, hi)));
+            plot(x, minor_position(t, lo, hi));
             x += sx;
             t = t + step;
         }
@@ -88,13 +98,30 @@ void step_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
         float t = static_cast<float>(x1);
         const float step = dy == 0 ? 0.0f : static_cast<float>(x2 - x1) / static_cast<float>(dy);
         const int32_t sy = y2 >= y1 ? 1 : -1;
-        const int64_t lo = std::min(x1, x2), hi = std::max(x1, x2);
+        const double lo = std::min(x1, x2), hi = std::max(x1, x2);
         int32_t y = y1;
         for (int32_t k = 0; k <= dy; ++k) {
-            plot(static_cast<int32_t>(std::clamp(round_half_away(t), lo, hi)), y);
+            plot(minor_position(t, lo, hi), y);
             y += sy;
             t = t + step;
         }
+    }
+}
+
+// Runs body(store) with the store for the destination's depth, chosen once
+// per line: 1-byte images are written in place (colour AND colour_mask),
+// other depths through put_pixel.
+template <class Body>
+void with_pixel_store(image_record* image, uint32_t colour, Body&& body) {
+    if (image->bytes_per_pixel == 1) {
+        uint8_t* const pixels = image->pixels;
+        const size_t width = image->width;
+        const auto value = static_cast<uint8_t>(colour & image->colour_mask);
+        body([=](int32_t x, int32_t y) {
+            pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = value;
+        });
+    } else {
+        body([=](int32_t x, int32_t y) { put_pixel(x, y, colour); });
     }
 }
 
@@ -139,14 +166,15 @@ void draw_styled_line(float x1, float y1, float x2, float y2, uint32_t colour, u
     const unsigned skip = static_cast<unsigned>(style_skip & 15);
     if (skip) pattern = (pattern << skip) | (pattern >> (32 - skip));
 
-    const pixel_writer out(image, colour);
-    if ((style & 0xFFFF) == 0xFFFF) {
-        step_line(c.x1, c.y1, c.x2, c.y2, [&](int32_t x, int32_t y) { out.put(x, y); });
-        return;
-    }
-    step_line(c.x1, c.y1, c.x2, c.y2, [&](int32_t x, int32_t y) {
-        pattern = (pattern << 1) | (pattern >> 31);
-        if (pattern & 1) out.put(x, y);
+    with_pixel_store(image, colour, [&](auto store) {
+        if ((style & 0xFFFF) == 0xFFFF) {
+            step_line(c.x1, c.y1, c.x2, c.y2, store);
+            return;
+        }
+        step_line(c.x1, c.y1, c.x2, c.y2, [&](int32_t x, int32_t y) {
+            pattern = (pattern << 1) | (pattern >> 31);
+            if (pattern & 1) store(x, y);
+        });
     });
 }
 
@@ -154,6 +182,5 @@ void draw_pixel_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t co
     image_record* image = destination_image;
     const clipped_line c = clip_to_view(image, x1, y1, x2, y2);
     if (!c.visible) return;
-    const pixel_writer out(image, colour);
-    step_line(c.x1, c.y1, c.x2, c.y2, [&](int32_t x, int32_t y) { out.put(x, y); });
+    with_pixel_store(image, colour, [&](auto store) { step_line(c.x1, c.y1, c.x2, c.y2, store); });
 }
