@@ -31,19 +31,23 @@ void wait_ms(int milliseconds) {
         sleep_ms(milliseconds);
 }
 
-void init_time_base() {
-    std::time_t now = std::time(nullptr);
-    const bool calendar = now != static_cast<std::time_t>(-1);
-    if (calendar) {
-        // Read without sleeping until the second changes: the base starts on a whole second.
-        const std::time_t first = now;
-        while ((now = std::time(nullptr)) == first) {
-        }
-    }
-    start_ms = clock_ms();
+void set_time_base(int64_t now_ms, bool calendar, int64_t calendar_seconds,
+                   int32_t nanoseconds) {
+    // The base is the beginning of the current calendar second: the clock
+    // read that far back. TIMER and the BIOS ticks then change with the
+    // calendar's seconds, with no wait for the next one to begin.
+    start_ms = calendar ? now_ms - nanoseconds / 1000000 : now_ms;
     std::tm local{};
+    const auto seconds = static_cast<std::time_t>(calendar_seconds);
     midnight_ms_at_start =
-        calendar && localtime_r(&now, &local)
+        calendar && localtime_r(&seconds, &local)
             ? (int64_t{local.tm_hour} * 3600 + local.tm_min * 60 + local.tm_sec) * 1000
             : 0;
+}
+
+void init_time_base() {
+    long long seconds = 0;
+    long nanoseconds = 0;
+    const bool calendar = calendar_time(seconds, nanoseconds);
+    set_time_base(clock_ms(), calendar, seconds, static_cast<int32_t>(nanoseconds));
 }

@@ -9,8 +9,11 @@
 extern int64_t start_ms;
 extern int64_t midnight_ms_at_start;
 
-// Start-up: aligns to the start of a calendar second, then takes the time base.
+// Start-up: the time base, aligned to the start of the current calendar second.
 void init_time_base();
+// The time base from a clock reading and the calendar time read with it
+// (whole seconds since the epoch and nanoseconds into the current one).
+void set_time_base(int64_t now_ms, bool calendar, int64_t calendar_seconds, int32_t nanoseconds);
 
 // Where the runtime's time comes from: clock_ms reads it, and the timed waits
 // of the program thread (delays, the frame limit, SLEEP) sleep through it.

@@ -57,8 +57,9 @@ uint8_t combine_alpha(uint32_t a, uint32_t b) {
 
 void build_blend_tables() {
     if (blend_table) return;
-    auto blend = std::make_unique<uint8_t[]>(256 * 256 * 256);
-    auto combine = std::make_unique<uint8_t[]>(256 * 256);
+    // Every entry is written below.
+    auto blend = std::make_unique_for_overwrite<uint8_t[]>(256 * 256 * 256);
+    auto combine = std::make_unique_for_overwrite<uint8_t[]>(256 * 256);
     for (uint32_t a = 0; a < 256; ++a) {
         for (uint32_t s = 0; s < 256; ++s) {
             for (uint32_t d = 0; d < 256; ++d) blend[a << 16 | s << 8 | d] = blend_channel(a, s, d);

@@ -137,7 +137,6 @@ int32_t create_image(int32_t width, int32_t height, int32_t mode) {
     const int32_t slot = create_image_record(nullptr, width, height, mode);
     if (slot == 0) return 0;
     image_record& r = *image_at(slot);
-    if (r.bytes_per_pixel == 4) build_blend_tables();
     r.pixels = static_cast<uint8_t*>(std::calloc(pixel_bytes(r), 1));
     if (r.pixels == nullptr) {
         release_image(slot);

@@ -105,7 +105,9 @@ void set_display_slot(int32_t slot);
 void put_pixel(int32_t x, int32_t y, uint32_t colour);
 void put_pixel_clipped(int32_t x, int32_t y, uint32_t colour);
 uint32_t get_pixel(int32_t x, int32_t y);
-// The 32-bit store rule of the destination image.
+// The 32-bit store rule of the destination image. Its tables (16 MiB) are
+// built at the first blend, not when a 32-bit image is created: no program
+// start waits for them.
 uint32_t blend_pixel(uint32_t colour, uint32_t pixel);
 void build_blend_tables();
 // The same rule (without the no-blend case) computed from the formulas

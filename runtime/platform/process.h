@@ -22,3 +22,7 @@ void sleep_ms(int milliseconds);
 
 // Milliseconds of a monotonic clock since the first call in this process.
 long long monotonic_ms();
+
+// The calendar time: whole seconds since the epoch and the nanoseconds of the
+// current second; false when the system has none.
+bool calendar_time(long long& seconds, long& nanoseconds);

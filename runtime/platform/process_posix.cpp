@@ -61,3 +61,11 @@ const long long process_start_ms = raw_monotonic_ms();
 }  // namespace
 
 long long monotonic_ms() { return raw_monotonic_ms() - process_start_ms; }
+
+bool calendar_time(long long& seconds, long& nanoseconds) {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    seconds = now.tv_sec;
+    nanoseconds = now.tv_nsec;
+    return true;
+}

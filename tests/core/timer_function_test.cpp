@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
@@ -49,6 +51,39 @@ TEST_F(TimerFunction, RightAfterStartUpItIsOnATickAndGivesTheLocalTimeOfDay) {
     // The time base starts on a whole second before `before`; a tick is 55 ms.
     EXPECT_GE(t, before - 1 - 0.06);
     EXPECT_LE(t, after + 1);
+}
+
+// The base is the start of the calendar second the clock was read in, so
+// TIMER changes its second together with the calendar, at once.
+TEST_F(TimerFunction, TimeBaseStartsAtTheBeginningOfTheCalendarSecond) {
+    const char* saved = std::getenv("TZ");
+    const std::string saved_zone = saved ? saved : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const struct {
+        int64_t now_ms;
+        bool calendar;
+        int64_t seconds;
+        int32_t nanoseconds;
+        int64_t start_ms, midnight_ms;
+    } cases[] = {
+        // 2026-12-15 09:30:15.750 UTC, read at clock 40 ms.
+        {40, true, 1797327015, 750000000, -710, (9 * 3600 + 30 * 60 + 15) * 1000},
+        {5000, true, 1797327015, 999999999, 4001, (9 * 3600 + 30 * 60 + 15) * 1000},
+        {5000, true, 1797292800, 0, 5000, 0},  // midnight exactly
+        {123, false, 0, 0, 123, 0},            // no calendar: TIMER counts from midnight
+    };
+    for (const auto& c : cases) {
+        set_time_base(c.now_ms, c.calendar, c.seconds, c.nanoseconds);
+        EXPECT_EQ(start_ms, c.start_ms) << c.seconds << "." << c.nanoseconds;
+        EXPECT_EQ(midnight_ms_at_start, c.midnight_ms) << c.seconds << "." << c.nanoseconds;
+    }
+    // 250 ms after the read: a quarter past the second, as the calendar has it.
+    set_time_base(40, true, 1797327015, 750000000);
+    EXPECT_EQ(timer_at(40 + 250, 0.001, 1), 9 * 3600 + 30 * 60 + 16.0);
+    if (saved != nullptr) setenv("TZ", saved_zone.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(TimerFunction, ValuesAtClockReadingsRoundHalvesToEven) {
