@@ -43,9 +43,11 @@ const typing_case typing_cases[] = {
 };
 
 TEST(KeyboardText, TypedKeysReachTheProgram) {
+    // One connection for all cases: the server never runs out of clients
+    // between them, so it does not reset.
+    XSession x;
     for (const typing_case& c : typing_cases) {
         SCOPED_TRACE(c.program);
-        XSession x;
         ProgramUnderTest program(std::string(TEST_PROGRAM_DIR "/") + c.program);
         auto window = x.find_window(program.pid(), "Untitled", 15s);
         ASSERT_TRUE(window);

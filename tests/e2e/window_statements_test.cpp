@@ -119,7 +119,7 @@ TEST(WindowStatements, StretchedWindowKeepsTheScreenShape) {
 class Receiver {
    public:
     Receiver() {
-        display_ = XOpenDisplay(nullptr);
+        display_ = open_test_display();
         if (!display_) return;
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;

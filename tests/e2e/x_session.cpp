@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -79,8 +80,19 @@ std::string window_title(Display* display, Window window) {
 }
 }  // namespace
 
+Display* open_test_display() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (std::chrono::steady_clock::now() >= end) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 XSession::XSession() {
-    display_ = XOpenDisplay(nullptr);
+    display_ = open_test_display();
     if (!display_) throw std::runtime_error("no X display");
     XSetErrorHandler(ignore_x_errors);
 }

@@ -42,6 +42,12 @@ struct Screenshot {
     void save_ppm(const std::string& path) const;
 };
 
+// A connection to the test display (DISPLAY), or null without one. A server
+// whose last client has just left resets, and refuses connections while it
+// does (Xvfb unless started with -noreset); the connection is tried again
+// until the server takes it, for a few seconds at most.
+Display* open_test_display();
+
 class XSession {
    public:
     XSession();
