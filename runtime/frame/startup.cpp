@@ -3,6 +3,7 @@
 // threads, and turns the first thread into the window thread.
 #include "runtime/frame/startup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/event_slots.h"
+#include "runtime/frame/exit_status.h"
 #include "runtime/frame/variable_arena.h"
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
@@ -24,6 +26,7 @@
 #include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/x11_display.h"
 #include "runtime/platform/x11_key_state.h"
 #include "runtime/platform/x11_window_events.h"
 #include "runtime/text/font_metrics.h"
@@ -71,6 +74,20 @@ rt_string* join_arguments(int argc, char** argv) {
         joined += argv[i];
     }
     return permanent_string(joined);
+}
+
+std::string missing_display_message(const std::string& program_path,
+                                    const std::string& display) {
+    const auto slash = program_path.rfind('/');
+    const std::string name =
+        slash == std::string::npos ? program_path : program_path.substr(slash + 1);
+    const std::string what = display.empty()
+                                 ? "no X display to open (DISPLAY is not set)"
+                                 : "cannot open the X display \"" + display + "\"";
+    return name + ": " + what +
+           "; the program shows a window and needs one. To run it without a screen, start it "
+           "under Xvfb: xvfb-run -a " +
+           program_path;
 }
 
 std::string directory_of_executable(const std::string& path) {
@@ -163,6 +180,14 @@ void init_runtime_state(int argc, char** argv) {
 
 int runtime_start(int argc, char** argv) {
     prepare_x11_threads();
+    // Without a display the window cannot be made: say so before any other
+    // thread runs, so the process can end at once.
+    if (!connect_to_display()) {
+        const std::string message =
+            missing_display_message(argc > 0 ? argv[0] : "program", display_name());
+        std::fprintf(stderr, "%s\n", message.c_str());
+        end_process(exit_status::no_display);
+    }
     init_runtime_state(argc, argv);
 
     // 36-39. Worker threads.

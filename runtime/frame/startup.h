@@ -33,3 +33,8 @@ std::string directory_of_executable(const std::string& path);
 // calling thread; starts no thread and opens no window. runtime_start calls it
 // first; tests run a compiled routine on top of it.
 void init_runtime_state(int argc, char** argv);
+
+// The one line said on standard error when no X display can be opened at
+// start: what is missing, and how to run the program without a screen.
+// `display` is DISPLAY as set, empty when unset.
+std::string missing_display_message(const std::string& program_path, const std::string& display);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/exit_status.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/x11_window_events.h"
@@ -106,7 +107,7 @@ void run_window_thread(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(initial_width, initial_height);
-    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) end_process(1);
+    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) end_process(exit_status::no_display_mode);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow(current_window_title().c_str());
     // A title set while the window was being made still applies.

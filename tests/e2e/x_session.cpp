@@ -2,6 +2,7 @@
 #include "x_session.h"
 
 #include <X11/Xatom.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,14 +16,36 @@
 
 extern char** environ;
 
-ProgramUnderTest::ProgramUnderTest(const std::string& path, const std::vector<std::string>& args) {
+ProgramUnderTest::ProgramUnderTest(const std::string& path, const std::vector<std::string>& args,
+                                   const ProgramStart& start) {
     std::vector<std::string> words{path};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + path);
+
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        const bool replaced = std::any_of(start.environment.begin(), start.environment.end(),
+                                          [&](const auto& change) { return change.first == name; });
+        if (!replaced) variables.push_back(variable);
+    }
+    for (const auto& [name, value] : start.environment)
+        if (value) variables.push_back(name + "=" + *value);
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!start.error_file.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, start.error_file.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int failed = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) throw std::runtime_error("cannot start " + path);
 }
 
 ProgramUnderTest::~ProgramUnderTest() {

@@ -11,12 +11,23 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// How a program is started besides its arguments.
+struct ProgramStart {
+    // Environment variables to set (a value) or to remove (none); the rest is
+    // the test's own environment.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    // Standard error goes to this file when given.
+    std::string error_file;
+};
 
 // A program started for a test; killed when the object dies if still running.
 class ProgramUnderTest {
    public:
-    explicit ProgramUnderTest(const std::string& path, const std::vector<std::string>& args = {});
+    explicit ProgramUnderTest(const std::string& path, const std::vector<std::string>& args = {},
+                              const ProgramStart& start = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;

@@ -34,4 +34,30 @@ TEST(Startup, DirectoryOfTheExecutable) {
     EXPECT_EQ(directory_of_executable("/home/a:b/c\\d/prog"), "/home/a:b/c\\d");
 }
 
+// One line: the program by name, what is missing, and the way to run it
+// without a screen with the path it was started by.
+TEST(Startup, MissingDisplayMessage) {
+    const struct {
+        const char* path;
+        const char* display;
+        const char* expected;
+    } cases[] = {
+        {"build/bin/animation", "",
+         "animation: no X display to open (DISPLAY is not set); the program shows a window and "
+         "needs one. To run it without a screen, start it under Xvfb: xvfb-run -a "
+         "build/bin/animation"},
+        {"./prog", ":7",
+         "prog: cannot open the X display \":7\"; the program shows a window and needs one. To "
+         "run it without a screen, start it under Xvfb: xvfb-run -a ./prog"},
+        {"prog", "host:0",
+         "prog: cannot open the X display \"host:0\"; the program shows a window and needs one. "
+         "To run it without a screen, start it under Xvfb: xvfb-run -a prog"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = missing_display_message(c.path, c.display);
+        EXPECT_EQ(message, c.expected);
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+}
+
 }  // namespace

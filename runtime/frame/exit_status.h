@@ -1,0 +1,10 @@
+// exit_status.h — the statuses the runtime itself ends the process with,
+// besides the program's own (docs/platform.md lists them all).
+#pragma once
+
+namespace exit_status {
+// The window library cannot give the display mode the window needs.
+constexpr int no_display_mode = 1;
+// No X display could be opened at start (sysexits' "service unavailable").
+constexpr int no_display = 69;
+}  // namespace exit_status
