@@ -19,6 +19,7 @@
 #include "runtime/frame/exit_status.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/x11_display.h"
 #include "runtime/platform/x11_window_events.h"
 #include "runtime/runtime.h"
 
@@ -107,6 +108,10 @@ void run_window_thread(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(initial_width, initial_height);
+    // A window manager places the window itself; with none the window would
+    // stay where the library asks for "anywhere" (-1, -1), a pixel off the
+    // screen, so it opens at the origin instead.
+    if (!window_manager_running()) glutInitWindowPosition(0, 0);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) end_process(exit_status::no_display_mode);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow(current_window_title().c_str());

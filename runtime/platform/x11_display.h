@@ -1,5 +1,5 @@
 // x11_display.h — the X display the runtime works on: whether it can be
-// reached at start.
+// reached at start, and whether a window manager runs on it.
 #pragma once
 
 #include <string>
@@ -12,3 +12,7 @@ bool connect_to_display();
 
 // DISPLAY as the user set it; empty when unset.
 std::string display_name();
+
+// Whether something manages the screen's windows: every window manager
+// redirects the root window's children to itself. False without a connection.
+bool window_manager_running();
