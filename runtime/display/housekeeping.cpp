@@ -6,6 +6,7 @@
 #include "runtime/core/clock.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
@@ -22,6 +23,7 @@ std::atomic<int32_t> frame_tick_count{0};
 std::atomic<int32_t> shell_running{0};
 std::atomic<int32_t> retrace_latched{0};
 std::atomic<int32_t> in_retrace{0};
+std::atomic<int32_t> shutdown_status{0};
 
 uint32_t bios_ticks_at(int64_t now_ms) {
     const auto since_midnight =
@@ -89,5 +91,25 @@ void shutdown_runtime() {
     while (thread_end_bits.load(std::memory_order_acquire) != 3) sleep_ms(16);
     printer_shutdown_flush();
     // Still to come: closing all open files.
-    end_process(0);
+    end_process(shutdown_status.load(std::memory_order_relaxed));
+}
+
+void stop_in_order(int32_t status) {
+    int32_t none = 0;
+    shutdown_status.compare_exchange_strong(none, status, std::memory_order_relaxed);
+    if (!worker_threads_started.load(std::memory_order_acquire)) end_process(status);
+    stop_requested.store(1, std::memory_order_relaxed);
+    switch (current_thread()) {
+        case runtime_thread::housekeeping:
+            shutdown_runtime();
+        case runtime_thread::program:
+            park_program_thread();
+        case runtime_thread::timer:
+            // The stop waits for this thread's end.
+            thread_end_bits.fetch_or(2, std::memory_order_release);
+            break;
+        default:
+            break;
+    }
+    for (;;) sleep_ms(1000);
 }

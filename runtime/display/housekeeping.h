@@ -33,5 +33,17 @@ void housekeeping_frame_slot();
 // Thread entry; never returns: the process ends inside it.
 [[noreturn]] void housekeeping_loop();
 
-// The orderly stop: stops the threads, flushes and closes, exits with status 0.
+// The orderly stop: stops the threads, flushes and closes, and exits with
+// shutdown_status.
 [[noreturn]] void shutdown_runtime();
+
+// Exit status of the orderly stop: 0 unless something outside the program
+// ended it (the first such reason is kept).
+extern std::atomic<int32_t> shutdown_status;
+
+// Ends the program through the orderly stop with the status, from whichever
+// thread finds it must; never returns. The housekeeping thread stops the
+// runtime itself, the program thread parks, and any other thread waits for
+// the process to end around it. Before the worker threads run there is
+// nothing to stop, and the process ends at once.
+[[noreturn]] void stop_in_order(int32_t status);

@@ -7,4 +7,7 @@ namespace exit_status {
 constexpr int no_display_mode = 1;
 // No X display could be opened at start (sysexits' "service unavailable").
 constexpr int no_display = 69;
+// The connection to the X server broke while the program ran (sysexits'
+// "input/output error"); the program was stopped in order.
+constexpr int display_lost = 74;
 }  // namespace exit_status

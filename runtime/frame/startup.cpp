@@ -3,8 +3,10 @@
 // threads, and turns the first thread into the window thread.
 #include "runtime/frame/startup.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "runtime/core/clock.h"
@@ -18,6 +20,7 @@
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/event_slots.h"
 #include "runtime/frame/exit_status.h"
+#include "runtime/frame/threads.h"
 #include "runtime/frame/variable_arena.h"
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
@@ -57,10 +60,32 @@ void program_thread() {
     park_program_thread();
 }
 
-void start_thread(void (*entry)(), const char* name) {
+// The program's name in messages: its path without the directories.
+std::string program_name(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path the process was started by, for messages.
+std::string started_as = "program";
+
+// The X server went away: said once, then the program stops in order on
+// whichever threads notice.
+[[noreturn]] void display_lost() {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true)) {
+        const std::string message = lost_display_message(started_as, display_name());
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fflush(stderr);
+    }
+    stop_in_order(exit_status::display_lost);
+}
+
+void start_thread(void (*entry)(), const char* name, runtime_thread which) {
     // Default stack size, no argument; Linux threads already run at normal priority.
-    std::thread([entry, name] {
+    std::thread([entry, name, which] {
         name_current_thread(name);
+        set_current_thread(which);
         entry();
     }).detach();
 }
@@ -78,9 +103,7 @@ rt_string* join_arguments(int argc, char** argv) {
 
 std::string missing_display_message(const std::string& program_path,
                                     const std::string& display) {
-    const auto slash = program_path.rfind('/');
-    const std::string name =
-        slash == std::string::npos ? program_path : program_path.substr(slash + 1);
+    const std::string name = program_name(program_path);
     const std::string what = display.empty()
                                  ? "no X display to open (DISPLAY is not set)"
                                  : "cannot open the X display \"" + display + "\"";
@@ -88,6 +111,11 @@ std::string missing_display_message(const std::string& program_path,
            "; the program shows a window and needs one. To run it without a screen, start it "
            "under Xvfb: xvfb-run -a " +
            program_path;
+}
+
+std::string lost_display_message(const std::string& program_path, const std::string& display) {
+    return program_name(program_path) + ": lost the connection to the X display \"" + display +
+           "\"; the program was stopped.";
 }
 
 std::string directory_of_executable(const std::string& path) {
@@ -180,11 +208,12 @@ void init_runtime_state(int argc, char** argv) {
 
 int runtime_start(int argc, char** argv) {
     prepare_x11_threads();
+    if (argc > 0) started_as = argv[0];
+    set_display_lost_handler(display_lost);
     // Without a display the window cannot be made: say so before any other
     // thread runs, so the process can end at once.
     if (!connect_to_display()) {
-        const std::string message =
-            missing_display_message(argc > 0 ? argv[0] : "program", display_name());
+        const std::string message = missing_display_message(started_as, display_name());
         std::fprintf(stderr, "%s\n", message.c_str());
         end_process(exit_status::no_display);
     }
@@ -195,9 +224,10 @@ int runtime_start(int argc, char** argv) {
     //     a screen change that found it clear could otherwise still be under
     //     way when the housekeeping thread makes its first frame.
     display_pipeline_started.store(1, std::memory_order_release);
-    start_thread(program_thread, "program");
-    start_thread(timer_thread, "timer");
-    start_thread(housekeeping_loop, "housekeeping");
+    worker_threads_started.store(1, std::memory_order_release);
+    start_thread(program_thread, "program", runtime_thread::program);
+    start_thread(timer_thread, "timer", runtime_thread::timer);
+    start_thread(housekeeping_loop, "housekeeping", runtime_thread::housekeeping);
 
     // 40-49. The window and its event loop.
     run_window_thread(argc, argv);

@@ -38,3 +38,7 @@ void init_runtime_state(int argc, char** argv);
 // start: what is missing, and how to run the program without a screen.
 // `display` is DISPLAY as set, empty when unset.
 std::string missing_display_message(const std::string& program_path, const std::string& display);
+
+// The one line said on standard error when the connection to the X server
+// breaks while the program runs.
+std::string lost_display_message(const std::string& program_path, const std::string& display);

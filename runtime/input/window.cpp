@@ -17,6 +17,7 @@
 
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/exit_status.h"
+#include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/x11_display.h"
@@ -102,6 +103,7 @@ void run_on_window_thread(std::function<void()> task) {
 
 void run_window_thread(int argc, char** argv) {
     name_current_thread("window");
+    set_current_thread(runtime_thread::window);
     if (!screen_hidden.load(std::memory_order_relaxed)) window_gate.store(1);
     while (!window_gate.load(std::memory_order_relaxed)) sleep_ms(100);
 
@@ -128,6 +130,7 @@ void run_window_thread(int argc, char** argv) {
 
     // freeglut's context draws to the window itself, so the current drawable is its X window.
     Display* display = glXGetCurrentDisplay();
+    watch_display_connection(display);
     window_event_handlers handlers;
     handlers.on_close = close_requested;
     handlers.on_pause_break = pause_or_break;

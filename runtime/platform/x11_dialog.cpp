@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "runtime/platform/message_box.h"
+#include "runtime/platform/x11_display.h"
 
 namespace {
 
@@ -681,7 +682,10 @@ class MessageDialog {
 // moment (Xvfb does so by default), so a failed connection is tried again.
 Display* open_display() {
     for (int attempt = 0;; ++attempt) {
-        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (Display* display = XOpenDisplay(nullptr)) {
+            watch_display_connection(display);
+            return display;
+        }
         const char* name = std::getenv("DISPLAY");
         if (attempt == 2 || !name || !*name) return nullptr;
         usleep(25000);

@@ -1,5 +1,6 @@
 // x11_display.h — the X display the runtime works on: whether it can be
-// reached at start, and whether a window manager runs on it.
+// reached at start, whether a window manager runs on it, and what happens
+// when a connection to it breaks.
 #pragma once
 
 #include <string>
@@ -16,3 +17,15 @@ std::string display_name();
 // Whether something manages the screen's windows: every window manager
 // redirects the root window's children to itself. False without a connection.
 bool window_manager_running();
+
+// What the runtime does when a connection to the server breaks. It runs on
+// the thread that noticed, once on each thread that does, and must not
+// return: Xlib has no way on with a broken connection. Set it before the
+// first connection is opened.
+void set_display_lost_handler(void (*handler)());
+
+// Sends the loss of a connection the runtime opened to that handler. Xlib's
+// handler is process-wide and covers every connection, the window library's
+// too; where Xlib has per-connection exit handlers, one is installed as well,
+// in case another library replaced the process-wide handler.
+void watch_display_connection(void* display);

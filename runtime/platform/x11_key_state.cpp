@@ -9,6 +9,8 @@
 
 #include <mutex>
 
+#include "runtime/platform/x11_display.h"
+
 namespace {
 
 std::mutex key_state_lock;
@@ -36,6 +38,7 @@ Display* key_state_connection() {
         key_state_tried = true;
         int major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
         key_state_display = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &reason);
+        if (key_state_display) watch_display_connection(key_state_display);
     }
     return key_state_display;
 }

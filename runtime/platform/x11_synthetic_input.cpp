@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <mutex>
 
+#include "runtime/platform/x11_display.h"
+
 namespace {
 
 std::mutex input_mutex;
@@ -17,6 +19,7 @@ Display* input_display = nullptr;  // opened on first use, kept open
 Display* display_for_input() {
     if (!input_display) {
         input_display = XOpenDisplay(nullptr);
+        if (input_display) watch_display_connection(input_display);
         int event_base, error_base, major, minor;
         if (input_display &&
             !XTestQueryExtension(input_display, &event_base, &error_base, &major, &minor)) {

@@ -1,14 +1,21 @@
 // The program at the edges of its process: started where there is no X
-// display to open.
+// display to open, and losing its X server while it runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "x_session.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,6 +32,8 @@ std::vector<std::string> lines_of(const std::string& path) {
 std::string error_file(const std::string& what) {
     return "process_edges_" + what + "_" + std::to_string(getpid()) + ".txt";
 }
+
+std::string program_name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // A display number no server listens on.
 std::string unused_display() {
@@ -60,6 +69,92 @@ TEST(ProcessEdges, StartingWithoutADisplaySaysSoInOneLine) {
         ASSERT_TRUE(status) << "still running without a display";
         EXPECT_EQ(*status, 69);
         EXPECT_EQ(lines_of(errors), std::vector<std::string>{c.line});
+        unlink(errors.c_str());
+    }
+}
+
+// An X server of the test's own, which the test may take away.
+class PrivateDisplay {
+   public:
+    PrivateDisplay() {
+        int ready[2];
+        if (pipe(ready) != 0) throw std::runtime_error("no pipe");
+        // The server writes its display number to the pipe once it takes connections.
+        std::string fd = std::to_string(ready[1]);
+        std::vector<std::string> words{"Xvfb",   "-displayfd", fd,     "-screen", "0",
+                                       "640x480x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int failed = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        if (failed != 0) {
+            close(ready[0]);
+            throw std::runtime_error("cannot start Xvfb");
+        }
+        std::string number;
+        char c;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (number.empty()) throw std::runtime_error("Xvfb gave no display number");
+        name_ = ":" + number;
+    }
+    ~PrivateDisplay() { take_away(); }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // The server ends at once, as a crashed or killed server would.
+    void take_away() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+   private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Losing the server stops the program in order on whichever threads notice
+// (the window's, the housekeeping loop's key-state reads, the program's error
+// dialog), says so in one line and ends with status 74, whether or not the
+// program polls for exit.
+TEST(ProcessEdges, LosingTheDisplayStopsTheProgramInOrder) {
+    const struct {
+        const char* what;
+        std::string path;
+        const char* window;  // shown once the program runs
+    } cases[] = {
+        {"animation", ANIMATION_PATH, "Untitled"},
+        {"polling", TEST_PROGRAM_DIR "/break_key", "Untitled"},
+        {"dialog", TEST_PROGRAM_DIR "/error_dialog", "Unhandled Error #53"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateDisplay server;
+        const std::string errors = error_file(c.what);
+        ProgramUnderTest program(c.path, {}, {{{"DISPLAY", server.name()}}, errors});
+        {
+            // Closed before the server goes, or the test would lose it too.
+            XSession x(server.name());
+            ASSERT_TRUE(x.find_window(program.pid(), c.window, 15s)) << "never showed " << c.window;
+        }
+        server.take_away();
+        const auto status = program.wait_for_exit(20s);
+        ASSERT_TRUE(status) << "still running without its server";
+        EXPECT_EQ(*status, 74);
+        const std::string line = program_name_of(c.path) +
+                                 ": lost the connection to the X display \"" + server.name() +
+                                 "\"; the program was stopped.";
+        EXPECT_EQ(lines_of(errors), std::vector<std::string>{line});
         unlink(errors.c_str());
     }
 }

@@ -103,19 +103,20 @@ std::string window_title(Display* display, Window window) {
 }
 }  // namespace
 
-Display* open_test_display() {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) return nullptr;
+Display* open_test_display(const std::string& name) {
+    const char* variable = std::getenv("DISPLAY");
+    const std::string display_name = !name.empty() ? name : variable ? variable : "";
+    if (display_name.empty()) return nullptr;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
-        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (Display* display = XOpenDisplay(display_name.c_str())) return display;
         if (std::chrono::steady_clock::now() >= end) return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-XSession::XSession() {
-    display_ = open_test_display();
+XSession::XSession(const std::string& display_name) {
+    display_ = open_test_display(display_name);
     if (!display_) throw std::runtime_error("no X display");
     XSetErrorHandler(ignore_x_errors);
 }

@@ -53,15 +53,17 @@ struct Screenshot {
     void save_ppm(const std::string& path) const;
 };
 
-// A connection to the test display (DISPLAY), or null without one. A server
-// whose last client has just left resets, and refuses connections while it
-// does (Xvfb unless started with -noreset); the connection is tried again
-// until the server takes it, for a few seconds at most.
-Display* open_test_display();
+// A connection to the display named (DISPLAY when the name is empty), or
+// null without one. A server whose last client has just left resets, and
+// refuses connections while it does (Xvfb unless started with -noreset); the
+// connection is tried again until the server takes it, for a few seconds at
+// most.
+Display* open_test_display(const std::string& name = "");
 
 class XSession {
    public:
-    XSession();
+    // A session on the display named, DISPLAY when the name is empty.
+    explicit XSession(const std::string& display_name = "");
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;

@@ -1,0 +1,16 @@
+// error_dialog — a compiled test program whose first statement fails, so the
+// error dialog shows; answered Yes, it polls for exit:
+//
+//   ERROR 53
+//   DO: k = _EXIT: LOOP UNTIL k
+//   SYSTEM 40 + k
+#include "runtime/runtime.h"
+
+void main_routine() {
+    do { raise_error(53); } while (after_statement(1));
+    int32_t k = 0;
+    do {
+        do { k = exit_function(); } while (after_statement(2));
+    } while (k == 0);
+    runtime_exit(40 + k);
+}
