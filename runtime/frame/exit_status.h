@@ -3,8 +3,9 @@
 #pragma once
 
 namespace exit_status {
-// The window library cannot give the display mode the window needs.
-constexpr int no_display_mode = 1;
+// The window cannot be made: the window library cannot give the display mode
+// it needs, or fails making it (for example on a display without GLX).
+constexpr int window_unavailable = 1;
 // No X display could be opened at start (sysexits' "service unavailable").
 constexpr int no_display = 69;
 // The connection to the X server broke while the program ran (sysexits'

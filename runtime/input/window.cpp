@@ -11,6 +11,9 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <cerrno>  // program_invocation_short_name
+#include <cstdarg>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -45,6 +48,18 @@ constexpr int loop_wait_ms = 4;
 void close_requested() { window_hook(1, 0, 0); }
 
 void pause_or_break(int code, int state) { window_hook(2, code, state); }
+
+// freeglut ends the process with exit() after a fatal error of its own (a
+// display without GLX, no rendering context), under threads that still run;
+// the program is stopped in order instead, after one line saying why.
+void window_library_failed(const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::fprintf(stderr, "%s: the window cannot be made: %s\n", program_invocation_short_name,
+                 text);
+    std::fflush(stderr);
+    stop_in_order(exit_status::window_unavailable);
+}
 
 void run_pending_requests() {
     std::vector<std::function<void()>> requests;
@@ -107,6 +122,7 @@ void run_window_thread(int argc, char** argv) {
     if (!screen_hidden.load(std::memory_order_relaxed)) window_gate.store(1);
     while (!window_gate.load(std::memory_order_relaxed)) sleep_ms(100);
 
+    glutInitErrorFunc(window_library_failed);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(initial_width, initial_height);
@@ -114,7 +130,7 @@ void run_window_thread(int argc, char** argv) {
     // stay where the library asks for "anywhere" (-1, -1), a pixel off the
     // screen, so it opens at the origin instead.
     if (!window_manager_running()) glutInitWindowPosition(0, 0);
-    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) end_process(exit_status::no_display_mode);
+    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) end_process(exit_status::window_unavailable);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow(current_window_title().c_str());
     // A title set while the window was being made still applies.

@@ -76,13 +76,15 @@ TEST(ProcessEdges, StartingWithoutADisplaySaysSoInOneLine) {
 // An X server of the test's own, which the test may take away.
 class PrivateDisplay {
    public:
-    PrivateDisplay() {
+    // Extra arguments go to the server (for example to leave out an extension).
+    explicit PrivateDisplay(const std::vector<std::string>& server_arguments = {}) {
         int ready[2];
         if (pipe(ready) != 0) throw std::runtime_error("no pipe");
         // The server writes its display number to the pipe once it takes connections.
         std::string fd = std::to_string(ready[1]);
         std::vector<std::string> words{"Xvfb",   "-displayfd", fd,     "-screen", "0",
                                        "640x480x24", "-nolisten", "tcp", "-noreset"};
+        words.insert(words.end(), server_arguments.begin(), server_arguments.end());
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -157,6 +159,22 @@ TEST(ProcessEdges, LosingTheDisplayStopsTheProgramInOrder) {
         EXPECT_EQ(lines_of(errors), std::vector<std::string>{line});
         unlink(errors.c_str());
     }
+}
+
+// A display without GLX cannot have the window; the window library's fatal
+// error stops the program in order, after one line, with status 1 (it called
+// exit() under the running threads).
+TEST(ProcessEdges, AWindowThatCannotBeMadeStopsTheProgramInOrder) {
+    PrivateDisplay server({"-extension", "GLX"});
+    const std::string errors = error_file("no_glx");
+    ProgramUnderTest program(ANIMATION_PATH, {}, {{{"DISPLAY", server.name()}}, errors});
+    const auto status = program.wait_for_exit(20s);
+    ASSERT_TRUE(status) << "still running without a window";
+    EXPECT_EQ(*status, 1);
+    const auto lines = lines_of(errors);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("animation: the window cannot be made: ", 0), 0u) << lines[0];
+    unlink(errors.c_str());
 }
 
 }  // namespace
