@@ -1,6 +1,12 @@
 // message_boxes.cpp — show_message and the "Alert" boxes.
+//
+// A box waits for its user, but not past a stop of the program: once the
+// runtime is stopping the box goes away, and on the program thread the
+// program parks, as at a checkpoint.
 #include <cstdio>
 
+#include "runtime/display/housekeeping.h"
+#include "runtime/frame/threads.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/runtime.h"
 
@@ -16,16 +22,23 @@ DialogButtons buttons_of_style(int32_t style) {
     }
 }
 constexpr int32_t system_modal_style = 0x1000;
+
+int32_t ask(DialogRequest request) {
+    request.give_up = [] { return stopping.load(std::memory_order_acquire) != 0; };
+    const int32_t answer = platform_message_box(request);
+    if (answer == dialog_given_up && current_thread() == runtime_thread::program)
+        park_program_thread();
+    return answer;
+}
 }  // namespace
 
 int32_t show_message(const char* text, const char* caption, int32_t style) {
-    DialogRequest request{text ? text : "", caption ? caption : "", buttons_of_style(style),
-                          (style & system_modal_style) != 0};
-    return platform_message_box(request);
+    return ask(DialogRequest{text ? text : "", caption ? caption : "", buttons_of_style(style),
+                             (style & system_modal_style) != 0, {}});
 }
 
 void alert_box(const char* text) {
-    platform_message_box(DialogRequest{text ? text : "", "Alert", DialogButtons::Ok, false});
+    ask(DialogRequest{text ? text : "", "Alert", DialogButtons::Ok, false, {}});
 }
 
 void alert_box_number(int32_t number) {

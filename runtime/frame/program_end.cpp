@@ -6,6 +6,7 @@
 #include "runtime/image/image_record.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/terminal.h"
 #include "runtime/runtime.h"
 #include "runtime/text/font_metrics.h"
 
@@ -47,7 +48,9 @@ void end_statement() {
     } else if (console_option) {
         std::fputs("\nPress enter to continue", stdout);
         std::fflush(stdout);
-        std::getchar();
+        // One character (or the end of the input), unless the program is stopped first.
+        while (terminal_character(100) == terminal_nothing_yet)
+            if (stopping.load(std::memory_order_acquire)) park_program_thread();
     }
     stop_requested.store(1, std::memory_order_relaxed);
     park_program_thread();

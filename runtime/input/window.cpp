@@ -113,7 +113,8 @@ void run_on_window_thread(std::function<void()> task) {
         task();
         done->set_value();
     });
-    finished.wait();
+    while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        if (stopping.load(std::memory_order_acquire)) park_program_thread();
 }
 
 void run_window_thread(int argc, char** argv) {

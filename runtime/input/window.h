@@ -35,6 +35,7 @@ void window_hook(int32_t type, int32_t a, int32_t b);
 // may call the window library or OpenGL; other threads ask through this.
 void post_to_window_thread(std::function<void()> task);
 // Runs the task on the window thread and waits for it; the window must exist.
+// Program thread only: a stop while it waits parks the program.
 void run_on_window_thread(std::function<void()> task);
 
 // Registers the window's callbacks, in the order start-up requires.

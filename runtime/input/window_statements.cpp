@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/startup.h"
@@ -27,8 +28,14 @@ bool error_pending() {
     return pending_error.load(std::memory_order_relaxed) != 0;
 }
 
+// Polls through the checkpoint, so events run meanwhile and a stop parks the
+// program (with the screen hidden from the start, the window may never come).
 void wait_for_window() {
-    while (!window_created.load(std::memory_order_acquire)) sleep_ms(100);
+    while (!window_created.load(std::memory_order_acquire)) {
+        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        sleep_ms(100);
+        checkpoint(0, 0, nullptr);
+    }
 }
 
 // Asks the presenter for a full-screen state; asking for the current one

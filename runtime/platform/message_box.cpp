@@ -2,9 +2,11 @@
 // fallback used when there is no X display.
 #include "runtime/platform/message_box.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -83,6 +85,12 @@ int terminal_message_box(const DialogRequest& request) {
             std::fprintf(stderr, "%s%s", i ? "/" : "", dialog_answer_label(answers[i]));
         std::fputs("] ", stderr);
         std::fflush(stderr);
+        // A line is read only once one is there, so that giving up is heard.
+        for (pollfd input{STDIN_FILENO, POLLIN, 0};;) {
+            const int ready = poll(&input, 1, 50);
+            if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+            if (request.give_up && request.give_up()) return dialog_given_up;
+        }
         char line[64];
         if (!std::fgets(line, sizeof line, stdin)) return dialog_escape_answer(request.buttons);
         char first = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));

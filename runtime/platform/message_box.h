@@ -27,9 +27,15 @@ struct DialogRequest {
     std::string caption;  // window title
     DialogButtons buttons = DialogButtons::Ok;
     bool keep_above = false;  // system-modal: stays above other windows
+    // Asked every few tens of milliseconds while the box waits; true takes
+    // the box away without an answer. None: the box waits for its answer.
+    std::function<bool()> give_up;
 };
 
-// Shows the box and waits for the answer.
+// What a box taken away by its give_up answers: no button has this value.
+constexpr int dialog_given_up = 0;
+
+// Shows the box and waits for the answer (or dialog_given_up).
 int platform_message_box(const DialogRequest& request);
 
 // Tests replace the dialog with a scripted answer; an empty function restores it.

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -346,12 +347,19 @@ class MessageDialog {
     MessageDialog(const MessageDialog&) = delete;
     MessageDialog& operator=(const MessageDialog&) = delete;
 
-    int run() {
+    int run(const std::function<bool()>& give_up) {
         XMapRaised(display_, window_);
+        XFlush(display_);
         while (!answer_) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            handle(event);
+            if (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                handle(event);
+                continue;
+            }
+            if (give_up && give_up()) return dialog_given_up;
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            poll(&connection, 1, give_up ? 50 : -1);
         }
         return *answer_;
     }
@@ -702,7 +710,7 @@ std::optional<int> x11_message_box(const DialogRequest& request) {
         IgnoredErrors ignored(display);
         {
             MessageDialog dialog(display, request);
-            answer = dialog.run();
+            answer = dialog.run(request.give_up);
         }  // the window is gone and the connection synced before errors count again
     }
     XCloseDisplay(display);

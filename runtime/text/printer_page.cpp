@@ -13,6 +13,7 @@
 
 #include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
+#include "runtime/display/housekeeping.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/printer_width.h"
 #include "runtime/text/text_output.h"
@@ -94,7 +95,10 @@ void printer_print(rt_string* text, int32_t new_line) {
     // Raised before looking at printer_busy: a check that starts from now on
     // sees it and stays out; one already running is waited for.
     printer_active.store(1);
-    while (printer_busy.load() != 0) sleep_ms(busy_wait_ms);
+    while (printer_busy.load() != 0) {
+        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        sleep_ms(busy_wait_ms);
+    }
 
     const int32_t saved = destination_slot;
     const int32_t slot = printer_page_slot();

@@ -43,4 +43,20 @@ TEST(AnimationWindow, CloseRequestKeepsTheWindowWhileTheProgramPollsForExit) {
     EXPECT_EQ(*status, 41) << "the program saw bit 0 of the close request";
 }
 
+// The close button while the error dialog waits for its answer: the program
+// stops in order all the same; the dialog goes away unanswered.
+TEST(AnimationWindow, CloseRequestWhileTheErrorDialogWaitsEndsTheProgram) {
+    XSession x;
+    ProgramUnderTest program(TEST_PROGRAM_DIR "/error_dialog");
+    auto window = x.find_window(program.pid(), "Untitled", 15s);
+    ASSERT_TRUE(window);
+    auto dialog = x.find_window(program.pid(), "Unhandled Error #53", 15s);
+    ASSERT_TRUE(dialog) << "the error dialog did not show";
+
+    x.send_close_request(*window);
+    auto status = program.wait_for_exit(10s);
+    ASSERT_TRUE(status) << "still running 10 s after the close request";
+    EXPECT_EQ(*status, 0);
+}
+
 }  // namespace

@@ -109,7 +109,7 @@ class ShownDialog {
 
 DialogRequest request(const std::string& what, DialogButtons buttons,
                       const std::string& text = "Proceed?", bool keep_above = false) {
-    return DialogRequest{text, unique_caption(what), buttons, keep_above};
+    return DialogRequest{text, unique_caption(what), buttons, keep_above, {}};
 }
 
 // The test's own connection, for looking at the box as the server has it. It
@@ -315,6 +315,24 @@ TEST_F(X11Dialog, TakesTheInputFocusWhenShown) {
     auto answer = dialog.wait();
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, answer_no);
+}
+
+// A box whose wait is given up goes away unanswered; the runtime gives up its
+// boxes when the program is stopped.
+TEST_F(X11Dialog, GoesAwayUnansweredWhenGivenUp) {
+    auto given_up = std::make_shared<std::atomic<bool>>(false);
+    DialogRequest asked = request("give-up", DialogButtons::YesNo);
+    asked.give_up = [given_up] { return given_up->load(); };
+    ShownDialog dialog(asked);
+    auto window = shown(dialog, false);
+    ASSERT_TRUE(window);
+    given_up->store(true);
+    auto answer = dialog.wait();
+    ASSERT_TRUE(answer) << "the box still waits";
+    EXPECT_EQ(*answer, std::optional<int>(dialog_given_up));
+    XWindowAttributes attributes;
+    XSync(display_, False);
+    EXPECT_FALSE(XGetWindowAttributes(display_, *window, &attributes)) << "the box is still there";
 }
 
 TEST_F(X11Dialog, ClickOnTheSecondButtonAnswersIt) {
@@ -550,7 +568,7 @@ TEST(X11DialogWithoutServer, ReturnsNothingWhenNoDisplayOpens) {
     const char* saved = std::getenv("DISPLAY");
     std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("DISPLAY", ":987", 1);
-    auto answer = x11_message_box(DialogRequest{"text", "caption", DialogButtons::YesNo, false});
+    auto answer = x11_message_box(DialogRequest{"text", "caption", DialogButtons::YesNo, false, {}});
     if (previous)
         setenv("DISPLAY", previous->c_str(), 1);
     else
