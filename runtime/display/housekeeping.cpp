@@ -46,6 +46,20 @@ void housekeeping_frame_slot() {
     frame_tick_count.fetch_add(1, std::memory_order_relaxed);
 }
 
+void request_break() {
+    if (exit_polled.load(std::memory_order_relaxed))
+        close_request.fetch_or(2, std::memory_order_relaxed);
+    else
+        stop_requested.store(1, std::memory_order_relaxed);
+}
+
+void take_signal_requests() {
+    const int signals = take_stop_signals();
+    if (signals & stop_signal_interrupt) request_break();
+    if (signals & (stop_signal_terminate | stop_signal_hang_up))
+        close_request.fetch_or(1, std::memory_order_relaxed);
+}
+
 namespace {
 bool close_ends_program() {
     return close_request.load(std::memory_order_relaxed) != 0 &&
@@ -56,6 +70,7 @@ bool close_ends_program() {
 void housekeeping_loop() {
     bool phase = false;
     for (;;) {
+        take_signal_requests();
         if (close_ends_program()) shutdown_runtime();
         update_bios_tick_counter();
 

@@ -11,6 +11,15 @@ extern std::atomic<int32_t> thread_end_bits;  // bit 0 program thread parked, bi
 extern std::atomic<int32_t> close_request;    // bit 0 close button, bit 1 break key while polled
 extern std::atomic<int32_t> exit_polled;      // the program polls close requests itself
 
+// The break key (Ctrl+Break, or Ctrl+C at the terminal): a close request
+// (bit 1) while the program polls for exit, else a stop.
+void request_break();
+
+// Stop signals from outside, as the window would bring them: SIGINT is the
+// break key; SIGTERM and SIGHUP are the close button, which ends the program
+// unless it polls for exit. The loop takes them every cycle.
+void take_signal_requests();
+
 // Display and retrace state the loop keeps.
 // 1 frames are produced by the loop; -1 one more frame, then 0 (off: the
 // program thread produces frames itself through the display statement).

@@ -219,6 +219,9 @@ int runtime_start(int argc, char** argv) {
     }
     init_runtime_state(argc, argv);
 
+    // Ctrl+C, kill and a closed terminal end the program as the window would.
+    catch_stop_signals();
+
     // 36-39. Worker threads.
     // 38. The display-handshake flag, set before the program thread starts:
     //     a screen change that found it clear could otherwise still be under

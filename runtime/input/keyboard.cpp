@@ -277,10 +277,7 @@ void key_press(int32_t code) {
     const bool ctrl = ctrl_down();
     if (code == key_code::break_key ||
         ((code == key_code::scroll_lock_key || code == key_code::ctrl_break_key) && ctrl)) {
-        if (exit_polled.load(std::memory_order_relaxed))
-            close_request.fetch_or(2, std::memory_order_relaxed);
-        else
-            stop_requested.store(1, std::memory_order_relaxed);
+        request_break();
     } else if (code == key_code::pause || (code == key_code::num_lock && ctrl)) {
         pause_requested.fetch_or(1, std::memory_order_relaxed);
         event_flag.store(1, std::memory_order_release);

@@ -26,3 +26,15 @@ long long monotonic_ms();
 // The calendar time: whole seconds since the epoch and the nanoseconds of the
 // current second; false when the system has none.
 bool calendar_time(long long& seconds, long& nanoseconds);
+
+// Requests to end the program from outside it: SIGINT (Ctrl+C at the
+// terminal), SIGTERM (kill, a service manager) and SIGHUP (the terminal went
+// away). Once caught, a signal only notes itself; the runtime takes the notes.
+enum stop_signal : int {
+    stop_signal_interrupt = 1,
+    stop_signal_terminate = 2,
+    stop_signal_hang_up = 4,
+};
+void catch_stop_signals();
+// The signals noted since the last call (stop_signal bits); the notes are cleared.
+int take_stop_signals();

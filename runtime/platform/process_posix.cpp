@@ -1,8 +1,10 @@
 // process_posix.cpp — process services on POSIX.
 #include <pthread.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,3 +71,27 @@ bool calendar_time(long long& seconds, long& nanoseconds) {
     nanoseconds = now.tv_nsec;
     return true;
 }
+
+namespace {
+// Written by the signal handler, so lock-free.
+std::atomic<int> noted_stop_signals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void note_stop_signal(int signal) {
+    const int bit = signal == SIGINT    ? stop_signal_interrupt
+                    : signal == SIGTERM ? stop_signal_terminate
+                                        : stop_signal_hang_up;
+    noted_stop_signals.fetch_or(bit, std::memory_order_relaxed);
+}
+}  // namespace
+
+void catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = note_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // Calls the signal interrupts go on as if nothing happened.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int take_stop_signals() { return noted_stop_signals.exchange(0, std::memory_order_relaxed); }

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "runtime/core/clock.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/legacy/low_memory.h"
 #include "support/simulated_clock.h"
+#include "runtime/platform/process.h"
 
 namespace {
 
@@ -100,6 +104,40 @@ TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A signal from outside is what the window would bring: SIGINT the break key,
+// SIGTERM and SIGHUP the close button. Each case runs in a process of its own,
+// whose signal handling it changes.
+TEST(StopSignals, ArriveAsTheBreakKeyOrTheCloseButton) {
+    const struct {
+        int signal;
+        int32_t polled;  // the program polls for exit
+        int32_t close_bits;
+        uint8_t stop;
+    } cases[] = {
+        {SIGINT, 0, 0, 1},  {SIGINT, 1, 2, 0},  {SIGTERM, 0, 1, 0},
+        {SIGTERM, 1, 1, 0}, {SIGHUP, 0, 1, 0},  {SIGHUP, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal) + std::string(c.polled ? ", polled" : ""));
+        EXPECT_EXIT(
+            {
+                catch_stop_signals();
+                exit_polled = c.polled;
+                raise(c.signal);
+                take_signal_requests();
+                const bool as_expected =
+                    close_request.load() == c.close_bits && stop_requested.load() == c.stop;
+                // Taken once: a second look finds nothing new.
+                close_request = 0;
+                stop_requested = 0;
+                take_signal_requests();
+                const bool once = close_request.load() == 0 && stop_requested.load() == 0;
+                std::_Exit(as_expected && once ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

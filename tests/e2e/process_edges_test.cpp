@@ -1,5 +1,6 @@
 // The program at the edges of its process: started where there is no X
-// display to open, and losing its X server while it runs.
+// display to open, losing its X server while it runs, and asked to end by a
+// signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,56 @@ TEST(ProcessEdges, AWindowThatCannotBeMadeStopsTheProgramInOrder) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("animation: the window cannot be made: ", 0), 0u) << lines[0];
     unlink(errors.c_str());
+}
+
+// Whether the process has a thread of that name, waiting up to the limit.
+bool wait_for_thread(int pid, const std::string& name, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(
+                 "/proc/" + std::to_string(pid) + "/task", error)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string thread;
+            if (std::getline(comm, thread) && thread == name) return true;
+        }
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+// SIGINT is the break key, SIGTERM and SIGHUP the close button: the program
+// shuts down in order with the close button's status, or, when it polls for
+// exit, receives the request bits (break_key exits with 40 + the bits). A
+// program waiting for a window that never comes ends as well.
+TEST(ProcessEdges, StopSignalsEndTheProgramAsTheWindowWould) {
+    const std::string break_key = TEST_PROGRAM_DIR "/break_key";
+    const std::string hidden_position = TEST_PROGRAM_DIR "/hidden_position";
+    const struct {
+        int signal;
+        std::string path;
+        bool has_window;
+        int status;
+    } cases[] = {
+        {SIGTERM, ANIMATION_PATH, true, 0}, {SIGHUP, ANIMATION_PATH, true, 0},
+        {SIGINT, ANIMATION_PATH, true, 0},  {SIGTERM, break_key, true, 41},
+        {SIGHUP, break_key, true, 41},      {SIGINT, break_key, true, 42},
+        {SIGTERM, hidden_position, false, 0},
+    };
+    XSession x;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(program_name_of(c.path) + " " + strsignal(c.signal));
+        ProgramUnderTest program(c.path);
+        // Running: the worker threads are there (a hidden program has no window).
+        ASSERT_TRUE(wait_for_thread(program.pid(), "housekeeping", 15s));
+        if (c.has_window) {
+            ASSERT_TRUE(x.find_window(program.pid(), "Untitled", 15s));
+        }
+        kill(program.pid(), c.signal);
+        const auto status = program.wait_for_exit(15s);
+        ASSERT_TRUE(status) << "still running after the signal";
+        EXPECT_EQ(*status, c.status);
+    }
 }
 
 }  // namespace
