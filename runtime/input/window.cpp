@@ -22,6 +22,7 @@
 #include "runtime/frame/exit_status.h"
 #include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
+#include "runtime/input/modifier_keys.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/x11_display.h"
 #include "runtime/platform/x11_window_events.h"
@@ -47,7 +48,15 @@ constexpr int loop_wait_ms = 4;
 
 void close_requested() { window_hook(1, 0, 0); }
 
-void pause_or_break(int code, int state) { window_hook(2, code, state); }
+key_event_modifiers as_key_event_modifiers(event_modifier_keys held) {
+    const auto pair = [](bool down) { return down ? modifier_pair::down : modifier_pair::up; };
+    return {pair(held.ctrl), pair(held.shift), pair(held.alt)};
+}
+
+void pause_or_break(int code, int state, event_modifier_keys modifiers) {
+    sync_modifiers_for_key_event(as_key_event_modifiers(modifiers));
+    window_hook(2, code, state);
+}
 
 // freeglut ends the process with exit() after a fatal error of its own (a
 // display without GLX, no rendering context), under threads that still run;
@@ -151,6 +160,7 @@ void run_window_thread(int argc, char** argv) {
     window_event_handlers handlers;
     handlers.on_close = close_requested;
     handlers.on_pause_break = pause_or_break;
+    handlers.on_focus_in = sync_modifiers_with_system;
     // Still to come: the keyboard input device takes the scan-code feed.
     install_window_event_filter(display, glXGetCurrentDrawable(), handlers);
     mark_window_process(display, glXGetCurrentDrawable());

@@ -19,6 +19,7 @@ using wire_converter = Bool (*)(Display*, XEvent*, xEvent*);
 wire_converter previous_client_message = nullptr;
 wire_converter previous_key_press = nullptr;
 wire_converter previous_key_release = nullptr;
+wire_converter previous_focus_in = nullptr;
 Atom wm_protocols = None;
 Atom wm_delete_window = None;
 Window filtered_window = None;
@@ -37,6 +38,18 @@ Bool filter_client_message(Display* display, XEvent* event, xEvent* wire) {
     return keep;
 }
 
+event_modifier_keys modifiers_of(unsigned int state) {
+    return {(state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0};
+}
+
+Bool filter_focus_in(Display* display, XEvent* event, xEvent* wire) {
+    Bool keep = previous_focus_in(display, event, wire);
+    if (keep && event->type == FocusIn && event->xfocus.window == filtered_window &&
+        handlers.on_focus_in)
+        handlers.on_focus_in();
+    return keep;
+}
+
 // Key events: the scan code feed sees them all; Pause and Break are taken out,
 // since the window library reports neither.
 Bool filter_key(Display* display, XEvent* event, xEvent* wire, wire_converter previous) {
@@ -49,7 +62,9 @@ Bool filter_key(Display* display, XEvent* event, xEvent* wire, wire_converter pr
     if (keycode == 0 || (keycode != pause_keycode && keycode != break_keycode)) return keep;
     // Ctrl+Pause is Break, as on a PC keyboard.
     const bool is_break = keycode == break_keycode || (event->xkey.state & ControlMask) != 0;
-    if (handlers.on_pause_break) handlers.on_pause_break(is_break ? 100318 : 100019, pressed ? 1 : -1);
+    if (handlers.on_pause_break)
+        handlers.on_pause_break(is_break ? 100318 : 100019, pressed ? 1 : -1,
+                                modifiers_of(event->xkey.state));
     return False;
 }
 
@@ -103,6 +118,11 @@ void install_window_event_filter(void* display_handle, unsigned long window,
     previous_client_message = XESetWireToEvent(display, ClientMessage, filter_client_message);
     previous_key_press = XESetWireToEvent(display, KeyPress, filter_key_press);
     previous_key_release = XESetWireToEvent(display, KeyRelease, filter_key_release);
+    previous_focus_in = XESetWireToEvent(display, FocusIn, filter_focus_in);
+    // The focus events, besides what the window library selected.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XSelectInput(display, window, attributes.your_event_mask | FocusChangeMask);
     // A held key repeats as presses alone, without a release before each.
     XkbSetDetectableAutoRepeat(display, True, nullptr);
     XUnlockDisplay(display);

@@ -2,18 +2,28 @@
 // before the library sees them (it would destroy the window on a close request).
 #pragma once
 
-// What the filter hands on. Each runs inside Xlib on the window thread, so it
-// must not call Xlib itself.
+// The modifier keys a key event reports: held when the event happened.
+struct event_modifier_keys {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// What the filter hands on. Each runs inside Xlib on the window thread while
+// Xlib decodes the window's connection, so it must not use that connection
+// (other connections are fine).
 struct window_event_handlers {
     // A WM_DELETE_WINDOW request; the request is then dropped and the window stays.
     void (*on_close)() = nullptr;
     // The Pause key (code 100019) or Ctrl+Pause, the Break key (100318):
     // state 1 down, -1 up. These events are dropped afterwards.
-    void (*on_pause_break)(int code, int state) = nullptr;
+    void (*on_pause_break)(int code, int state, event_modifier_keys modifiers) = nullptr;
     // Every key press and release of the window, before the window library
     // sees it: the PC scan code with 0x100 for extended keys (0 when the key
     // has none), and 1 for a press, 0 for a release. May be null.
     void (*on_key_scan)(int scan, int pressed) = nullptr;
+    // The window got the keyboard focus. May be null.
+    void (*on_focus_in)() = nullptr;
 };
 
 // Installs the filter on the window thread, once the window exists.
