@@ -53,9 +53,16 @@ key_event_modifiers as_key_event_modifiers(event_modifier_keys held) {
     return {pair(held.ctrl), pair(held.shift), pair(held.alt)};
 }
 
-void pause_or_break(int code, int state, event_modifier_keys modifiers) {
+// Pause and Break go through the window hook, as the window procedure hands
+// them on; Shift+Tab is the Tab key's press or release.
+void unreported_key(int code, int state, event_modifier_keys modifiers) {
     sync_modifiers_for_key_event(as_key_event_modifiers(modifiers));
-    window_hook(2, code, state);
+    if (code == key_code::pause || code == key_code::break_key)
+        window_hook(2, code, state);
+    else if (state > 0)
+        key_press(code);
+    else
+        key_release(code);
 }
 
 // freeglut ends the process with exit() after a fatal error of its own (a
@@ -159,7 +166,7 @@ void run_window_thread(int argc, char** argv) {
     watch_display_connection(display);
     window_event_handlers handlers;
     handlers.on_close = close_requested;
-    handlers.on_pause_break = pause_or_break;
+    handlers.on_unreported_key = unreported_key;
     handlers.on_focus_in = sync_modifiers_with_system;
     // Still to come: the keyboard input device takes the scan-code feed.
     install_window_event_filter(display, glXGetCurrentDrawable(), handlers);

@@ -26,6 +26,7 @@ Window filtered_window = None;
 window_event_handlers handlers;
 KeyCode pause_keycode = 0;
 KeyCode break_keycode = 0;
+KeyCode tab_keycode = 0;
 
 Bool filter_client_message(Display* display, XEvent* event, xEvent* wire) {
     Bool keep = previous_client_message(display, event, wire);
@@ -50,8 +51,8 @@ Bool filter_focus_in(Display* display, XEvent* event, xEvent* wire) {
     return keep;
 }
 
-// Key events: the scan code feed sees them all; Pause and Break are taken out,
-// since the window library reports neither.
+// Key events: the scan code feed sees them all; Pause, Break and Shift+Tab
+// are taken out, since the window library reports none of them.
 Bool filter_key(Display* display, XEvent* event, xEvent* wire, wire_converter previous) {
     Bool keep = previous(display, event, wire);
     if (!keep || event->xkey.window != filtered_window) return keep;
@@ -59,12 +60,17 @@ Bool filter_key(Display* display, XEvent* event, xEvent* wire, wire_converter pr
     const KeyCode keycode = static_cast<KeyCode>(event->xkey.keycode);
     if (handlers.on_key_scan)
         handlers.on_key_scan(pc_scan_code_of_evdev(static_cast<int>(keycode) - 8), pressed ? 1 : 0);
-    if (keycode == 0 || (keycode != pause_keycode && keycode != break_keycode)) return keep;
-    // Ctrl+Pause is Break, as on a PC keyboard.
-    const bool is_break = keycode == break_keycode || (event->xkey.state & ControlMask) != 0;
-    if (handlers.on_pause_break)
-        handlers.on_pause_break(is_break ? 100318 : 100019, pressed ? 1 : -1,
-                                modifiers_of(event->xkey.state));
+    if (keycode == 0) return keep;
+    const unsigned int state = event->xkey.state;
+    int code = 0;
+    if (keycode == pause_keycode || keycode == break_keycode)
+        // Ctrl+Pause is Break, as on a PC keyboard.
+        code = keycode == break_keycode || (state & ControlMask) != 0 ? 100318 : 100019;
+    else if (keycode == tab_keycode && (state & ShiftMask) != 0)
+        code = 9;
+    if (code == 0) return keep;
+    if (handlers.on_unreported_key)
+        handlers.on_unreported_key(code, pressed ? 1 : -1, modifiers_of(state));
     return False;
 }
 
@@ -115,6 +121,7 @@ void install_window_event_filter(void* display_handle, unsigned long window,
     pause_keycode = XKeysymToKeycode(display, XK_Pause);
     break_keycode = XKeysymToKeycode(display, XK_Break);
     if (break_keycode == pause_keycode) break_keycode = 0;
+    tab_keycode = XKeysymToKeycode(display, XK_Tab);
     previous_client_message = XESetWireToEvent(display, ClientMessage, filter_client_message);
     previous_key_press = XESetWireToEvent(display, KeyPress, filter_key_press);
     previous_key_release = XESetWireToEvent(display, KeyRelease, filter_key_release);

@@ -34,12 +34,15 @@ struct typing_case {
 // inkey_keys: INKEY$ gives a, F1, Left, Up, Ctrl+C as CHR$(3), Shift+Z as "Z".
 // input_number: INPUT reads 123. break_key: Ctrl+Pause is the Break key, which
 // a program polling for exit receives as bit 1 of the request instead of
-// being stopped.
+// being stopped. tab_keys: Shift+Tab (which X calls ISO_Left_Tab) and
+// Ctrl+Shift+Tab are Tab with Shift and with Ctrl.
 const typing_case typing_cases[] = {
     {"inkey_keys", "a F1 Left Up ctrl+c shift+z", 40,
      "50 + n: only the first n characters of INKEY$ were right", 20s},
     {"input_number", "1 2 3 Return", 40, "41: the program did not read 123", 20s},
     {"break_key", "ctrl+Pause", 42, "40 + the request bits", 10s},
+    {"tab_keys", "shift+Tab ctrl+shift+Tab", 40,
+     "41: INKEY$ did not give the two entries; 42: the key hits lacked the two 9s", 40s},
 };
 
 TEST(KeyboardText, TypedKeysReachTheProgram) {
