@@ -43,10 +43,3 @@ void park_program_thread() {
     while (!stopping.load(std::memory_order_acquire)) sleep_ms(16);
     for (;;) sleep_ms(16);
 }
-
-namespace {
-thread_local bool is_program_thread = false;
-}
-
-void mark_program_thread() { is_program_thread = true; }
-bool on_program_thread() { return is_program_thread; }

@@ -17,8 +17,3 @@ extern std::atomic<statement_observer_function> statement_observer;
 
 // Runs due device, key and timer event handlers (skipped inside an error handler).
 void event_dispatch();
-
-// The program thread marks itself when it starts; critical-error reporting
-// asks, since only that thread may stop the automatic display.
-void mark_program_thread();
-bool on_program_thread();

@@ -11,6 +11,7 @@
 #include "runtime/display/display_lock.h"
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/threads.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
 
@@ -151,7 +152,7 @@ namespace {
 // stops the automatic display first, which shows one more frame. Not in the
 // middle of a screen change, where the producer waits for this thread.
 void stop_display_for_fatal_box() {
-    if (on_program_thread() && display_lock.load(std::memory_order_acquire) == 0)
+    if (current_thread() == runtime_thread::program && display_lock.load(std::memory_order_acquire) == 0)
         stop_auto_display();
 }
 

@@ -11,7 +11,6 @@
 
 #include "runtime/core/clock.h"
 #include "runtime/core/strings/string_store.h"
-#include "runtime/frame/checkpoint.h"
 #include "runtime/core/timer_events.h"
 #include "runtime/display/display_lock.h"
 #include "runtime/display/hardware_images.h"
@@ -53,7 +52,6 @@ rt_string* permanent_string(const std::string& text) {
 }
 
 void program_thread() {
-    mark_program_thread();
     main_routine();
     // A routine that returns has ended the program.
     stop_requested.store(1, std::memory_order_relaxed);

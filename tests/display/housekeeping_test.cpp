@@ -11,8 +11,8 @@
 #include "runtime/core/clock.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/legacy/low_memory.h"
-#include "support/simulated_clock.h"
 #include "runtime/platform/process.h"
+#include "support/simulated_clock.h"
 
 namespace {
 

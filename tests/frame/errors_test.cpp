@@ -7,6 +7,7 @@
 
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/threads.h"
 #include "runtime/input/window.h"
 #include "support/dialog_script.h"
 
@@ -102,7 +103,7 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
-                mark_program_thread();
+                set_current_thread(runtime_thread::program);
                 screen_hidden = 0;
                 auto_display = 1;
                 std::thread([] {

@@ -11,6 +11,7 @@
 #include "graphics/graphics_test_support.h"
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/threads.h"
 #include "runtime/frame/startup.h"
 #include "runtime/platform/process.h"
 
@@ -60,7 +61,7 @@ TEST(MainRoutine, PassesDrawWhatTheIndependentRenderingDraws) {
     statement_observer.store(watch_statement);
     event_flag.store(1);
     std::thread([] {
-        mark_program_thread();
+        set_current_thread(runtime_thread::program);
         main_routine();
     }).detach();
     // The program thread parks at the checkpoint that follows the stop.
