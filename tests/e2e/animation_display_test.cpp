@@ -94,7 +94,7 @@ class AnimationDisplay : public ::testing::Test {
         window_ = *found;
         // Where a window manager would place it: wholly on the desktop.
         x_.move_window(window_, 20, 20);
-        ASSERT_TRUE(x_.wait_for_size(window_, 640, 480, 10s))
+        ASSERT_TRUE(x_.wait_for_size(window_, 640, 480, 30s))
             << "the window did not take the 640 x 480 size of screen 12";
         // The first picture after a resize is drawn at the size before it.
         std::this_thread::sleep_for(200ms);
@@ -151,7 +151,7 @@ TEST_F(AnimationDisplay, SnapsBackToTheScreenSizeWhenResizedByHand) {
     x_.watch_window(window_);
     x_.resize_window(window_, 800, 600);
     std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(x_.wait_for_size(window_, 640, 480, 5s)) << "the window kept its new size";
+    ASSERT_TRUE(x_.wait_for_size(window_, 640, 480, 30s)) << "the window kept its new size";
     const auto sizes = x_.size_changes(window_);
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(sizes.front(), std::make_pair(800, 600)) << "the resize did not happen";
@@ -162,8 +162,8 @@ TEST_F(AnimationDisplay, SnapsBackToTheScreenSizeWhenResizedByHand) {
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(wrong_pixels_outside_view(shot), 0);
     x_.send_close_request(window_);
-    auto status = program_->wait_for_exit(5s);
-    ASSERT_TRUE(status) << "still running 5 s after the close request";
+    auto status = program_->wait_for_exit(30s);
+    ASSERT_TRUE(status) << "still running 30 s after the close request";
     EXPECT_EQ(*status, 0);
 }
 

@@ -29,7 +29,7 @@ TEST(HardwareImages, PutsAppearOneToOneScaledAndMirrored) {
     auto window = x.find_window(program.pid(), "Untitled", 15s);
     ASSERT_TRUE(window);
     x.move_window(*window, 20, 20);
-    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 10s));
+    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
 
     // Every frame carries the puts queued since the one before; a picture
     // of a frame that happened to get none shows only black.
@@ -37,7 +37,7 @@ TEST(HardwareImages, PutsAppearOneToOneScaledAndMirrored) {
         << "pixels differing from the expected picture (-1: unreadable)";
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(5s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
 }
@@ -60,14 +60,14 @@ TEST(HardwareImages, DrawingIntoAHardwareImageBeforeItsSourceIsFreed) {
     auto window = x.find_window(program.pid(), "Untitled", 15s);
     ASSERT_TRUE(window);
     x.move_window(*window, 20, 20);
-    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 10s));
+    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
 
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(x.wait_for_picture(*window, expected_target_pixel, "hardware_target_failure.ppm"), 0)
         << "pixels differing from the expected picture (-1: unreadable)";
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(5s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
 }

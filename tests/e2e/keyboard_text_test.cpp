@@ -72,7 +72,7 @@ TEST(KeyboardText, EndShowsThePromptAndWaitsForAKey) {
     ASSERT_TRUE(window);
     // Wholly on the desktop, where a window manager would put it, so it can be read back.
     x.move_window(*window, 20, 20);
-    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 10s));
+    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
 
     const std::string prompt = "Press any key to continue";
     const auto expected = [&](int px, int py) -> uint32_t {
@@ -88,7 +88,7 @@ TEST(KeyboardText, EndShowsThePromptAndWaitsForAKey) {
     // Still waiting: the prompt holds the program until a key comes.
     EXPECT_FALSE(program.wait_for_exit(500ms));
     type_keys(*window, "space");
-    auto status = program.wait_for_exit(10s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
 }

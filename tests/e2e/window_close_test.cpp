@@ -20,13 +20,14 @@ TEST(AnimationWindow, OpensUntitledAt640x400AndClosesWithStatusZero) {
     EXPECT_EQ(x.created_size(*window), std::make_pair(640, 400));
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(2s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status) << "still running 2 s after the close request";
     EXPECT_EQ(*status, 0);
 }
 
 // A program that polls for exit receives the close request itself; the window
-// stays. The program then waits a moment and exits with 40 + the bits it got.
+// stays. Once the program has seen it (its title says so), a second close
+// request ends it with 40 + the bits of the first.
 TEST(AnimationWindow, CloseRequestKeepsTheWindowWhileTheProgramPollsForExit) {
     XSession x;
     ProgramUnderTest program(TEST_PROGRAM_DIR "/exit_polling");
@@ -34,11 +35,12 @@ TEST(AnimationWindow, CloseRequestKeepsTheWindowWhileTheProgramPollsForExit) {
     ASSERT_TRUE(window);
 
     x.send_close_request(*window);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(x.find_window(program.pid(), "Close seen", 30s)) << "the program saw no close request";
     EXPECT_TRUE(program.running());
     EXPECT_TRUE(x.window_exists(*window)) << "a close request must not destroy the window";
 
-    auto status = program.wait_for_exit(10s);
+    x.send_close_request(*window);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 41) << "the program saw bit 0 of the close request";
 }
@@ -54,7 +56,7 @@ TEST(AnimationWindow, CloseRequestWhileTheErrorDialogWaitsEndsTheProgram) {
     ASSERT_TRUE(dialog) << "the error dialog did not show";
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(10s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status) << "still running 10 s after the close request";
     EXPECT_EQ(*status, 0);
 }

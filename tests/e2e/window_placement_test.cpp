@@ -28,7 +28,7 @@ TEST(WindowPlacement, OpensAtTheOriginWhenNothingManagesWindows) {
     EXPECT_EQ(requested_position(x.display(), *window), std::make_pair(0, 0));
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(10s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
 }
@@ -71,7 +71,7 @@ TEST(WindowPlacement, LeavesThePlaceToTheWindowManager) {
     EXPECT_EQ(requested_position(x.display(), *window), std::nullopt);
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(10s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
 }

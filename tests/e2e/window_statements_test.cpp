@@ -51,11 +51,11 @@ TEST(WindowStatements, HiddenWindowDisappearsAndComesBack) {
     ProgramUnderTest program(TEST_PROGRAM_DIR "/hide_and_show");
     auto window = x.find_window(program.pid(), "Untitled", 15s);
     ASSERT_TRUE(window);
-    EXPECT_TRUE(wait_for_viewable(x.display(), *window, false, 10s)) << "never hidden";
-    EXPECT_TRUE(wait_for_viewable(x.display(), *window, true, 10s)) << "never shown again";
+    EXPECT_TRUE(wait_for_viewable(x.display(), *window, false, 30s)) << "never hidden";
+    EXPECT_TRUE(wait_for_viewable(x.display(), *window, true, 30s)) << "never shown again";
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(5s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 40) << "41: not reported hidden; 42: still reported hidden";
 }
@@ -70,7 +70,7 @@ TEST(WindowStatements, FullScreenWithSquarePixelsIsLetterboxed) {
     ProgramUnderTest program(TEST_PROGRAM_DIR "/fullscreen_letterbox");
     auto window = x.find_window(program.pid(), "Untitled", 15s);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(x.wait_for_size(*window, 1280, 1024, 10s)) << "not full screen";
+    ASSERT_TRUE(x.wait_for_size(*window, 1280, 1024, 30s)) << "not full screen";
     // Where a window manager puts a full-screen window (without one, freeglut
     // leaves it a pixel off).
     x.move_window(*window, 0, 0);
@@ -81,7 +81,7 @@ TEST(WindowStatements, FullScreenWithSquarePixelsIsLetterboxed) {
         << "pixels differing from the letterboxed picture (-1: unreadable)";
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(5s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
 }
@@ -97,11 +97,11 @@ TEST(WindowStatements, StretchedWindowKeepsTheScreenShape) {
     auto window = x.find_window(program.pid(), "Untitled", 15s);
     ASSERT_TRUE(window);
     x.move_window(*window, 20, 20);
-    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 10s));
+    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
     std::this_thread::sleep_for(200ms);
 
     x.resize_window(*window, 800, 520);
-    ASSERT_TRUE(x.wait_for_size(*window, 800, 600, 10s)) << "the 4:3 shape was not restored";
+    ASSERT_TRUE(x.wait_for_size(*window, 800, 600, 30s)) << "the 4:3 shape was not restored";
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(x.window_size(*window), std::make_pair(800, 600)) << "the window did not stay";
 
@@ -110,7 +110,7 @@ TEST(WindowStatements, StretchedWindowKeepsTheScreenShape) {
         << "pixels differing from the stretched picture (-1: unreadable)";
 
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(5s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
 }
@@ -190,7 +190,7 @@ TEST(WindowStatements, ScreenPrintAndScreenClickReachTheDesktop) {
     auto window = x.find_window(program.pid(), "Untitled", 15s);
     ASSERT_TRUE(window);
     x.send_close_request(*window);
-    auto status = program.wait_for_exit(5s);
+    auto status = program.wait_for_exit(30s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 40);
 }

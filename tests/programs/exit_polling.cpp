@@ -1,7 +1,9 @@
-// exit_polling — a compiled test program that polls for exit:
+// exit_polling — a compiled test program that polls for exit. It takes the
+// first close request itself, says so in its title, and ends at the second:
 //
 //   DO: k = _EXIT: LOOP UNTIL k
-//   t = TIMER(.001): DO: LOOP UNTIL TIMER(.001) - t > 1
+//   _TITLE "Close seen"
+//   DO: LOOP UNTIL _EXIT
 //   SYSTEM 40 + k
 #include "runtime/runtime.h"
 
@@ -10,9 +12,10 @@ void main_routine() {
     do {
         do { k = exit_function(); } while (after_statement(1));
     } while (k == 0);
-    const int64_t t = clock_ms();
-    while (loop_condition(clock_ms() - t <= 1000)) {
-        if (after_statement(2)) continue;
-    }
+    do { set_window_title(string_from_text("Close seen")); } while (after_statement(2));
+    int32_t again = 0;
+    do {
+        do { again = exit_function(); } while (after_statement(3));
+    } while (again == 0);
     runtime_exit(40 + k);
 }
