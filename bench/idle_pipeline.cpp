@@ -4,7 +4,14 @@
 //
 // Needs a display (run under xvfb-run without one). Run by hand:
 //   build/bin/bench/idle_pipeline [program, default build/bin/tests/idle_screen] [seconds, default 10]
-// Prints each thread's share of one core and the sum of the two.
+// Prints each thread's share of one core, the sum of the two, and how many
+// times a second the window's contents were redrawn (buffer swaps, counted
+// by the X damage extension; the goal is none while nothing changes).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#ifdef HAVE_XDAMAGE
+#include <X11/extensions/Xdamage.h>
+#endif
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -54,6 +61,28 @@ std::map<std::string, long long> thread_ticks(pid_t pid) {
     return ticks;
 }
 
+// The top-level window of the process (by _NET_WM_PID), or None.
+Window window_of(Display* display, pid_t pid) {
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = DefaultRootWindow(display), parent, *children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return None;
+    for (unsigned int i = 0; i < count && found == None; ++i) {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &items, &after, &data) == Success &&
+            data != nullptr && items == 1 && *reinterpret_cast<long*>(data) == pid)
+            found = children[i];
+        if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,9 +96,35 @@ int main(int argc, char** argv) {
     }
     // Let the window open and the first frames pass.
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    Display* display = XOpenDisplay(nullptr);
+    long redraws = -1;
+#ifdef HAVE_XDAMAGE
+    int damage_event = 0, damage_error = 0;
+    Damage damage = 0;
+    if (display != nullptr && XDamageQueryExtension(display, &damage_event, &damage_error)) {
+        if (const Window window = window_of(display, pid); window != None) {
+            damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+            XSync(display, False);
+            redraws = 0;
+        }
+    }
+#endif
     const auto before = thread_ticks(pid);
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+#ifdef HAVE_XDAMAGE
+        while (redraws >= 0 && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == damage_event + XDamageNotify) {
+                ++redraws;
+                XDamageSubtract(display, damage, None, None);
+            }
+        }
+#endif
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const auto after = thread_ticks(pid);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -86,5 +141,10 @@ int main(int argc, char** argv) {
         if (name == "window" || name == "housekeeping") pipeline += percent;
     }
     std::printf("idle pipeline (window + housekeeping): %.2f %% of one core\n", pipeline);
+    if (redraws >= 0)
+        std::printf("idle redraws: %.1f per second\n", static_cast<double>(redraws) / elapsed);
+    else
+        std::printf("idle redraws: not counted (no X damage extension)\n");
+    if (display != nullptr) XCloseDisplay(display);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "runtime/display/software_frame.h"
 #include "runtime/runtime.h"
 
+std::atomic<uint64_t> hgc_queued_count{0};
+
 namespace {
 
 // Where the first pass of the current render stopped catching up: the first
@@ -26,6 +28,7 @@ int32_t append_hgc(const hgc_record& command) {
     }
     hgc_queue.tail = index;
     if (hgc_queue.head == 0) hgc_queue.head = index;
+    hgc_queued_count.fetch_add(1, std::memory_order_release);
     return index;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 
 #include "runtime/core/object_list.h"
@@ -81,6 +82,9 @@ extern std::mutex hardware_lock;
 extern object_list* hardware_img_list;  // records of hardware_img, with locks
 extern object_list* hgc_list;           // records of hgc_record
 extern hgc_queue_state hgc_queue;
+// Commands queued so far, counted without the lock: the presenter compares it
+// with the count it has rendered to tell whether the queue holds news.
+extern std::atomic<uint64_t> hgc_queued_count;
 // Depth-buffer modes of the two layers (images keep their own).
 extern int32_t layer_depth_mode[2];  // [0] hardware layer, [1] second hardware layer
 
@@ -136,6 +140,10 @@ void upload_hardware_img(int32_t index);
 // The texture of a record from the given pixels (its size), with the
 // power-of-two and mipmap fallbacks.
 void make_texture(hardware_img& image, const uint32_t* pixels);
+// Replaces the pixels of an image's texture, of the image's own size, in
+// place; false when the image has no texture that can take them so (none
+// yet, or one built as mipmaps). Window thread, caller holds hardware_lock.
+bool replace_texture_pixels(int32_t index, const uint32_t* pixels);
 void free_hardware_img(int32_t index);
 void attach_depth_texture(int32_t index);
 

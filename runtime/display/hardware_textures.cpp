@@ -64,6 +64,20 @@ void make_texture(hardware_img& image, const uint32_t* pixels) {
     forget_bound_image();
 }
 
+bool replace_texture_pixels(int32_t index, const uint32_t* pixels) {
+    hardware_img* image = hardware_img_at(index);
+    if (!image || image->texture == 0 || image->kind == texture_mipmapped) return false;
+    flush_batch();
+    glBindTexture(GL_TEXTURE_2D, image->texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // A padded texture keeps its padding; only the image's own corner changes.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->width, image->height, GL_BGRA, GL_UNSIGNED_BYTE,
+                    pixels);
+    forget_bound_image();
+    return true;
+}
+
 void upload_hardware_img(int32_t index) {
     hardware_img* image = hardware_img_at(index);
     if (!image || image->texture != 0) return;

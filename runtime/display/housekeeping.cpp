@@ -86,10 +86,11 @@ void housekeeping_loop() {
             continue;
         }
 
-        sleep_ms(15);
+        // One sleep a cycle; the retrace is on from its end until the cycle's
+        // work is done, and latched for readers that come later.
+        sleep_ms(16);
         retrace_latched.store(1, std::memory_order_relaxed);
         in_retrace.store(1, std::memory_order_relaxed);
-        sleep_ms(1);
 
         if (stop_requested.load(std::memory_order_relaxed) != 0) shutdown_runtime();
         phase = !phase;

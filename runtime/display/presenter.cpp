@@ -1,4 +1,4 @@
-// presenter.cpp — display_callback, redisplay_timer and reshape_callback.
+// presenter.cpp — display_callback, redisplay_tick and reshape_callback.
 //
 // Runs on the window thread only. It shares the frame slots with the frame
 // producer through their states: the presenter moves slots only out of the
@@ -11,6 +11,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -52,6 +53,14 @@ struct presenter_state {
     float last_set_aspect = 1.6f;
     bool awaiting_reshape = true;
     bool window_changed = false;
+    // Part of the window was uncovered since the last render.
+    bool window_damaged = false;
+    // Hardware commands counted up to the last render, and whether that render
+    // took new ones: a frame after the last commands still differs, as its
+    // hardware layers are empty again.
+    uint64_t rendered_command_count = 0;
+    bool last_render_took_commands = false;
+    int32_t rendered_display_order[5] = {};
 };
 
 presenter_state state;
@@ -131,8 +140,15 @@ void apply_fullscreen_request(size2 content) {
 void draw_software_screen(const software_frame& frame, bool new_slot, int32_t position,
                           const view_mapping& mapping) {
     if (state.software_screen_hardware_frame != 0 && new_slot) {
-        free_hardware_img(state.software_screen_hardware_frame);
-        state.software_screen_hardware_frame = 0;
+        // A frame of the same size goes into the texture there is.
+        const hardware_img* previous = hardware_img_at(state.software_screen_hardware_frame);
+        const bool same_size =
+            previous && previous->width == frame.width && previous->height == frame.height;
+        if (!same_size ||
+            !replace_texture_pixels(state.software_screen_hardware_frame, frame.pixels)) {
+            free_hardware_img(state.software_screen_hardware_frame);
+            state.software_screen_hardware_frame = 0;
+        }
     }
     if (state.software_screen_hardware_frame == 0) {
         state.software_screen_hardware_frame =
@@ -214,6 +230,33 @@ void draw_layers(const software_frame& frame, bool new_slot, int64_t frame_numbe
     draw_letterbox_bars(content, mapping);
 }
 
+// Whether the window would show something else than the last render did,
+// apart from a new software frame.
+bool news_without_a_new_slot(int64_t frame_number, uint64_t command_count) {
+    if (state.window_changed || state.window_damaged ||
+        fullscreen_request.load(std::memory_order_relaxed) != -1)
+        return true;
+    for (int32_t layer = 1; layer <= 4; ++layer)
+        if (display_order[layer].load(std::memory_order_relaxed) !=
+            state.rendered_display_order[layer])
+            return true;
+    return frame_number != state.rendered_frame_order &&
+           (command_count != state.rendered_command_count || state.last_render_took_commands);
+}
+
+// A ready slot newer than the one shown.
+bool new_slot_ready() {
+    int64_t shown_order = 0;
+    for (const auto& slot : software_frames)
+        if (slot.state.load(std::memory_order_acquire) == frame_shown)
+            shown_order = slot.order.load(std::memory_order_relaxed);
+    for (const auto& slot : software_frames)
+        if (slot.state.load(std::memory_order_acquire) == frame_ready &&
+            slot.order.load(std::memory_order_relaxed) > shown_order)
+            return true;
+    return false;
+}
+
 void render() {
     // 2-3. The newest ready slot, else the one shown. The producer may
     // reclaim a ready slot at any moment, so a slot is taken by exchanging
@@ -257,11 +300,12 @@ void render() {
         }
     }
 
-    // 4. Nothing new: no frame number, no slot, no window or full-screen change.
+    // 4. Nothing new: no new slot, no window, layer or full-screen change, and
+    // no hardware commands for a newer frame number. A frame number closed
+    // without any of these would draw the same picture again.
     const int64_t frame_number = latest_frame_order.load(std::memory_order_acquire);
-    if (frame_number == state.rendered_frame_order && !new_slot && !state.window_changed &&
-        fullscreen_request.load(std::memory_order_relaxed) == -1)
-        return;
+    const uint64_t command_count = hgc_queued_count.load(std::memory_order_acquire);
+    if (!new_slot && !news_without_a_new_slot(frame_number, command_count)) return;
 
     // 5-7. The window follows the frame, and full-screen changes.
     const size2 content{best->width, best->height};
@@ -284,6 +328,11 @@ void render() {
     // 9-10. Draw and show.
     draw_layers(*best, new_slot, frame_number, content, mapping);
     state.rendered_frame_order = frame_number;
+    state.last_render_took_commands = command_count != state.rendered_command_count;
+    state.rendered_command_count = command_count;
+    state.window_damaged = false;
+    for (int32_t layer = 1; layer <= 4; ++layer)
+        state.rendered_display_order[layer] = display_order[layer].load(std::memory_order_relaxed);
     if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
 }
 
@@ -316,14 +365,16 @@ void display_callback() {
     state.rendering = false;
 }
 
-void redisplay_timer(int) {
-    glutPostRedisplay();
-    int interval = static_cast<int>(1000.0 / display_rate.load(std::memory_order_relaxed));
-    sleep_ms(4);
-    interval -= 4;
-    if (interval <= 0) interval = 1;
-    glutTimerFunc(static_cast<unsigned>(interval), redisplay_timer, 0);
+int redisplay_tick() {
+    const int64_t frame_number = latest_frame_order.load(std::memory_order_acquire);
+    const uint64_t command_count = hgc_queued_count.load(std::memory_order_acquire);
+    if (new_slot_ready() || news_without_a_new_slot(frame_number, command_count))
+        glutPostRedisplay();
+    const double rate = display_rate.load(std::memory_order_relaxed);
+    return rate > 0 ? std::max(1, static_cast<int>(1000.0 / rate)) : 16;
 }
+
+void note_window_exposed() { state.window_damaged = true; }
 
 void reshape_callback(int width, int height) {
     note_window_resize(width, height);

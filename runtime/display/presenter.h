@@ -1,4 +1,4 @@
-// presenter.h — the window thread's display callback, redisplay timer and
+// presenter.h — the window thread's display callback, redisplay tick and
 // reshape callback, and the presenter state other parts read or request.
 //
 // The presenter takes the newest finished software frame, keeps the window's
@@ -35,5 +35,10 @@ view_mapping current_view_mapping();
 
 // Window-library callbacks (window thread).
 void display_callback();
-void redisplay_timer(int value);
 void reshape_callback(int width, int height);
+// Called by the window loop at the display rate: asks for a redisplay only
+// when the window would show something new. Answers the milliseconds until
+// the next call.
+int redisplay_tick();
+// The X server asked for part of the window to be drawn again (window thread).
+void note_window_exposed();

@@ -77,7 +77,6 @@ void mouse_wheel(int, int direction, int, int) {
 
 void register_window_callbacks() {
     glutDisplayFunc(display_callback);
-    glutTimerFunc(8, redisplay_timer, 0);
     glutKeyboardFunc(key_down);
     glutKeyboardUpFunc(key_up);
     glutSpecialFunc(special_down);

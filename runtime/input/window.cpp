@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/display/presenter.h"
 #include "runtime/frame/exit_status.h"
 #include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
@@ -43,8 +44,6 @@ std::vector<std::function<void()>> pending_requests;
 
 constexpr int initial_width = 640;
 constexpr int initial_height = 400;
-// Longest wait between turns of the loop, so freeglut's timers run on time.
-constexpr int loop_wait_ms = 4;
 
 void close_requested() { window_hook(1, 0, 0); }
 
@@ -118,8 +117,11 @@ void window_hook(int32_t type, int32_t a, int32_t b) {
 }
 
 void post_to_window_thread(std::function<void()> task) {
-    std::lock_guard lock(request_mutex);
-    pending_requests.push_back(std::move(task));
+    {
+        std::lock_guard lock(request_mutex);
+        pending_requests.push_back(std::move(task));
+    }
+    wake_window_thread();
 }
 
 void run_on_window_thread(std::function<void()> task) {
@@ -168,12 +170,19 @@ void run_window_thread(int argc, char** argv) {
     handlers.on_close = close_requested;
     handlers.on_unreported_key = unreported_key;
     handlers.on_focus_in = sync_modifiers_with_system;
+    handlers.on_expose = note_window_exposed;
     // Still to come: the keyboard input device takes the scan-code feed.
     install_window_event_filter(display, glXGetCurrentDrawable(), handlers);
     mark_window_process(display, glXGetCurrentDrawable());
+    // The loop sleeps until X events come, another thread has a request, or
+    // the presenter's next look for a new frame is due; nothing wakes it
+    // while nothing changes but that look, at the display rate.
+    long long next_tick = monotonic_ms();
     for (;;) {
         run_pending_requests();
+        if (monotonic_ms() >= next_tick) next_tick = monotonic_ms() + redisplay_tick();
         glutMainLoopEvent();
-        wait_for_window_events(display, loop_wait_ms);
+        const long long wait = next_tick - monotonic_ms();
+        wait_for_window_events(display, wait > 0 ? static_cast<int>(wait) : 0);
     }
 }

@@ -16,6 +16,10 @@ namespace {
 std::mutex key_state_lock;
 Display* key_state_display = nullptr;
 bool key_state_tried = false;
+// The toggles as last read; a change of the indicators reports itself as an
+// event on the connection, so they are read again only after one.
+lock_key_state known_toggles;
+bool toggles_known = false;
 
 bool indicator_on(Display* display, const char* name) {
     const Atom atom = XInternAtom(display, name, False);
@@ -38,16 +42,31 @@ Display* key_state_connection() {
         key_state_tried = true;
         int major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
         key_state_display = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &reason);
-        if (key_state_display) watch_display_connection(key_state_display);
+        if (key_state_display) {
+            watch_display_connection(key_state_display);
+            XkbSelectEvents(key_state_display, XkbUseCoreKbd, XkbIndicatorStateNotifyMask,
+                            XkbIndicatorStateNotifyMask);
+        }
     }
     return key_state_display;
 }
 
 void read_toggles(Display* display, lock_key_state& state) {
+    // Events queued so far are answered by this reading.
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
     state.available = true;
     state.caps_lock_on = indicator_on(display, "Caps Lock");
     state.num_lock_on = indicator_on(display, "Num Lock");
     state.scroll_lock_on = indicator_on(display, "Scroll Lock");
+    known_toggles = {};
+    known_toggles.available = true;
+    known_toggles.caps_lock_on = state.caps_lock_on;
+    known_toggles.num_lock_on = state.num_lock_on;
+    known_toggles.scroll_lock_on = state.scroll_lock_on;
+    toggles_known = true;
 }
 
 }  // namespace
@@ -55,7 +74,11 @@ void read_toggles(Display* display, lock_key_state& state) {
 lock_key_state read_lock_toggles() {
     std::lock_guard guard(key_state_lock);
     lock_key_state state;
-    if (Display* display = key_state_connection()) read_toggles(display, state);
+    Display* display = key_state_connection();
+    if (!display) return state;
+    // XPending reads what has arrived without asking the server anything.
+    if (toggles_known && XPending(display) == 0) return known_toggles;
+    read_toggles(display, state);
     return state;
 }
 

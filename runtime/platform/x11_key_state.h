@@ -20,5 +20,6 @@ struct lock_key_state {
 // its own (opened on first use). Safe from any thread.
 lock_key_state read_lock_key_state();
 // The three lock toggles alone (nothing counts as held): the cheaper read for
-// watching them.
+// watching them. The server is asked only after it reported a change of the
+// keyboard indicators; otherwise the last reading is answered.
 lock_key_state read_lock_toggles();

@@ -9,7 +9,10 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include "runtime/platform/x11_window_events.h"
 
@@ -20,6 +23,7 @@ wire_converter previous_client_message = nullptr;
 wire_converter previous_key_press = nullptr;
 wire_converter previous_key_release = nullptr;
 wire_converter previous_focus_in = nullptr;
+wire_converter previous_expose = nullptr;
 Atom wm_protocols = None;
 Atom wm_delete_window = None;
 Window filtered_window = None;
@@ -48,6 +52,14 @@ Bool filter_focus_in(Display* display, XEvent* event, xEvent* wire) {
     if (keep && event->type == FocusIn && event->xfocus.window == filtered_window &&
         handlers.on_focus_in)
         handlers.on_focus_in();
+    return keep;
+}
+
+Bool filter_expose(Display* display, XEvent* event, xEvent* wire) {
+    Bool keep = previous_expose(display, event, wire);
+    if (keep && event->type == Expose && event->xexpose.window == filtered_window &&
+        handlers.on_expose)
+        handlers.on_expose();
     return keep;
 }
 
@@ -126,6 +138,7 @@ void install_window_event_filter(void* display_handle, unsigned long window,
     previous_key_press = XESetWireToEvent(display, KeyPress, filter_key_press);
     previous_key_release = XESetWireToEvent(display, KeyRelease, filter_key_release);
     previous_focus_in = XESetWireToEvent(display, FocusIn, filter_focus_in);
+    previous_expose = XESetWireToEvent(display, Expose, filter_expose);
     // The focus events, besides what the window library selected.
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
@@ -143,11 +156,25 @@ void mark_window_process(void* display_handle, unsigned long window) {
     XFlush(display);
 }
 
+namespace {
+// Other threads wake the window thread through this counter.
+const int wake_counter = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}  // namespace
+
+void wake_window_thread() {
+    if (wake_counter < 0) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_counter, &one, sizeof one);
+}
+
 void wait_for_window_events(void* display_handle, int timeout_ms) {
     auto* display = static_cast<Display*>(display_handle);
     if (XPending(display) > 0) return;
-    pollfd fd{ConnectionNumber(display), POLLIN, 0};
-    poll(&fd, 1, timeout_ms);
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_counter, POLLIN, 0}};
+    if (poll(fds, wake_counter >= 0 ? 2 : 1, timeout_ms) > 0 && (fds[1].revents & POLLIN)) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read_bytes = read(wake_counter, &count, sizeof count);
+    }
 }
 
 void prepare_x11_threads() { XInitThreads(); }

@@ -27,6 +27,8 @@ struct window_event_handlers {
     void (*on_key_scan)(int scan, int pressed) = nullptr;
     // The window got the keyboard focus. May be null.
     void (*on_focus_in)() = nullptr;
+    // Part of the window was uncovered and must be drawn again. May be null.
+    void (*on_expose)() = nullptr;
 };
 
 // Installs the filter on the window thread, once the window exists.
@@ -41,8 +43,10 @@ int pc_scan_code_of_evdev(int evdev_code);
 void mark_window_process(void* display, unsigned long window);
 
 // The window thread's wait between turns of the event loop: returns when X
-// events arrive or after timeout_ms.
+// events arrive, when another thread wakes it, or after timeout_ms.
 void wait_for_window_events(void* display, int timeout_ms);
+// Ends the window thread's current wait (any thread).
+void wake_window_thread();
 
 // Makes Xlib safe for several threads; called before any other X call.
 void prepare_x11_threads();
