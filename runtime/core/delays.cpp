@@ -7,7 +7,7 @@
 #include "runtime/core/clock.h"
 #include "runtime/core/timer_events.h"
 #include "runtime/core/timing.h"
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/runtime.h"
 
 namespace {

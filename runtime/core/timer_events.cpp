@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/core/clock.h"
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
 #include "runtime/runtime.h"
 

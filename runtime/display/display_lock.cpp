@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 
 std::atomic<int32_t> display_lock{0};
 std::atomic<int32_t> display_pipeline_started{0};

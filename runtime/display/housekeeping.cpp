@@ -6,6 +6,7 @@
 #include "runtime/core/clock.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/legacy/low_memory.h"
@@ -13,17 +14,11 @@
 #include "runtime/platform/x11_key_state.h"
 #include "runtime/text/text_output.h"
 
-std::atomic<uint8_t> stop_requested{0};
-std::atomic<uint8_t> stopping{0};
-std::atomic<int32_t> thread_end_bits{0};
-std::atomic<int32_t> close_request{0};
-std::atomic<int32_t> exit_polled{0};
 std::atomic<int32_t> auto_display{1};
 std::atomic<int32_t> frame_tick_count{0};
 std::atomic<int32_t> shell_running{0};
 std::atomic<int32_t> retrace_latched{0};
 std::atomic<int32_t> in_retrace{0};
-std::atomic<int32_t> shutdown_status{0};
 
 uint32_t bios_ticks_at(int64_t now_ms) {
     const auto since_midnight =
@@ -44,20 +39,6 @@ void housekeeping_frame_slot() {
     // productions happened before this one.
     if (auto_display.load(std::memory_order_acquire) != 0) produce_frame();
     frame_tick_count.fetch_add(1, std::memory_order_relaxed);
-}
-
-void request_break() {
-    if (exit_polled.load(std::memory_order_relaxed))
-        close_request.fetch_or(2, std::memory_order_relaxed);
-    else
-        stop_requested.store(1, std::memory_order_relaxed);
-}
-
-void take_signal_requests() {
-    const int signals = take_stop_signals();
-    if (signals & stop_signal_interrupt) request_break();
-    if (signals & (stop_signal_terminate | stop_signal_hang_up))
-        close_request.fetch_or(1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -108,24 +89,4 @@ void shutdown_runtime() {
     printer_shutdown_flush();
     // Still to come: closing all open files.
     end_process(shutdown_status.load(std::memory_order_relaxed));
-}
-
-void stop_in_order(int32_t status) {
-    int32_t none = 0;
-    shutdown_status.compare_exchange_strong(none, status, std::memory_order_relaxed);
-    if (!worker_threads_started.load(std::memory_order_acquire)) end_process(status);
-    stop_requested.store(1, std::memory_order_relaxed);
-    switch (current_thread()) {
-        case runtime_thread::housekeeping:
-            shutdown_runtime();
-        case runtime_thread::program:
-            park_program_thread();
-        case runtime_thread::timer:
-            // The stop waits for this thread's end.
-            thread_end_bits.fetch_or(2, std::memory_order_release);
-            break;
-        default:
-            break;
-    }
-    for (;;) sleep_ms(1000);
 }

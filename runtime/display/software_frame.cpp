@@ -18,6 +18,8 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/display/palette_conversion.h"
 #include "runtime/display/presenter.h"
+#include "runtime/frame/lifecycle.h"
+#include "runtime/frame/threads.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
@@ -502,6 +504,14 @@ void stop_auto_display() {
     } else {
         produce_frame();
     }
+}
+
+void show_last_frame_before_fatal_box() {
+    // Only the program thread may stop the automatic display, and not in the
+    // middle of a screen change, where the producer waits for it.
+    if (current_thread() == runtime_thread::program &&
+        display_lock.load(std::memory_order_acquire) == 0)
+        stop_auto_display();
 }
 
 void auto_display_on() {

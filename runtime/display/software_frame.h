@@ -57,3 +57,8 @@ void produce_frame();
 // Position of the software screen in the presenter's display order; 0 = it is
 // not displayed, and frames are then not rebuilt once one exists.
 int32_t software_screen_display_position();
+
+// Before a fatal box: the program thread stops the automatic display, which
+// shows the last drawing once more; a no-op on other threads and during a
+// screen change.
+void show_last_frame_before_fatal_box();

@@ -2,8 +2,8 @@
 // program thread at the end.
 #include "runtime/frame/checkpoint.h"
 
-#include "runtime/display/housekeeping.h"
 #include "runtime/frame/errors.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
 
 std::atomic<int32_t> event_flag{0};

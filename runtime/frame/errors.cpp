@@ -5,13 +5,12 @@
 // program's own handler). Critical numbers end the process on the spot.
 #include "runtime/frame/errors.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
-#include "runtime/display/display_lock.h"
-#include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
-#include "runtime/frame/threads.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
 
@@ -148,19 +147,22 @@ const char* critical_error_text(int32_t number) {
 
 namespace {
 
-// The last drawing stays on the screen behind a fatal box: the program thread
-// stops the automatic display first, which shows one more frame. Not in the
-// middle of a screen change, where the producer waits for this thread.
-void stop_display_for_fatal_box() {
-    if (current_thread() == runtime_thread::program && display_lock.load(std::memory_order_acquire) == 0)
-        stop_auto_display();
+std::atomic<void (*)()> fatal_box_preparation{nullptr};
+
+// The display's last look before a fatal box (see set_fatal_box_preparation).
+void prepare_fatal_box() {
+    if (const auto prepare = fatal_box_preparation.load(std::memory_order_acquire)) prepare();
 }
 
 }  // namespace
 
+void set_fatal_box_preparation(void (*prepare)()) {
+    fatal_box_preparation.store(prepare, std::memory_order_release);
+}
+
 void raise_error(int32_t number) {
     if (is_critical_error(number)) {
-        stop_display_for_fatal_box();
+        prepare_fatal_box();
         show_message(critical_error_text(number), critical_error_caption(number).c_str(),
                      0x1000 /* system modal, OK only */);
         end_process(0);
@@ -216,7 +218,7 @@ void handle_pending_error() {
         format_error_dialog(number, place_line, place_include_line,
                             place_include_line != 0 ? place_include_file.c_str() : nullptr);
     if (fatal) {
-        stop_display_for_fatal_box();
+        prepare_fatal_box();
         show_message(texts.body.c_str(), texts.caption.c_str(), 0 /* OK only */);
         end_process(0);
     }

@@ -26,6 +26,11 @@ struct error_dialog_texts {
 error_dialog_texts format_error_dialog(uint32_t number, int32_t line, int32_t include_line,
                                        const char* include_file);
 
+// Runs before every fatal box (critical errors, and the box of a memory-block
+// error that ends the program): the display module registers its last frame
+// there, so the drawing stays visible behind the box.
+void set_fatal_box_preparation(void (*prepare)());
+
 // Called by the checkpoint after it stored the place of the statement.
 void store_error_place(int32_t line, int32_t include_line, const char* include_file);
 void handle_pending_error();

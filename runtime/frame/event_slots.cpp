@@ -1,12 +1,14 @@
 // event_slots.cpp — arming, switching and dispatching key, device and timer events.
 #include "runtime/frame/event_slots.h"
 
+#include <algorithm>
+
 #include "runtime/core/timer_events.h"
 #include "runtime/frame/checkpoint.h"
-#include "runtime/input/device_table.h"
 
 key_event_slot key_event_slots[key_event_slot_count];
 device_event_slot device_event_slots[device_event_slot_count];
+int32_t controller_device_count = 0;
 
 namespace {
 
@@ -56,9 +58,8 @@ bool slot_ready(const event_slot_state& slot) {
 
 // Runs one ready slot; false when none is ready.
 bool run_one_device_event() {
-    int32_t block = 0;
-    for (int32_t d = 1; d <= device_count && block < device_event_blocks; ++d) {
-        if (device_table[d].type != device_type_controller) continue;
+    const int32_t blocks = std::min(controller_device_count, device_event_blocks);
+    for (int32_t block = 0; block < blocks; ++block) {
         for (int32_t i = 0; i < 256; ++i) {
             device_event_slot& slot = device_event_slots[block * 256 + i];
             if (!slot_ready(slot) || device_event_active) continue;
@@ -68,7 +69,6 @@ bool run_one_device_event() {
             device_event_active = false;
             return true;
         }
-        ++block;
     }
     return false;
 }

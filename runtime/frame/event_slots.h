@@ -24,6 +24,10 @@ constexpr int32_t device_event_blocks = 256;
 
 extern key_event_slot key_event_slots[key_event_slot_count];
 extern device_event_slot device_event_slots[device_event_slot_count];
+// Controllers among the input devices: the k-th, in device order, owns block
+// k of the device-event slots. The input module keeps the count as it sets
+// devices up.
+extern int32_t controller_device_count;
 
 // Start-up: the key codes of the function and cursor keys in the ON KEY table.
 void init_key_event_codes();

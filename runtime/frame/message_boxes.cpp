@@ -5,7 +5,7 @@
 // program parks, as at a checkpoint.
 #include <cstdio>
 
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/runtime.h"

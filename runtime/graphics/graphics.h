@@ -45,15 +45,14 @@ inline int64_t round_half_away(double v) {
 // or plain pixels, by coord_mode) to absolute pixels.
 pixel_point map_point(const image_record* image, float x, float y);
 
-// Result of clip_line: whether anything remains and the clipped ends.
+// Result of clip_line: whether anything remains, the clipped ends, and the
+// pixel steps removed from the start of the line (a styled line continues
+// its pattern from there).
 struct clipped_line {
     bool visible;
     int32_t x1, y1, x2, y2;
+    int64_t start_skipped = 0;
 };
-
-// Pixel steps the clipper removed from the start of the last clipped line;
-// the styled line continues its pattern from there.
-extern int64_t style_skip;
 
 // Clips the line against the inclusive rectangle, first end first.
 clipped_line clip_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t left, int32_t top,

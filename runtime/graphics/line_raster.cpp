@@ -11,8 +11,6 @@
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
 
-int64_t style_skip = 0;
-
 namespace {
 
 struct clip_rect {
@@ -136,7 +134,7 @@ clipped_line clip_to_view(const image_record* image, int32_t x1, int32_t y1, int
 clipped_line clip_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t left, int32_t top,
                        int32_t right, int32_t bottom) {
     const clip_rect r{left, top, right, bottom};
-    style_skip = 0;
+    int64_t skipped = 0;
     const bool single_point = x1 == x2 && y1 == y2;
     if (!r.contains(x1, y1)) {
         if (single_point) return {false, x1, y1, x2, y2};
@@ -145,12 +143,12 @@ clipped_line clip_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t l
             return {false, x1, y1, x2, y2};
         const int32_t old_x = x1, old_y = y1;
         if (!move_onto_edge(x1, y1, x2, y2, r)) return {false, x1, y1, x2, y2};
-        style_skip = std::max(std::llabs(int64_t{old_x} - x1), std::llabs(int64_t{old_y} - y1));
+        skipped = std::max(std::llabs(int64_t{old_x} - x1), std::llabs(int64_t{old_y} - y1));
     } else if (single_point) {
         return {true, x1, y1, x2, y2};
     }
     if (!r.contains(x2, y2) && !move_onto_edge(x2, y2, x1, y1, r)) return {false, x1, y1, x2, y2};
-    return {true, x1, y1, x2, y2};
+    return {true, x1, y1, x2, y2, skipped};
 }
 
 void draw_styled_line(float x1, float y1, float x2, float y2, uint32_t colour, uint32_t style) {
@@ -163,7 +161,7 @@ void draw_styled_line(float x1, float y1, float x2, float y2, uint32_t colour, u
     // Both halves hold the style; a left rotation per position brings the next
     // style bit, starting with bit 15, into bit 0.
     uint32_t pattern = (style << 16) + (style & 0xFFFF);
-    const unsigned skip = static_cast<unsigned>(style_skip & 15);
+    const unsigned skip = static_cast<unsigned>(c.start_skipped & 15);
     if (skip) pattern = (pattern << skip) | (pattern >> (32 - skip));
 
     with_pixel_store(image, colour, [&](auto store) {

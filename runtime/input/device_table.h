@@ -27,3 +27,7 @@ constexpr int32_t device_table_size = 1001;
 // Devices are numbered from 1; record 0 is never used.
 extern input_device device_table[device_table_size];
 extern int32_t device_count;
+
+// Controllers among devices 1 to device_count: each owns a block of
+// device-event slots, in device order.
+int32_t count_controller_devices();

@@ -11,9 +11,9 @@
 #include <mutex>
 
 #include "runtime/core/timer_events.h"
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/input/window_statements.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/x11_key_state.h"

@@ -18,9 +18,9 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/frame/exit_status.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/modifier_keys.h"

@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
-#include "runtime/frame/startup.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
 #include "runtime/runtime.h"
+#include "runtime/session/startup.h"
 
 std::atomic<int32_t> console_visible{1};
 std::atomic<int32_t> resize_event{0};

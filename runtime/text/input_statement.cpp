@@ -15,6 +15,7 @@
 #include <string>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/font_metrics.h"

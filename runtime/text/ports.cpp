@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"

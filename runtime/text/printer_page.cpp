@@ -13,7 +13,7 @@
 
 #include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/printer_width.h"
 #include "runtime/text/text_output.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/runtime.h"
 #include "support/handler_log.h"
 #include "support/simulated_clock.h"

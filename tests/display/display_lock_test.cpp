@@ -6,6 +6,7 @@
 
 #include "runtime/display/display_lock.h"
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The housekeeping loop: BIOS tick counter, close and stop requests, orderly shutdown.
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/text/font_metrics.h"

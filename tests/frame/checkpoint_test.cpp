@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 
 namespace {
 

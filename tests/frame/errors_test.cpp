@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/input/window.h"
 #include "support/dialog_script.h"
@@ -104,6 +106,7 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
         EXPECT_EXIT(
             {
                 set_current_thread(runtime_thread::program);
+                set_fatal_box_preparation(show_last_frame_before_fatal_box);
                 screen_hidden = 0;
                 auto_display = 1;
                 std::thread([] {

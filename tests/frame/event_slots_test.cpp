@@ -24,11 +24,13 @@ class EventSlotsTest : public ::testing::Test {
         in_error_handler = 0;
         set_event_handler_runner(record_handler);
         device_count = 0;
+        controller_device_count = 0;
     }
     void TearDown() override {
         set_event_handler_runner(nullptr);
         clear_event_slots();
         device_count = 0;
+        controller_device_count = 0;
         pending_error = 0;
     }
     static void occur_key(int32_t slot) { key_event_slots[slot].pending.fetch_add(1); }
@@ -127,6 +129,8 @@ TEST_F(EventSlotsTest, DeviceEventsRunOnlyForControllers) {
     device_table[1].type = device_type_keyboard;
     device_table[2].type = device_type_controller;
     device_count = 2;
+    controller_device_count = count_controller_devices();
+    ASSERT_EQ(controller_device_count, 1);
     arm_device_event(0, 11, 42, 1, 1);  // block 0
     switch_device_event(0, 1, 1, 3);
     device_event_slots[0].pending = 2;

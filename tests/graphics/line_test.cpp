@@ -165,7 +165,6 @@ TEST_F(LineClipTest, ClipperFindsTheCrossingPoints) {
         {15, 15, 15, 15, 10, 10, 20, 20, {true, 15, 15, 15, 15}, 0},
     };
     for (const auto& c : cases) {
-        style_skip = 99;
         const clipped_line r = clip_line(c.x1, c.y1, c.x2, c.y2, c.left, c.top, c.right, c.bottom);
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
         EXPECT_TRUE(r.visible);
@@ -173,7 +172,7 @@ TEST_F(LineClipTest, ClipperFindsTheCrossingPoints) {
         EXPECT_EQ(r.y1, c.result.y1);
         EXPECT_EQ(r.x2, c.result.x2);
         EXPECT_EQ(r.y2, c.result.y2);
-        EXPECT_EQ(style_skip, c.skip);
+        EXPECT_EQ(r.start_skipped, c.skip);
     }
 }
 

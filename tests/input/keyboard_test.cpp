@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "runtime/core/timer_events.h"
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"

@@ -9,11 +9,11 @@
 
 #include "graphics/animation_reference.h"
 #include "graphics/graphics_test_support.h"
-#include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
-#include "runtime/frame/startup.h"
 #include "runtime/platform/process.h"
+#include "runtime/session/startup.h"
 
 namespace {
 

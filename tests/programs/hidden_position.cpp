@@ -5,8 +5,8 @@
 //   (translated with the hidden-start option)
 //   x = _SCREENX
 //   SYSTEM 40
-#include "runtime/frame/startup.h"
 #include "runtime/runtime.h"
+#include "runtime/session/startup.h"
 
 namespace {
 // The translation options, constants of the compiled program, are in place

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/glyph_tables.h"

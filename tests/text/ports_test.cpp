@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
 #include "text/text_fixture.h"

@@ -2,12 +2,13 @@
 #include <cstdio>
 
 #include "runtime/display/housekeeping.h"
-#include "runtime/frame/startup.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_record.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
 #include "runtime/runtime.h"
+#include "runtime/session/startup.h"
 #include "runtime/text/font_metrics.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Start-up helpers: the command string and the executable's directory.
-#include "runtime/frame/startup.h"
+#include "runtime/session/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // startup.cpp — runtime_start: brings every piece of runtime state into its
 // initial form in a fixed order, starts the program, timer and housekeeping
 // threads, and turns the first thread into the window thread.
-#include "runtime/frame/startup.h"
+#include "runtime/session/startup.h"
 
 #include <atomic>
 #include <cstdio>
@@ -17,8 +17,10 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/frame/errors.h"
 #include "runtime/frame/event_slots.h"
 #include "runtime/frame/exit_status.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/frame/variable_arena.h"
 #include "runtime/image/image_record.h"
@@ -202,12 +204,17 @@ void init_runtime_state(int argc, char** argv) {
     device_table[2].name = "Mouse";
     // Still to come: each device completed by the device set-up (mouse and devices).
     device_count = 2;
+    controller_device_count = count_controller_devices();
 }
 
 int runtime_start(int argc, char** argv) {
     prepare_x11_threads();
     if (argc > 0) started_as = argv[0];
     set_display_lost_handler(display_lost);
+    // The stop and the last frame before a fatal box belong to the display
+    // pipeline; the program frame calls them through these.
+    set_orderly_stop(shutdown_runtime);
+    set_fatal_box_preparation(show_last_frame_before_fatal_box);
     // Without a display the window cannot be made: say so before any other
     // thread runs, so the process can end at once.
     if (!connect_to_display()) {
