@@ -3,11 +3,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 namespace {
-
-bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
 
 // The local time now; false when the calendar clock or the conversion fails.
 bool local_now(std::tm& local) {
@@ -28,7 +27,7 @@ rt_string* date_text() {
     if (error_pending()) return string_new(0, 1);
     std::tm t{};
     if (!local_now(t)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return string_new(0, 1);
     }
     char text[48];
@@ -41,7 +40,7 @@ rt_string* time_text() {
     if (error_pending()) return string_new(0, 1);
     std::tm t{};
     if (!local_now(t)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return string_new(0, 1);
     }
     char text[48];

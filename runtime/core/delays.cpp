@@ -7,6 +7,7 @@
 #include "runtime/core/clock.h"
 #include "runtime/core/timer_events.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/runtime.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 // Time of the last frame in ms (0 = none yet); program thread only.
 double last_frame_ms = 0;
-
-bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
 
 // Whole milliseconds left of a wait, at least 1.
 int64_t remaining_ms(double left) { return std::max<int64_t>(1, static_cast<int64_t>(left)); }
@@ -26,7 +25,7 @@ void reset_frame_limit() { last_frame_ms = 0; }
 
 void delay_seconds(double seconds) {
     if (error_pending()) return;
-    if (!(seconds >= 0) || seconds > 2147483.647) return raise_error(5);
+    if (!(seconds >= 0) || seconds > 2147483.647) return raise_error(error_code::illegal_function_call);
     const double target = seconds * 1000;
     int64_t start = clock_ms();
     int64_t elapsed = 0;
@@ -48,9 +47,9 @@ void delay_seconds(double seconds) {
 
 void frame_limit(double rate) {
     if (error_pending()) return;
-    if (!(rate > 0)) return raise_error(5);
+    if (!(rate > 0)) return raise_error(error_code::illegal_function_call);
     const double period = 1000.0 / rate;
-    if (period > 60000) return raise_error(5);
+    if (period > 60000) return raise_error(error_code::illegal_function_call);
     double now, elapsed;
     for (;;) {
         now = static_cast<double>(clock_ms());

@@ -3,13 +3,12 @@
 
 #include <bit>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 uint32_t rnd_seed = rnd_seed_at_start;
 
 namespace {
-
-bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
 
 // The high half of a seed's double bit pattern, folded onto its low 16 bits.
 uint32_t seed_hash(double seed) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/core/clock.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
 #include "runtime/runtime.h"
@@ -35,8 +36,6 @@ std::vector<int32_t> released;
 std::atomic<bool> thread_active{false};
 
 enum timer_action { action_on = 1, action_off = 2, action_stop = 3, action_free = 4 };
-
-bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
 
 bool valid_slot(int32_t n) {
     return n >= 0 && n < timer_slot_count() &&
@@ -147,7 +146,7 @@ int32_t new_timer() {
             table.push_back(std::make_unique<timer_event_slot>());
         } catch (const std::bad_alloc&) {
             resume_timer_thread();
-            raise_error(257);  // critical: ends the process
+            raise_error(error_code::critical_out_of_memory);  // critical: ends the process
             return 0;
         }
         resume_timer_thread();
@@ -165,7 +164,7 @@ int32_t new_timer() {
 void free_timer(int32_t slot) {
     if (error_pending()) return;
     // Slot 0 is the default timer; a slot freed twice would be handed out twice.
-    if (slot == 0 || !valid_slot(slot)) return raise_error(5);
+    if (slot == 0 || !valid_slot(slot)) return raise_error(error_code::illegal_function_call);
     timer_event_slot& s = timer_slot(slot);
     s.in_use.store(0, std::memory_order_relaxed);
     s.handler.store(0, std::memory_order_relaxed);
@@ -174,7 +173,7 @@ void free_timer(int32_t slot) {
 
 void arm_timer(int32_t slot, double interval, int32_t handler, int64_t value) {
     if (error_pending()) return;
-    if (!valid_slot(slot)) return raise_error(5);
+    if (!valid_slot(slot)) return raise_error(error_code::illegal_function_call);
     timer_event_slot& s = timer_slot(slot);
     drop_due(s);
     s.interval.store(interval, std::memory_order_relaxed);
@@ -186,7 +185,7 @@ void arm_timer(int32_t slot, double interval, int32_t handler, int64_t value) {
 void switch_timer(int32_t slot, int32_t action, int32_t given) {
     if (error_pending()) return;
     if (!given) slot = 0;
-    if (!valid_slot(slot)) return raise_error(5);
+    if (!valid_slot(slot)) return raise_error(error_code::illegal_function_call);
     timer_event_slot& s = timer_slot(slot);
     switch (action) {
         case action_on:
@@ -201,7 +200,7 @@ void switch_timer(int32_t slot, int32_t action, int32_t given) {
             break;
         case action_off:
         case action_free:
-            if (action == action_free && slot == 0) return raise_error(5);
+            if (action == action_free && slot == 0) return raise_error(error_code::illegal_function_call);
             s.state.store(0, std::memory_order_relaxed);
             drop_due(s);
             s.last_fire.store(0, std::memory_order_relaxed);
@@ -211,6 +210,6 @@ void switch_timer(int32_t slot, int32_t action, int32_t given) {
             s.state.store(2, std::memory_order_relaxed);
             break;
         default:
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
     }
 }

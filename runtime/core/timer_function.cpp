@@ -3,6 +3,7 @@
 
 #include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 double timer_at(int64_t now_ms, double accuracy, int32_t given) {
@@ -13,7 +14,7 @@ double timer_at(int64_t now_ms, double accuracy, int32_t given) {
     double factor = 18.2;  // the PC's tick rate
     if (given) {
         if (!(accuracy > 0)) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             return 0;
         }
         factor = 1.0 / accuracy;
@@ -24,6 +25,6 @@ double timer_at(int64_t now_ms, double accuracy, int32_t given) {
 }
 
 double timer_function(double accuracy, int32_t given) {
-    if (pending_error.load(std::memory_order_relaxed) != 0) return 0;
+    if (error_pending()) return 0;
     return timer_at(clock_ms(), accuracy, given);
 }

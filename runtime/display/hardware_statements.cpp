@@ -4,14 +4,11 @@
 #include <mutex>
 
 #include "runtime/display/hardware_images.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
 namespace {
-
-bool error_pending() {
-    return pending_error.load(std::memory_order_relaxed) != 0;
-}
 
 }  // namespace
 
@@ -21,7 +18,7 @@ int32_t hardware_image_copy(int32_t handle) {
     if (slot == 0) return -1;
     const image_record* image = image_at(slot);
     if (image->bytes_per_pixel != 4) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return -1;
     }
     std::lock_guard lock(hardware_lock);
@@ -37,7 +34,7 @@ void hardware_image_free(int32_t handle) {
     std::lock_guard lock(hardware_lock);
     const int32_t index = hardware_index_of(handle);
     if (index == 0) {
-        raise_error(258);
+        raise_error(error_code::invalid_handle);
         return;
     }
     hardware_img_at(index)->valid = 0;
@@ -53,7 +50,7 @@ void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy
     std::lock_guard lock(hardware_lock);
     const int32_t source_index = hardware_index_of(source);
     if (source_index == 0) {
-        raise_error(258);
+        raise_error(error_code::invalid_handle);
         return;
     }
     int32_t target = 0;
@@ -62,12 +59,12 @@ void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy
     } else if (destination == 1) {
         target = second_hardware_layer;
     } else if (destination >= 2) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     } else {
         target = hardware_index_of(destination);
         if (target == 0) {
-            raise_error(258);
+            raise_error(error_code::invalid_handle);
             return;
         }
     }
@@ -96,7 +93,7 @@ namespace {
 hardware_img* live_hardware_image(int32_t handle) {
     const int32_t index = hardware_index_of(handle);
     if (index == 0) {
-        raise_error(258);
+        raise_error(error_code::invalid_handle);
         return nullptr;
     }
     return hardware_img_at(index);

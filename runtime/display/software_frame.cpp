@@ -18,6 +18,7 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/display/palette_conversion.h"
 #include "runtime/display/presenter.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/image/image_ops.h"
@@ -42,7 +43,6 @@ namespace {
 
 // Allocation failures of frame buffers and snapshots end the program with the
 // critical "Out of memory".
-constexpr int32_t out_of_memory_error = 257;
 
 // State of the last frame, touched only by the producer. The producer never
 // runs on two threads at once; auto_display hands it between the
@@ -70,7 +70,7 @@ void resize_snapshot(std::vector<uint8_t>& snapshot, size_t bytes) {
     try {
         snapshot.resize(bytes);
     } catch (const std::bad_alloc&) {
-        raise_error(out_of_memory_error);
+        raise_error(error_code::critical_out_of_memory);
     }
 }
 
@@ -82,7 +82,7 @@ void ensure_buffer(software_frame& slot, int32_t width, int32_t height) {
         slot.pixels = nullptr;
         slot.capacity = 0;
         void* pixels = needed <= INT32_MAX ? std::malloc(static_cast<size_t>(needed)) : nullptr;
-        if (pixels == nullptr) raise_error(out_of_memory_error);
+        if (pixels == nullptr) raise_error(error_code::critical_out_of_memory);
         slot.pixels = static_cast<uint32_t*>(pixels);
         slot.capacity = static_cast<int32_t>(needed);
     }
@@ -479,7 +479,7 @@ void produce_frame() {
 }
 
 void display_now() {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (auto_display.load(std::memory_order_acquire) != 0) {
         frame_done.store(0, std::memory_order_relaxed);
         // The wait also ends when the runtime stops, which no longer makes frames.
@@ -515,24 +515,24 @@ void show_last_frame_before_fatal_box() {
 }
 
 void auto_display_on() {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     // Release: frames this thread produced come before the loop's next one.
     auto_display.store(1, std::memory_order_release);
 }
 
 void set_codepage_entry(int32_t code_point, int32_t character) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (code_point < 0 || code_point > 65535 || character < 0 || character > 255) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     codepage_map[character] = static_cast<uint16_t>(code_point);
 }
 
 int32_t codepage_entry(int32_t character) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     if (character < 0 || character > 255) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     return codepage_map[character];

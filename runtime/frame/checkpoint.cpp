@@ -2,6 +2,7 @@
 // program thread at the end.
 #include "runtime/frame/checkpoint.h"
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
@@ -26,7 +27,7 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
         sleep_ms(10);
     }
 
-    if (pending_error.load(std::memory_order_relaxed) != 0) {
+    if (error_pending()) {
         store_error_place(line, include_line, include_file);
         handle_pending_error();
         if (retry_request.load(std::memory_order_relaxed)) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
@@ -167,8 +168,8 @@ void raise_error(int32_t number) {
                      0x1000 /* system modal, OK only */);
         end_process(0);
     }
-    if (pending_error.load(std::memory_order_relaxed) != 0) return;
-    if (number <= 0) number = 5;
+    if (error_pending()) return;
+    if (number <= 0) number = static_cast<int32_t>(error_code::illegal_function_call);
     pending_error.store(static_cast<uint32_t>(number), std::memory_order_relaxed);
     event_flag.store(1, std::memory_order_relaxed);
 }
@@ -236,7 +237,7 @@ double erl_function() { return err_line; }
 int32_t error_place_line() { return place_line; }
 int32_t error_place_include_line() { return place_include_line; }
 rt_string* error_place_include_file() {
-    if (pending_error.load(std::memory_order_relaxed) != 0) return string_new(0, 1);
+    if (error_pending()) return string_new(0, 1);
     rt_string* s = string_new(static_cast<int32_t>(place_include_file.size()), 1);
     for (size_t i = 0; i < place_include_file.size(); ++i)
         s->characters[i] = static_cast<uint8_t>(place_include_file[i]);

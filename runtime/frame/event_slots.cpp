@@ -5,6 +5,7 @@
 
 #include "runtime/core/timer_events.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/error_codes.h"
 
 key_event_slot key_event_slots[key_event_slot_count];
 device_event_slot device_event_slots[device_event_slot_count];
@@ -23,7 +24,6 @@ void run_handler(int32_t handler, int64_t value) {
     if (handler_runner) handler_runner(handler, value);
 }
 
-bool pending_error_set() { return pending_error.load(std::memory_order_relaxed) != 0; }
 
 void switch_slot(event_slot_state& slot, int32_t action) {
     switch (action) {
@@ -157,15 +157,15 @@ void clear_event_slots() {
 }
 
 void arm_key_event(int32_t slot, int32_t handler, int64_t value) {
-    if (pending_error_set()) return;
-    if (slot < 1 || slot >= key_event_slot_count) return raise_error(5);
+    if (error_pending()) return;
+    if (slot < 1 || slot >= key_event_slot_count) return raise_error(error_code::illegal_function_call);
     arm_slot(key_event_slots[slot], handler, value);
 }
 
 void switch_key_event(int32_t slot, int32_t action) {
-    if (pending_error_set()) return;
+    if (error_pending()) return;
     if (slot < 0 || slot >= key_event_slot_count || action < action_on || action > action_stop)
-        return raise_error(5);
+        return raise_error(error_code::illegal_function_call);
     if (slot == 0) {
         for (auto& s : key_event_slots) switch_slot(s, action);
     } else {
@@ -175,20 +175,20 @@ void switch_key_event(int32_t slot, int32_t action) {
 
 void arm_device_event(int32_t code, int32_t handler, int64_t value, int32_t device,
                       int32_t passed) {
-    if (pending_error_set()) return;
+    if (error_pending()) return;
     int32_t index = device_slot_index(code, device, passed & 1);
-    if (index == -2) return raise_error(5);
+    if (index == -2) return raise_error(error_code::illegal_function_call);
     if (index >= 0) arm_slot(device_event_slots[index], handler, value);
 }
 
 void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t passed) {
-    if (pending_error_set()) return;
-    if (action < action_on || action > action_stop) return raise_error(5);
+    if (error_pending()) return;
+    if (action < action_on || action > action_stop) return raise_error(error_code::illegal_function_call);
     if (!(passed & 1)) {
         for (auto& s : device_event_slots) switch_slot(s, action);
         return;
     }
     int32_t index = device_slot_index(code, device, passed & 2);
-    if (index == -2) return raise_error(5);
+    if (index == -2) return raise_error(error_code::illegal_function_call);
     if (index >= 0) switch_slot(device_event_slots[index], action);
 }

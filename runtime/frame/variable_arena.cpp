@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "runtime/frame/variable_arena.h"
+
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -15,7 +17,7 @@ uint8_t* block_end = nullptr;
 
 uint8_t* new_block(size_t size) {
     auto* block = static_cast<uint8_t*>(std::calloc(size, 1));
-    if (!block) raise_error(504);
+    if (!block) raise_error(error_code::variable_arena_memory);
     block_start = next_free = block;
     block_end = block + size;
     return block;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
@@ -313,9 +314,9 @@ void radius_line(int64_t cx, int64_t cy, double angle, double rx, double ry, uin
 
 void graphics_circle(double x, double y, double radius, uint32_t colour, double start, double end,
                      double aspect, int32_t passed) {
-    if (pending_error.load(std::memory_order_relaxed) != 0) return;
+    if (error_pending()) return;
     image_record* image = destination_image;
-    if (image->is_text) return raise_error(5);
+    if (image->is_text) return raise_error(error_code::illegal_function_call);
 
     if (!(passed & 4)) start = 0;
     if (!(passed & 8)) end = two_pi;
@@ -323,7 +324,7 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     bool start_line = start < 0, end_line = end < 0;
     start = std::fabs(start);
     end = std::fabs(end);
-    if (start > two_pi || end > two_pi) return raise_error(5);
+    if (start > two_pi || end > two_pi) return raise_error(error_code::illegal_function_call);
     bool wrapped = false;
     if (start > end) {
         std::swap(start, end);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
@@ -95,16 +96,16 @@ void centre_graphics_cursor(graphics_state& g) {
 }  // namespace
 
 void clear_screen(int32_t method, uint32_t colour, int32_t passed) {
-    if (pending_error.load(std::memory_order_relaxed) != 0) return;
+    if (error_pending()) return;
     image_record* image = destination_image;
     const bool is_32_bit = image->bytes_per_pixel == 4;
     if (passed & 2) {
-        if (!is_32_bit && colour > image->colour_mask) return raise_error(5);
+        if (!is_32_bit && colour > image->colour_mask) return raise_error(error_code::illegal_function_call);
     } else {
         colour = image->background;
     }
     if (!(passed & 1)) method = no_method;
-    else if (method < 0 || method > 2) return raise_error(5);
+    else if (method < 0 || method > 2) return raise_error(error_code::illegal_function_call);
 
     // The text cursor goes home with no line wrap held.
     image->cursor_row = image->text_top;

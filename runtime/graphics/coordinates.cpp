@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
 namespace {
-
-bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
 
 // Re-fits an existing window to the current view rectangle.
 void refit_window(graphics_state& g) {
@@ -93,14 +92,14 @@ void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
     if (error_pending()) return;
     image_record* image = destination_image;
     // The fill and border are drawn by graphics routines; a text screen has no view.
-    if (image->is_text) return raise_error(5);
+    if (image->is_text) return raise_error(error_code::illegal_function_call);
     const bool coordinates = passed & 1;
     if (coordinates) {
         if (x1 < 0 || x1 >= image->width || x2 < 0 || x2 >= image->width || y1 < 0 ||
             y1 >= image->height || y2 < 0 || y2 >= image->height)
-            return raise_error(5);
+            return raise_error(error_code::illegal_function_call);
     } else if (passed & (2 | 4 | 8)) {
-        return raise_error(5);
+        return raise_error(error_code::illegal_function_call);
     }
 
     graphics_state& g = image->gfx;
@@ -135,8 +134,8 @@ void graphics_window(float x1, float y1, float x2, float y2, int32_t passed) {
     image_record* image = destination_image;
     const bool coordinates = passed & 1;
     const bool screen_form = passed & 2;
-    if (image->is_text || (screen_form && !coordinates)) return raise_error(5);
-    if (coordinates && (x1 == x2 || y1 == y2)) return raise_error(5);
+    if (image->is_text || (screen_form && !coordinates)) return raise_error(error_code::illegal_function_call);
+    if (coordinates && (x1 == x2 || y1 == y2)) return raise_error(error_code::illegal_function_call);
 
     using ext = long double;
     graphics_state& g = image->gfx;

@@ -1,13 +1,14 @@
 // lines.cpp — the LINE statement: styled lines, outline boxes and filled boxes.
+#include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
 void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box,
                    int32_t style, int32_t passed) {
-    if (pending_error.load(std::memory_order_relaxed) != 0) return;
+    if (error_pending()) return;
     image_record* image = destination_image;
-    if (image->is_text) return raise_error(5);
+    if (image->is_text) return raise_error(error_code::illegal_function_call);
     graphics_state& g = image->gfx;
     using ext = long double;
 

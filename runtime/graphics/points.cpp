@@ -1,18 +1,17 @@
 // points.cpp — PSET, PRESET and the POINT function.
+#include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
 namespace {
 
-bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
-
 }  // namespace
 
 void graphics_pset(float x, float y, uint32_t colour, int32_t passed) {
     if (error_pending()) return;
     image_record* image = destination_image;
-    if (image->is_text) return raise_error(5);
+    if (image->is_text) return raise_error(error_code::illegal_function_call);
     graphics_state& g = image->gfx;
     using ext = long double;
     if (passed & 1) {
@@ -52,7 +51,7 @@ double point_function(float a, float b, int32_t form) {
     if (form) {
         const image_record* image = source_image;
         if (image->is_text) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             return 0;
         }
         const pixel_point p = map_point(image, a, b);
@@ -63,7 +62,7 @@ double point_function(float a, float b, int32_t form) {
 
     const image_record* image = destination_image;
     if (image->is_text) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     const graphics_state& g = image->gfx;
@@ -80,7 +79,7 @@ double point_function(float a, float b, int32_t form) {
         case 3:
             return g.gfx_y;
         default:
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             return 0;
     }
 }

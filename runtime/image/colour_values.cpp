@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 
 namespace {
@@ -31,13 +32,13 @@ uint32_t nearest_palette_index(const image_record& image, int32_t r, int32_t g, 
 // The byte at `shift` of a colour value: its own byte on 32-bit images, the
 // palette entry's on indexed ones (alpha: 0 for the transparent index, else 255).
 int32_t component_of(uint32_t value, int32_t handle, int32_t given, int shift) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     const image_record* r = target_image(handle, given);
     if (r == nullptr) return 0;
     if (is_32_bit(*r)) return static_cast<int32_t>((value >> shift) & 0xFF);
     // Text images hold 16-bit cells, but their palette has 256 entries.
     if (value > r->colour_mask || value > 255) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     if (shift == 24) return static_cast<int32_t>(value) == r->clear_colour ? 0 : 255;
@@ -47,7 +48,7 @@ int32_t component_of(uint32_t value, int32_t handle, int32_t given, int shift) {
 }  // namespace
 
 uint32_t rgb_colour(int32_t red, int32_t green, int32_t blue, int32_t handle, int32_t given) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     const image_record* r = target_image(handle, given);
     if (r == nullptr) return 0;
     red = clamp_component(red);
@@ -62,7 +63,7 @@ uint32_t rgb_colour(int32_t red, int32_t green, int32_t blue, int32_t handle, in
 
 uint32_t rgba_colour(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t handle,
                      int32_t given) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     const image_record* r = target_image(handle, given);
     if (r == nullptr) return 0;
     red = clamp_component(red);

@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
-
-inline bool error_is_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
 
 // The slot an operation with an optional image handle works on: the handle's
 // image when one was given, else destination_image. 0 (error raised) for a

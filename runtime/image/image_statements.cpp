@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/display/hardware_images.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/text/font_metrics.h"
 
@@ -25,7 +26,7 @@ void discard_user_image(int32_t slot) {
 int32_t page_copy_slot(int32_t handle) {
     if (handle < 0) {
         const int32_t slot = live_slot_of(handle);
-        if (slot == 0) raise_error(5);
+        if (slot == 0) raise_error(error_code::illegal_function_call);
         return slot;
     }
     return resolve_handle(handle);
@@ -34,9 +35,9 @@ int32_t page_copy_slot(int32_t handle) {
 }  // namespace
 
 int32_t new_image(int32_t width, int32_t height, int32_t mode, int32_t mode_given) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     if (width <= 0 || height <= 0 || (mode_given && !valid_image_mode(mode))) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     if (!mode_given) mode = destination_image->mode;
@@ -61,14 +62,14 @@ int32_t new_image(int32_t width, int32_t height, int32_t mode, int32_t mode_give
 }
 
 int32_t copy_image(int32_t handle, int32_t mode, int32_t mode_given) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     const int32_t from_slot = resolve_handle(handle);
     if (from_slot == 0) return 0;
     const image_record* from = image_at(from_slot);
     if (mode_given && mode != from->mode) {
         // Mode 33 on a 32-bit image asks for a hardware image.
         if (mode == 33 && from->mode == 32) return hardware_image_copy(handle);
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return -1;
     }
     const int32_t slot = alloc_slot();
@@ -102,9 +103,9 @@ int32_t copy_image(int32_t handle, int32_t mode, int32_t mode_given) {
 }
 
 void free_image(int32_t handle, int32_t given) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (given && handle >= 0) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     if (given && is_hardware_handle(handle)) {
@@ -114,7 +115,7 @@ void free_image(int32_t handle, int32_t given) {
     const int32_t slot = given ? resolve_handle(handle) : destination_slot;
     if (slot == 0) return;
     if (image_at(slot)->ownership_flags & (is_screen_page | kept_by_runtime)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     discard_user_image(slot);
@@ -129,23 +130,23 @@ void free_user_images() {
 }
 
 void set_source(int32_t handle) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     const int32_t slot = resolve_handle(handle);
     if (slot != 0) set_source_slot(slot);
 }
 
 void set_destination(int32_t handle) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     const int32_t slot = resolve_handle(handle);
     if (slot != 0) set_destination_slot(slot);
 }
 
-int32_t source_handle() { return error_is_pending() ? 0 : -source_slot; }
-int32_t destination_handle() { return error_is_pending() ? 0 : -destination_slot; }
-int32_t display_handle() { return error_is_pending() ? 0 : -display_slot; }
+int32_t source_handle() { return error_pending() ? 0 : -source_slot; }
+int32_t destination_handle() { return error_pending() ? 0 : -destination_slot; }
+int32_t display_handle() { return error_pending() ? 0 : -display_slot; }
 
 void copy_page(int32_t source, int32_t destination) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     const int32_t from_slot = page_copy_slot(source);
     if (from_slot == 0) return;
     const int32_t to_slot = page_copy_slot(destination);
@@ -155,7 +156,7 @@ void copy_page(int32_t source, int32_t destination) {
     if (from.bytes_per_pixel != to.bytes_per_pixel || from.width != to.width ||
         from.height != to.height ||
         (from.bytes_per_pixel == 1 && to.colour_mask < from.colour_mask)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     const size_t bytes = static_cast<size_t>(from.width) * from.height * from.bytes_per_pixel;

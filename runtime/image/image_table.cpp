@@ -5,6 +5,7 @@
 #include <new>
 
 #include "runtime/display/display_lock.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
 
 namespace {
@@ -92,8 +93,8 @@ void init_image_table() {
     for (int32_t slot = 0; slot < next_slot; ++slot) {
         if (table[slot].in_use) release_image(slot);
     }
-    if (table == nullptr && !grow_table()) raise_error(502);
-    if (free_slots == nullptr && !grow_free_slots()) raise_error(503);
+    if (table == nullptr && !grow_table()) raise_error(error_code::image_table_memory);
+    if (free_slots == nullptr && !grow_free_slots()) raise_error(error_code::image_free_list_memory);
     std::memset(static_cast<void*>(table), 0, static_cast<size_t>(capacity) * sizeof(image_record));
     free_count = 0;
     next_slot = 0;
@@ -111,7 +112,7 @@ int32_t alloc_slot() {
     if (free_count > 0) {
         slot = free_slots[--free_count];
     } else {
-        if (next_slot >= capacity && !grow_table()) raise_error(502);
+        if (next_slot >= capacity && !grow_table()) raise_error(error_code::image_table_memory);
         slot = next_slot++;
     }
     table[slot].in_use = 1;
@@ -120,7 +121,7 @@ int32_t alloc_slot() {
 
 bool release_slot(int32_t slot) {
     if (slot < 0 || slot >= capacity || !table[slot].in_use) return false;
-    if (free_count >= free_capacity - 1 && !grow_free_slots()) raise_error(503);
+    if (free_count >= free_capacity - 1 && !grow_free_slots()) raise_error(error_code::image_free_list_memory);
     image_record& record = table[slot];
     // Memory blocks over this image see their lock's id change.
     if (record.image_lock_id != 0 && record.image_lock != nullptr) free_lock(record.image_lock);
@@ -143,11 +144,11 @@ void release_image(int32_t slot) {
 int32_t resolve_handle(int32_t handle) {
     if (handle < 0) {
         const int32_t slot = live_slot_of(handle);
-        if (slot == 0) raise_error(258);
+        if (slot == 0) raise_error(error_code::invalid_handle);
         return slot;
     }
     const int32_t slot = page_image(handle);
     // A page that cannot be created is refused like a bad argument.
-    if (slot == 0) raise_error(5);
+    if (slot == 0) raise_error(error_code::illegal_function_call);
     return slot;
 }

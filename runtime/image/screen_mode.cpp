@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/display/display_lock.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/text/font_metrics.h"
@@ -163,7 +164,7 @@ void reset_text_view() {
 
 void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
                  int32_t visual_page, int32_t /*fifth*/, int32_t passed) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (!(passed == 1 && mode == 0)) startup_screen = 0;
 
     const bool mode_given = passed & 1, active_given = passed & 4;
@@ -176,18 +177,18 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         if (mode < 0) {
             const int32_t slot = live_slot_of(mode);
             if (slot == 0) {
-                raise_error(258);
+                raise_error(error_code::invalid_handle);
                 return;
             }
             layout = slot != page_table[0];
             // Another screen page would be released with the old layout.
             if (layout && (image_at(slot)->ownership_flags & is_screen_page)) {
-                raise_error(5);
+                raise_error(error_code::illegal_function_call);
                 return;
             }
         } else {
             if ((mode >= 3 && mode <= 6) || mode > 13) {
-                raise_error(5);
+                raise_error(error_code::illegal_function_call);
                 return;
             }
             layout = page_table[0] == 0 || image_at(page_table[0])->mode != mode ||
@@ -195,7 +196,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         }
     }
     if ((active_given && active_page < 0) || (visual_given && visual_page < 0)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     bool page_change = false;
@@ -203,7 +204,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         if (active_given) {
             const int32_t slot = page_image(active_page);
             if (slot == 0) {
-                raise_error(5);
+                raise_error(error_code::illegal_function_call);
                 return;
             }
             page_change = slot != destination_slot || slot != source_slot;
@@ -211,7 +212,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         if (visual_given) {
             const int32_t slot = page_image(visual_page);
             if (slot == 0) {
-                raise_error(5);
+                raise_error(error_code::illegal_function_call);
                 return;
             }
             page_change = page_change || slot != display_slot;
@@ -226,7 +227,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         discard_all_pages();
         const int32_t slot = create_page0(mode, old);
         // Without a screen nothing can go on.
-        if (slot == 0) raise_error(502);
+        if (slot == 0) raise_error(error_code::image_table_memory);
         image_at(slot)->ownership_flags |= is_screen_page;
         page_table[0] = slot;
         set_display_slot(slot);
@@ -242,7 +243,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
     if (active_given) {
         const int32_t slot = page_image(active_page);
         if (slot == 0) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
         } else {
             if (slot != destination_slot || slot != source_slot) {
                 set_destination_slot(slot);
@@ -265,7 +266,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
     if (visual_given) {
         const int32_t slot = page_image(visual_page);
         if (slot == 0) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
         } else if (slot != display_slot) {
             set_display_slot(slot);
             reset_colours();

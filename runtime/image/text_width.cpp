@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/display/display_lock.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/text/font_metrics.h"
@@ -69,7 +70,7 @@ void width_on_graphics(int32_t cols, int32_t rows, int32_t flags) {
         const bool cols_ok = !(flags & columns_given) || cols == 40 || cols == 80;
         const bool rows_ok = !(flags & rows_given) || rows == 25 || rows == 43 || rows == 50;
         if (!cols_ok || !rows_ok) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             return;
         }
         if ((flags & 3) == 3) {
@@ -113,14 +114,14 @@ void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
     const int64_t width = (flags & columns_given) ? static_cast<int64_t>(cols) * cell_width : r->width;
     const int64_t height = (flags & rows_given) ? static_cast<int64_t>(rows) * cell_height : r->height;
     if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     if (width == r->width && height == r->height) return;
     uint8_t* pixels = static_cast<uint8_t*>(
         std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height), r->bytes_per_pixel));
     if (pixels == nullptr) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
 
@@ -145,26 +146,26 @@ void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
 }  // namespace
 
 void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (device != 0) {
         if (device == 2 && flags == columns_given && columns >= 1 && columns <= 255) {
             printer_width = columns;
         } else {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
         }
         return;
     }
     startup_screen = 0;
     if ((flags & 3) == 0 || ((flags & columns_given) && columns < 1) ||
         ((flags & rows_given) && rows < 1)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     const int32_t mode = destination_image->mode;
     if (mode == 0) {
         // The record holds the grid in 16 bits.
         if (((flags & columns_given) && columns > 0xFFFF) || ((flags & rows_given) && rows > 0xFFFF)) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             return;
         }
         width_on_text(columns, rows, flags);
@@ -176,7 +177,7 @@ void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags) {
 }
 
 void reset_screen() {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     screen_mode(0, 0, 0, 0, 0, 1 | 4 | 8);
     text_width(0, 80, 25, columns_given | rows_given);
     load_default_palette(destination_image);

@@ -1,6 +1,7 @@
 // transparency.cpp — blending switches, the transparent colour and alpha
 // changes over whole images.
 #include "runtime/display/hardware_images.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool byte_in_range(uint32_t value, uint32_t a, uint32_t b, int shift) {
 }  // namespace
 
 void blend_on(int32_t handle, int32_t given) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (given && is_hardware_handle(handle)) {
         hardware_image_set_no_blend(handle, 0);
         return;
@@ -24,14 +25,14 @@ void blend_on(int32_t handle, int32_t given) {
     image_record* r = target_image(handle, given);
     if (r == nullptr) return;
     if (!is_32_bit(*r)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     r->no_blend = 0;
 }
 
 void blend_off(int32_t handle, int32_t given) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (given && is_hardware_handle(handle)) {
         hardware_image_set_no_blend(handle, 1);
         return;
@@ -41,23 +42,23 @@ void blend_off(int32_t handle, int32_t given) {
 }
 
 int32_t blend_state(int32_t handle, int32_t given) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     const image_record* r = target_image(handle, given);
     return r != nullptr && is_32_bit(*r) && r->no_blend == 0 ? -1 : 0;
 }
 
 void set_clear_colour(uint32_t colour, int32_t handle, int32_t flags) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     image_record* r = target_image(handle, flags & 4);
     if (r == nullptr) return;
     const bool no_colour_form = (flags & 3) == 1;
     const bool colour_form = (flags & 3) == 2;
     if (r->is_text) {
-        if (!no_colour_form) raise_error(5);
+        if (!no_colour_form) raise_error(error_code::illegal_function_call);
     } else if (r->palette != nullptr) {
         if (colour_form && colour <= 255) r->clear_colour = static_cast<int32_t>(colour);
         else if (no_colour_form) r->clear_colour = -1;
-        else raise_error(5);
+        else raise_error(error_code::illegal_function_call);
     } else if (colour_form) {
         // Pixels of the colour's red, green and blue become fully transparent.
         const uint32_t rgb = colour & 0xFFFFFF;
@@ -66,12 +67,12 @@ void set_clear_colour(uint32_t colour, int32_t handle, int32_t flags) {
             if ((p[i] & 0xFFFFFF) == rgb) p[i] = rgb;
         }
     } else if (!no_colour_form) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
     }
 }
 
 int32_t clear_colour_of(int32_t handle, int32_t given) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     const image_record* r = target_image(handle, given);
     if (r == nullptr) return 0;
     if (r->is_text) return -1;
@@ -80,11 +81,11 @@ int32_t clear_colour_of(int32_t handle, int32_t given) {
 }
 
 void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t handle, int32_t flags) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     image_record* r = target_image(handle, flags & 2);
     if (r == nullptr) return;
     if (!is_32_bit(*r) || alpha < 0 || alpha > 255) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     const uint32_t new_alpha = static_cast<uint32_t>(alpha) << 24;

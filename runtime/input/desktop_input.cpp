@@ -1,10 +1,11 @@
 // desktop_input.cpp — the screen click and screen print statements: input
 // sent to the whole desktop, as if the user clicked or typed.
+#include "runtime/frame/error_codes.h"
 #include "runtime/platform/x11_synthetic_input.h"
 #include "runtime/runtime.h"
 
 void screen_click(int32_t x, int32_t y) {
-    if (pending_error.load(std::memory_order_relaxed) != 0) return;
+    if (error_pending()) return;
     send_desktop_click(x, y);
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/core/timer_events.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/input/window_statements.h"
 #include "runtime/legacy/low_memory.h"
@@ -319,9 +320,9 @@ int32_t read_key_code() {
 }
 
 int32_t query_key_down(int32_t code) {
-    if (pending_error.load(std::memory_order_relaxed) != 0) return 0;
+    if (error_pending()) return 0;
     if (code < 1) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     return key_is_down(code) ? -1 : 0;

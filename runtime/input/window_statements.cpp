@@ -10,6 +10,7 @@
 
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
@@ -23,10 +24,6 @@ std::atomic<int32_t> last_resize_width{0};
 std::atomic<int32_t> last_resize_height{0};
 
 namespace {
-
-bool error_pending() {
-    return pending_error.load(std::memory_order_relaxed) != 0;
-}
 
 // Polls through the checkpoint, so events run meanwhile and a stop parks the
 // program (with the screen hidden from the start, the window may never come).
@@ -126,7 +123,7 @@ int32_t window_y_function() {
 void move_window(int32_t x, int32_t y, int32_t mode) {
     if (error_pending()) return;
     if (mode == 0 || mode == 3) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     if (fullscreen_mode.load(std::memory_order_relaxed) != 0) return;
@@ -218,12 +215,12 @@ void set_display_order(int32_t a, int32_t b, int32_t c, int32_t d) {
     bool seen[5] = {};
     for (int32_t layer : layers) {
         if (layer < 0 || layer > 4) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             return;
         }
         if (layer == 0) continue;
         if (seen[layer]) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             return;
         }
         seen[layer] = true;
@@ -250,7 +247,7 @@ void set_display_order_preset(int32_t preset) {
             set_display_order(layer_opengl, 0, 0, 0);
             break;
         default:
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             break;
     }
 }

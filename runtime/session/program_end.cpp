@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_record.h"
 #include "runtime/input/window.h"
@@ -41,7 +42,7 @@ void press_any_key() {
 }  // namespace
 
 void end_statement() {
-    if (gl_scope_active.load(std::memory_order_relaxed)) raise_error(271);
+    if (gl_scope_active.load(std::memory_order_relaxed)) raise_error(error_code::end_inside_gl_scope);
     // Still to come: closing all files (file statements).
     exit_polled.store(0, std::memory_order_relaxed);
     if (!screen_hidden.load(std::memory_order_relaxed)) {

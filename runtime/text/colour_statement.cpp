@@ -1,12 +1,12 @@
 // colour_statement.cpp — COLOR (text and drawing colours, or palette entries
 // on the modes whose background is a palette colour) and the statement that
 // makes control characters print as symbols.
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/text/text_output.h"
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
 constexpr int32_t foreground_given = 1, background_given = 2, border_given = 4;
 constexpr uint32_t any = UINT32_MAX;
 
@@ -90,15 +90,15 @@ void set_background(image_record& image, uint32_t b) {
 
 void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int32_t flags) {
     (void)border;  // only mode 0 accepts it, and ignores it
-    if (error_is_pending() || flags == 0) return;
+    if (error_pending() || flags == 0) return;
     image_record& image = *destination_image;
     colour_limits limits;
-    if (!limits_of(image.mode, limits)) return raise_error(illegal_function_call);
+    if (!limits_of(image.mode, limits)) return raise_error(error_code::illegal_function_call);
     const bool f_given = flags & foreground_given, b_given = flags & background_given;
     if ((f_given && foreground > limits.foreground) ||
         (b_given && background > limits.background) ||
         ((flags & border_given) && image.mode != 0)) {
-        return raise_error(illegal_function_call);
+        return raise_error(error_code::illegal_function_call);
     }
     if (f_given) {
         if (image.mode == 1)

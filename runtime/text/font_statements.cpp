@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/display/display_lock.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/text/font_backend.h"
@@ -114,16 +115,16 @@ bool font_in_use(int32_t f) {
 }  // namespace
 
 void set_font(int32_t font, int32_t handle, int32_t flags) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     const int32_t slot = target_slot(handle, flags & handle_given);
     if (slot == 0) return;
     if (!is_built_in_font(font) && !is_loaded_font(font)) {
-        raise_error(258);
+        raise_error(error_code::invalid_handle);
         return;
     }
     image_record& r = *image_at(slot);
     if (r.is_text && !(font_flags(font) & font_flag_monospace)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     if (!r.is_text || !(r.ownership_flags & is_screen_page)) {
@@ -139,20 +140,20 @@ void set_font(int32_t font, int32_t handle, int32_t flags) {
 }
 
 int32_t font_width_of(int32_t font, int32_t given) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     if (!given) return font_width(destination_image->font);
     if (font != 8 && font != 14 && font != 16 && !is_loaded_font(font)) {
-        raise_error(258);
+        raise_error(error_code::invalid_handle);
         return 0;
     }
     return font_width(font);
 }
 
 int32_t font_height_of(int32_t font, int32_t given) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     if (!given) return font_height(destination_image->font);
     if (font != 8 && font != 14 && font != 16 && !is_loaded_font(font)) {
-        raise_error(258);
+        raise_error(error_code::invalid_handle);
         return 0;
     }
     return font_height(font);
@@ -163,10 +164,10 @@ int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_
     const std::string option_text = options_given ? text_of(options) : std::string();
     free_if_temporary(file_name);
     if (options_given) free_if_temporary(options);
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
 
     if (size < 1) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     if (size > largest_size) return -1;
@@ -174,7 +175,7 @@ int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_
     if (!option_text.empty()) {
         bits = option_bits_of(option_text);
         if (bits < 0) {
-            raise_error(5);
+            raise_error(error_code::illegal_function_call);
             return 0;
         }
     }
@@ -199,13 +200,13 @@ int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_
 }
 
 void free_font(int32_t font) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (!is_loaded_font(font)) {
-        raise_error(258);
+        raise_error(error_code::invalid_handle);
         return;
     }
     if (font_in_use(font)) {
-        raise_error(5);
+        raise_error(error_code::illegal_function_call);
         return;
     }
     font_backend_free(font_backend_table[static_cast<size_t>(font)]);

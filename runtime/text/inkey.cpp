@@ -1,10 +1,11 @@
 // inkey.cpp — INKEY$: one key from the emulated BIOS type-ahead buffer.
+#include "runtime/frame/error_codes.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
 #include "runtime/runtime.h"
 
 rt_string* inkey_string() {
-    if (pending_error.load(std::memory_order_relaxed) != 0) return string_new(0, 1);
+    if (error_pending()) return string_new(0, 1);
     // Programs poll INKEY$ in tight loops: give the other threads their turn.
     sleep_ms(0);
     rt_string* key = string_new(2, 1);

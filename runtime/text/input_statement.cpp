@@ -15,6 +15,7 @@
 #include <string>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/platform/process.h"
@@ -94,8 +95,8 @@ class line_editor {
         saved_source_ = source_slot;
         set_source_slot(destination_slot);
         target_slot_ = destination_slot;
-        snapshot_a_ = take_snapshot(516);
-        snapshot_b_ = take_snapshot(517);
+        snapshot_a_ = take_snapshot(error_code::input_snapshot_memory);
+        snapshot_b_ = take_snapshot(error_code::input_second_snapshot_memory);
         image_record& r = *destination_image;
         start_col_ = r.cursor_col;
         start_row_ = r.cursor_row;
@@ -108,7 +109,7 @@ class line_editor {
     }
 
     // A copy of the destination; critical error `number` when it cannot be made.
-    static int32_t take_snapshot(int32_t number) {
+    static int32_t take_snapshot(error_code number) {
         const int32_t handle = copy_image(-destination_slot, 0, 0);
         if (handle >= 0) raise_error(number);
         return -handle;
@@ -256,7 +257,7 @@ class line_editor {
 }  // namespace
 
 void input_statement(int32_t n, int32_t new_line) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     line_editor editor(std::clamp(n, 0, input_target_limit), new_line);
     editor.run();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/input/keyboard.h"
@@ -55,10 +56,10 @@ int32_t dac_component(uint32_t component) {
 }
 
 int32_t read_port(int32_t port) {
-    if (error_is_pending()) return 0;
+    if (error_pending()) return 0;
     port_unsupported = 0;
     if (!port_in_range(port)) {
-        raise_error(6);
+        raise_error(error_code::overflow);
         return 0;
     }
     switch (port & 0xFFFF) {
@@ -75,10 +76,10 @@ int32_t read_port(int32_t port) {
 }
 
 void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_given) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     if (!port_in_range(port) || !mask_in_range(and_mask) ||
         (xor_given && !mask_in_range(xor_mask))) {
-        raise_error(6);
+        raise_error(error_code::overflow);
         return;
     }
     for (;;) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/text/builtin_glyphs.h"
 #include "runtime/text/font_drawing.h"
@@ -97,7 +98,7 @@ void print_on_graphics_image(image_record& r, float x, float y, const rt_string&
 }  // namespace
 
 void print_at(float x, float y, rt_string* text, int32_t handle, int32_t flags) {
-    if (error_is_pending()) {
+    if (error_pending()) {
         if (text->temporary) string_free(text);
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/font_metrics.h"
@@ -179,7 +180,7 @@ struct print_run {
 }  // namespace
 
 void print_string(rt_string* text, int32_t new_line_flag) {
-    if (pending_error.load(std::memory_order_relaxed) != 0) {
+    if (error_pending()) {
         if (text->temporary) string_free(text);
         return;
     }

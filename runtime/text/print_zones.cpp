@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
@@ -18,12 +19,7 @@ namespace {
 
 constexpr int32_t zone_columns = 14;
 constexpr int32_t zone_pixels = 112;
-constexpr int32_t out_of_memory = 7;
 constexpr int32_t file_line_ends = 2;
-
-bool error_pending() {
-    return pending_error.load(std::memory_order_relaxed) != 0;
-}
 
 rt_string* empty_result() {
     return string_new(0, 1);
@@ -143,7 +139,7 @@ rt_string* tab_string(int32_t n) {
         column = image.cursor_col;
     }
     if (n < -32768 || n > 32767) {
-        raise_error(out_of_memory);
+        raise_error(error_code::out_of_memory);
         return empty_result();
     }
     int64_t target_column = n;
@@ -160,7 +156,7 @@ rt_string* tab_string(int32_t n) {
 rt_string* spc_string(int32_t n) {
     if (error_pending()) return empty_result();
     if (n < -32768 || n > 32767) {
-        raise_error(out_of_memory);
+        raise_error(error_code::out_of_memory);
         return empty_result();
     }
     int64_t count = std::max(n, 0);

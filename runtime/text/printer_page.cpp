@@ -13,6 +13,7 @@
 
 #include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/printer_width.h"
@@ -32,7 +33,6 @@ constexpr int32_t page_font = 16, page_rows = 60;
 constexpr uint32_t ink = 0, paper = 15;
 constexpr int32_t busy_wait_ms = 64;
 constexpr double flush_after_seconds = 10.0;
-constexpr int32_t illegal_function_call = 5;
 
 // The page's pixels for the flush check, published once the page exists.
 std::atomic<uint8_t*> page_pixels{nullptr};
@@ -117,7 +117,7 @@ void printer_print(rt_string* text, int32_t new_line) {
 
 int32_t printer_pos(int32_t n) {
     if (n < 0 || n > 3) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     return printer_column;

@@ -3,18 +3,18 @@
 // their pixels, every non-zero pixel as ink, against the built-in glyphs.
 #include <cstring>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/text/builtin_glyphs.h"
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
 constexpr int32_t blank = 32;
 constexpr int32_t max_cell_pixels = 8 * 16;
 
 int32_t fail() {
-    raise_error(illegal_function_call);
+    raise_error(error_code::illegal_function_call);
     return 0;
 }
 

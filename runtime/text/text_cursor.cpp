@@ -3,13 +3,13 @@
 // screen's 25 rows grows it to 80 x 50 once.
 #include <cstring>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/text/text_output.h"
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
 constexpr int32_t row_given = 1, column_given = 2, shown_given = 4, first_given = 8,
                   last_given = 16;
 constexpr int32_t tall_startup_rows = 50;
@@ -40,20 +40,20 @@ void for_each_cursor_owner(Change change) {
 
 void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_line,
             int32_t last_line, int32_t flags) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     const bool has_row = flags & row_given, has_column = flags & column_given;
     if (has_row) {
-        if (row < destination_image->text_top) return raise_error(illegal_function_call);
+        if (row < destination_image->text_top) return raise_error(error_code::illegal_function_call);
         if (row != text_grid_rows(*destination_image) && row > destination_image->text_bottom) {
-            if (startup_screen == 0) return raise_error(illegal_function_call);
+            if (startup_screen == 0) return raise_error(error_code::illegal_function_call);
             startup_screen = 0;
             const int32_t columns = text_grid_columns(*destination_image);
             if (row > tall_startup_rows || (has_column && (column < 1 || column > columns)))
-                return raise_error(illegal_function_call);
+                return raise_error(error_code::illegal_function_call);
             grow_startup_screen();
-            if (error_is_pending()) return;
+            if (error_pending()) return;
             if (row != text_grid_rows(*destination_image) && row > destination_image->text_bottom)
-                return raise_error(illegal_function_call);
+                return raise_error(error_code::illegal_function_call);
         }
     }
     image_record& image = *destination_image;
@@ -61,7 +61,7 @@ void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_lin
     const bool bad_shown = (flags & shown_given) && (cursor_shown < 0 || cursor_shown > 1);
     const bool bad_first = (flags & first_given) && (first_line < 0 || first_line > 31);
     const bool bad_last = (flags & last_given) && (last_line < 0 || last_line > 31);
-    if (bad_column || bad_shown || bad_first || bad_last) return raise_error(illegal_function_call);
+    if (bad_column || bad_shown || bad_first || bad_last) return raise_error(error_code::illegal_function_call);
 
     if (has_row) {
         image.cursor_row = static_cast<int16_t>(row);
@@ -101,14 +101,14 @@ int32_t cursor_col_of(int32_t) {
 }
 
 void view_print(int32_t top, int32_t bottom, int32_t flags) {
-    if (error_is_pending()) return;
+    if (error_pending()) return;
     image_record& image = *destination_image;
     const int32_t rows = text_grid_rows(image);
     if (flags == 0) {
         top = 1;
         bottom = rows;
     } else if (top < 1 || top > rows || bottom < top || bottom > rows) {
-        return raise_error(illegal_function_call);
+        return raise_error(error_code::illegal_function_call);
     }
     image.text_top = static_cast<int16_t>(top);
     image.text_bottom = static_cast<int16_t>(bottom);

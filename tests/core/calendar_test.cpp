@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 #include "support/string_text.h"
 
@@ -50,7 +51,7 @@ TEST_F(DateTime, TextsHaveTheirFormatAndTheLocalCalendarsValues) {
 }
 
 TEST_F(DateTime, EmptyWhileAnErrorIsPending) {
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     for (rt_string* s : {date_text(), time_text()}) {
         EXPECT_EQ(s->length, 0);
         string_free(s);

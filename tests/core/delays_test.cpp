@@ -8,6 +8,7 @@
 
 #include "runtime/core/timer_events.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 #include "support/simulated_clock.h"
 
@@ -83,11 +84,11 @@ TEST_F(DelaySeconds, RunsDueEventsWhileWaiting) {
 }
 
 TEST_F(DelaySeconds, DoesNothingWhileAnErrorIsPending) {
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     const int64_t start = clock->now();
     delay_seconds(1);
     EXPECT_EQ(elapsed_since(start), 0);
-    EXPECT_EQ(pending_error.load(), 6u);
+    EXPECT_EQ(pending_error.load(), number(error_code::overflow));
 }
 
 TEST_F(FrameLimit, RatesNotAboveZeroOrBelowOnePassAMinuteRaiseIllegalFunctionCall) {
@@ -179,7 +180,7 @@ TEST_F(SleepStatement, ReturnsAfterAHandledTimerEvent) {
 }
 
 TEST_F(SleepStatement, DoesNothingWhileAnErrorIsPending) {
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     const int64_t start = clock->now();
     sleep_statement(0, 0);
     EXPECT_EQ(elapsed_since(start), 0);

@@ -1,5 +1,6 @@
 // The display-rate setting.
 #include "runtime/core/display_rate.h"
+#include "runtime/frame/error_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST_F(TimingDisplayRate, ActionsSetTheRateOrTheAutomaticMode) {
 }
 
 TEST_F(TimingDisplayRate, NothingChangesWhileAnErrorIsPending) {
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     display_rate_setting(2, 30);
     display_rate_setting(1, 0);
     EXPECT_EQ(display_rate.load(), 60.0);

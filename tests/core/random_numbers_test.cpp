@@ -1,5 +1,6 @@
 // RND and RANDOMIZE: the 24-bit generator and its seeding rules.
 #include "runtime/core/random_numbers.h"
+#include "runtime/frame/error_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST_F(Rnd, RandomizeWithoutASeedAsksForIt) {
 }
 
 TEST_F(Rnd, NothingChangesWhileAnErrorIsPending) {
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     EXPECT_EQ(rnd_function(1, 1), 0.0f);
     randomize_statement(5, 3);
     EXPECT_EQ(rnd_seed, rnd_seed_at_start);

@@ -1,6 +1,7 @@
 // ON TIMER: the slot table, arming and switching, and the timer thread marking
 // occurrences that only the checkpoint runs.
 #include "runtime/core/timer_events.h"
+#include "runtime/frame/error_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST_F(TimerSlots, InvalidSlotsAndActionsRaiseIllegalFunctionCall) {
     for (const auto& c : cases) {
         pending_error = 0;
         c.call(freed);
-        EXPECT_EQ(pending_error.load(), 5u) << c.what;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << c.what;
     }
     pending_error = 0;
     // A slot freed twice was not handed out twice.
@@ -136,14 +137,14 @@ TEST_F(TimerSlots, InvalidSlotsAndActionsRaiseIllegalFunctionCall) {
 }
 
 TEST_F(TimerSlots, NothingHappensWhileAnErrorIsPending) {
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     EXPECT_EQ(new_timer(), 0);
     EXPECT_EQ(timer_slot_count(), 1);
     arm_timer(0, 1, 4, 0);
     switch_timer(0, 1, 1);
     EXPECT_EQ(timer_slot(0).handler.load(), 0);
     EXPECT_EQ(timer_slot(0).state.load(), 0);
-    EXPECT_EQ(pending_error.load(), 6u);
+    EXPECT_EQ(pending_error.load(), number(error_code::overflow));
 }
 
 TEST_F(TimerSlots, SwitchingOnAStoppedTimerWithAnOccurrenceAsksForTheCheckpoint) {

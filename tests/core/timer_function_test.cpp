@@ -8,6 +8,7 @@
 
 #include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -132,17 +133,17 @@ TEST_F(TimerFunction, AnAccuracyNotAboveZeroRaisesIllegalFunctionCall) {
     for (double accuracy : {0.0, -0.001, -5.0, std::nan("")}) {
         pending_error = 0;
         EXPECT_EQ(timer_function(accuracy, 1), 0.0) << accuracy;
-        EXPECT_EQ(pending_error.load(), 5u) << accuracy;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << accuracy;
     }
 }
 
 TEST_F(TimerFunction, GivesZeroWhileAnErrorIsPending) {
     start_ms = clock_ms();
     midnight_ms_at_start = 40000000;
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     EXPECT_EQ(timer_function(0, 0), 0.0);
     EXPECT_EQ(timer_function(0, 1), 0.0);
-    EXPECT_EQ(pending_error.load(), 6u);
+    EXPECT_EQ(pending_error.load(), number(error_code::overflow));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "image/image_fixture.h"
 #include "runtime/display/hardware_images.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(HardwareCommands, FreeingAHardwareImageInvalidatesItsHandle) {
         EXPECT_EQ(hgc_at(hgc_queue.tail)->kind, hgc_free_request);
     }
     hardware_image_free(handle);
-    EXPECT_EQ(pending_error.load(), 258u);
+    EXPECT_EQ(pending_error.load(), number(error_code::invalid_handle));
 }
 
 TEST_F(HardwareCommands, PutsAreStampedWithTheCurrentFrameAndChecked) {
@@ -205,10 +206,10 @@ TEST_F(HardwareCommands, PutsAreStampedWithTheCurrentFrameAndChecked) {
         EXPECT_EQ(hgc_at(hgc_queue.tail)->blend, 0) << "the target has blending off";
     }
     hardware_image_put(hardware_handle_base + source, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
     pending_error = 0;
     hardware_image_put(hardware_handle_base + 999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(pending_error.load(), 258u);
+    EXPECT_EQ(pending_error.load(), number(error_code::invalid_handle));
 }
 
 // The general image statements accept hardware handles where they should.
@@ -237,10 +238,10 @@ TEST_F(HardwareCommands, ImageStatementsReachHardwareImages) {
         EXPECT_EQ(hgc_at(hgc_queue.tail)->kind, hgc_free_request);
     }
     EXPECT_EQ(image_width(handle, 1), 0);
-    EXPECT_EQ(pending_error.load(), 258u) << "a freed hardware image is no image";
+    EXPECT_EQ(pending_error.load(), number(error_code::invalid_handle)) << "a freed hardware image is no image";
     pending_error = 0;
     copy_image(new_image(3, 2, 13, 1), 33, 1);
-    EXPECT_EQ(pending_error.load(), 5u) << "only 32-bit images go to the graphics card";
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << "only 32-bit images go to the graphics card";
 }
 
 TEST(PowerOfTwoPadding, A300By200ImageBecomes512By256WithEdgesRepeated) {

@@ -16,6 +16,7 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/message_box.h"
@@ -904,7 +905,7 @@ TEST_F(Producer, DisplayNowDoesNotWaitOnceTheRuntimeStops) {
 
 TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {
     auto_display = 0;
-    pending_error = 5;
+    pending_error = number(error_code::illegal_function_call);
     display_now();
     EXPECT_EQ(frame_order.load(), 1);
     take_error();
@@ -989,20 +990,20 @@ TEST_F(Codepage, OutOfRangeRaisesIllegalFunctionCall) {
     const std::pair<int32_t, int32_t> bad_sets[] = {{-1, 65}, {65536, 65}, {0x41, -1}, {0x41, 256}};
     for (const auto& [point, code] : bad_sets) {
         set_codepage_entry(point, code);
-        EXPECT_EQ(take_error(), 5u) << point << " " << code;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << point << " " << code;
     }
     EXPECT_EQ(codepage_entry(65), 0x41);
     for (int32_t code : {-1, 256, 100000}) {
         EXPECT_EQ(codepage_entry(code), 0) << code;
-        EXPECT_EQ(take_error(), 5u);
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     }
 }
 
 TEST_F(Codepage, PendingErrorLeavesEverything) {
-    pending_error = 7;
+    pending_error = number(error_code::out_of_memory);
     set_codepage_entry(0x263A, 65);
     EXPECT_EQ(codepage_entry(1), 0);
-    EXPECT_EQ(pending_error.load(), 7u);
+    EXPECT_EQ(pending_error.load(), number(error_code::out_of_memory));
     clear_error();
     EXPECT_EQ(codepage_entry(65), 0x41);
 }

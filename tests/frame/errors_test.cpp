@@ -1,4 +1,5 @@
 // Error numbers, the unhandled-error dialog and critical errors.
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/errors.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,9 @@ TEST_F(ErrorsTest, MessagesByNumber) {
 }
 
 TEST_F(ErrorsTest, FirstErrorOfAStatementWins) {
-    raise_error(53);
-    raise_error(5);
-    EXPECT_EQ(pending_error.load(), 53u);
+    raise_error(error_code::file_not_found);
+    raise_error(error_code::illegal_function_call);
+    EXPECT_EQ(pending_error.load(), number(error_code::file_not_found));
     EXPECT_EQ(event_flag.load(), 1);
 }
 
@@ -64,7 +65,7 @@ TEST_F(ErrorsTest, ZeroAndNegativeNumbersBecomeIllegalFunctionCall) {
     for (int32_t n : {0, -3}) {
         clear();
         raise_error(n);
-        EXPECT_EQ(pending_error.load(), 5u) << n;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << n;
     }
 }
 
@@ -131,7 +132,7 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
 
 TEST_F(ErrorsTest, CheckpointReportsAndYesContinues) {
     DialogScript script(answer_yes);
-    raise_error(5);
+    raise_error(error_code::illegal_function_call);
     checkpoint(40, 0, nullptr);
     ASSERT_EQ(script.shown.size(), 1u);
     EXPECT_EQ(script.shown[0].caption, "Unhandled Error #5");
@@ -144,7 +145,7 @@ TEST_F(ErrorsTest, CheckpointReportsAndYesContinues) {
 
 TEST_F(ErrorsTest, CheckpointRetriesWhenTheHandlerAsksForIt) {
     DialogScript script(answer_yes);
-    raise_error(5);
+    raise_error(error_code::illegal_function_call);
     retry_request = 1;
     checkpoint(40, 0, nullptr);
     EXPECT_EQ(retry_flag.load(), 1);
@@ -162,7 +163,7 @@ TEST_F(ErrorsTest, NoStopsTheProgramThroughTheOrderlyShutdown) {
                 while (!stop_requested.load()) std::this_thread::yield();
                 shutdown_runtime();
             }).detach();
-            raise_error(53);
+            raise_error(error_code::file_not_found);
             checkpoint(12, 0, nullptr);
             std::_Exit(2);  // never reached: the checkpoint parks
         },
@@ -173,7 +174,7 @@ TEST_F(ErrorsTest, MemoryBlockErrorsEndTheProcessAfterOk) {
     EXPECT_EXIT(
         {
             DialogScript script(answer_ok);
-            raise_error(300);
+            raise_error(error_code::memory_region_out_of_range);
             checkpoint(3, 0, nullptr);
             std::_Exit(2);
         },
@@ -181,7 +182,7 @@ TEST_F(ErrorsTest, MemoryBlockErrorsEndTheProcessAfterOk) {
 }
 
 TEST_F(ErrorsTest, OperationsReturnAtOnceWhileAnErrorIsPending) {
-    raise_error(6);
+    raise_error(error_code::overflow);
     rt_string* file = error_place_include_file();
     EXPECT_EQ(file->length, 0);
     string_free(file);

@@ -1,4 +1,5 @@
 // Arming, switching and dispatching key, device and timer events through the checkpoint.
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/event_slots.h"
 
 #include <gtest/gtest.h>
@@ -98,12 +99,12 @@ TEST_F(EventSlotsTest, ArgumentsOutOfRangeRaiseIllegalFunctionCall) {
     for (const auto& c : cases) {
         pending_error = 0;
         c.call();
-        EXPECT_EQ(pending_error.load(), 5u) << c.what;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << c.what;
     }
 }
 
 TEST_F(EventSlotsTest, NothingHappensWhileAnErrorIsPending) {
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     arm_key_event(2, 1, 0);
     EXPECT_EQ(key_event_slots[2].handler.load(), 0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -269,14 +270,14 @@ TEST_F(CircleTest, BadAnglesAndTextScreenRaiseIllegalFunctionCall) {
         init_images();
         image_record& image = screen(12);
         graphics_circle(10, 10, 5, 9, c.start, c.end, 0, colour_given | c.passed);
-        EXPECT_EQ(pending_error.load(), 5u) << c.start << " " << c.end;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << c.start << " " << c.end;
         EXPECT_EQ(image.gfx.gfx_x, 320.0f);
         EXPECT_TRUE(lit_pixels().empty());
     }
     clear_errors();
     init_images();
     graphics_circle(10, 10, 5, 9, 0, 0, 0, colour_given);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }
 
 TEST_F(CircleTest, FullTurnAnglesAreAccepted) {

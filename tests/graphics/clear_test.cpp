@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
@@ -190,7 +191,7 @@ TEST_F(ClearTest, BadMethodOrColourRaisesIllegalFunctionCallAndClearsNothing) {
         image_record& image = grey_page();
         image.cursor_row = 9;
         clear_screen(c.method, c.colour, c.passed);
-        EXPECT_EQ(pending_error.load(), 5u) << c.method << " " << c.colour;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << c.method << " " << c.colour;
         EXPECT_EQ(byte_at(320, 240), 7);
         EXPECT_EQ(byte_at(0, 0), 7);
         EXPECT_EQ(image.cursor_row, 9);
@@ -243,7 +244,7 @@ TEST_F(ClearTest, ThirtyTwoBitMethodTwoAndNoBlendKept) {
 
 TEST_F(ClearTest, PendingErrorMakesItDoNothing) {
     image_record& image = grey_page();
-    raise_error(53);
+    raise_error(error_code::file_not_found);
     clear_screen(0, 0, method_given);
     EXPECT_EQ(byte_at(5, 5), 7);
     EXPECT_EQ(image.gfx.gfx_x, 320.0f);

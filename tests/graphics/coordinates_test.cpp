@@ -3,8 +3,9 @@
 
 #include <cmath>
 
-#include "runtime/graphics/graphics.h"
 #include "graphics/graphics_test_support.h"
+#include "runtime/frame/error_codes.h"
+#include "runtime/graphics/graphics.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(ViewTest, BadArgumentsRaiseIllegalFunctionCallAndChangeNothing) {
         clear_errors();
         image_record& image = screen(12);
         graphics_view(c.x1, c.y1, c.x2, c.y2, 3, 3, c.passed | (c.passed & 1 ? 12 : 0));
-        EXPECT_EQ(pending_error.load(), 5u) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
         EXPECT_EQ(image.gfx.view_x2, 639);
         EXPECT_EQ(image.gfx.coord_mode, 0);
         EXPECT_TRUE(lit_pixels().empty());
@@ -177,12 +178,12 @@ TEST_F(ViewTest, BadArgumentsRaiseIllegalFunctionCallAndChangeNothing) {
 TEST_F(ViewTest, TextScreenIsRefused) {
     ASSERT_TRUE(destination_image->is_text);
     graphics_view(1, 1, 5, 5, 0, 0, 1);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }
 
 TEST_F(ViewTest, PendingErrorMakesItDoNothing) {
     image_record& image = screen(12);
-    raise_error(53);
+    raise_error(error_code::file_not_found);
     graphics_view(100, 100, 500, 450, 0, 1, 9);
     EXPECT_EQ(image.gfx.view_x1, 0);
     EXPECT_TRUE(lit_pixels().empty());
@@ -282,14 +283,14 @@ TEST_F(WindowTest, BadArgumentsRaiseIllegalFunctionCallAndChangeNothing) {
         clear_errors();
         image_record& image = screen(12);
         graphics_window(c.x1, c.y1, c.x2, c.y2, c.passed);
-        EXPECT_EQ(pending_error.load(), 5u);
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
         EXPECT_EQ(image.gfx.coord_mode, 0);
         EXPECT_EQ(image.gfx.scale_x, 1.0f);
     }
     clear_errors();
     init_images();  // the text screen
     graphics_window(-1, -1, 1, 1, 1);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }
 
 }  // namespace

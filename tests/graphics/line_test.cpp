@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(LineTest, LongLinesNeverLeaveTheirOwnSpan) {
 
 TEST_F(LineTest, TextScreenIsRefused) {
     graphics_line(0, 0, 5, 5, 1, 0, 0, first_point);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }
 
 TEST_F(LineClipTest, ClipperFindsTheCrossingPoints) {

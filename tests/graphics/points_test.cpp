@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -77,16 +78,16 @@ TEST_F(PointTest, PsetRoundsTheWindowProductSumWithoutNarrowing) {
 TEST_F(PointTest, TextScreenRefusesPsetPresetAndPoint) {
     ASSERT_TRUE(destination_image->is_text);
     graphics_pset(1, 1, 1, 2);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
     clear_errors();
     graphics_preset(1, 1, 1, 2);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
     clear_errors();
     EXPECT_EQ(point_function(1, 1, 1), 0.0);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
     clear_errors();
     EXPECT_EQ(point_function(0, 0, 0), 0.0);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }
 
 TEST_F(PointTest, CursorFormsAnswerRoundedAndExactCoordinates) {
@@ -115,7 +116,7 @@ TEST_F(PointTest, BadSelectorRaisesIllegalFunctionCall) {
     for (float selector : {4.0f, -1.0f, 3.5f, -0.6f}) {
         clear_errors();
         EXPECT_EQ(point_function(selector, 0, 0), 0.0) << selector;
-        EXPECT_EQ(pending_error.load(), 5u) << selector;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << selector;
     }
 }
 
@@ -156,13 +157,13 @@ TEST_F(PointTest, ThirtyTwoBitPixelsAnswerTheirUnsignedValue) {
 
 TEST_F(PointTest, PendingErrorMakesEveryOperationReturnAtOnce) {
     image_record& image = screen(12);
-    raise_error(53);
+    raise_error(error_code::file_not_found);
     graphics_pset(1, 1, 4, 2);
     graphics_preset(2, 2, 4, 2);
     EXPECT_EQ(point_function(0, 0, 0), 0.0);
     EXPECT_TRUE(lit_pixels().empty());
     EXPECT_EQ(image.gfx.gfx_x, 320.0f);
-    EXPECT_EQ(pending_error.load(), 53u);
+    EXPECT_EQ(pending_error.load(), number(error_code::file_not_found));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "image_fixture.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -111,10 +112,10 @@ TEST_F(ImageBlend, BlendSwitchesOnIndexedImages) {
     blend_off(indexed, 1);
     EXPECT_EQ(take_error(), 0u) << "switching off does nothing there";
     blend_on(indexed, 1);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(blend_state(indexed, 1), 0);
     blend_on(-3000, 1);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
 }
 
 using ImagePixels = ImageFixture;
@@ -180,7 +181,7 @@ TEST_F(ImageTransparency, ClearColourOfTextImages) {
     set_clear_colour(0, 0, 1);
     EXPECT_EQ(take_error(), 0u);
     set_clear_colour(3, 0, 2);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(clear_colour_of(0, 0), -1);
 }
 
@@ -199,7 +200,7 @@ TEST_F(ImageTransparency, ClearColourOfDirectImagesMakesMatchingPixelsTransparen
     set_clear_colour(0, h, 1 | 4);
     EXPECT_EQ(take_error(), 0u);
     set_clear_colour(0, h, 4);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(clear_colour_of(h, 1), 0);
 }
 
@@ -231,13 +232,13 @@ TEST_F(ImageTransparency, SetAlphaForms) {
 TEST_F(ImageTransparency, SetAlphaRefusals) {
     const int32_t direct = new_image(2, 2, 32, 1), indexed = new_image(2, 2, 12, 1);
     set_alpha(256, 0, 0, direct, 2);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     set_alpha(-1, 0, 0, direct, 2);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     set_alpha(10, 0, 0, indexed, 2);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     set_alpha(10, 0, 0, 0, 0);
-    EXPECT_EQ(take_error(), 5u) << "the text destination has a palette";
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "the text destination has a palette";
     EXPECT_EQ(pixel32_at(record(direct), 0, 0), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image_fixture.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST_F(ImageHandles, FirstImageOfAnEmptyTableIsMinusTwo) {
 
 TEST_F(ImageHandles, ReservedSlotsNeverNameAnImage) {
     EXPECT_EQ(image_width(-1, 1), 0);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
     EXPECT_FALSE(image_at(0)->in_use);
     EXPECT_FALSE(image_at(1)->in_use);
 }
@@ -35,7 +36,7 @@ TEST_F(ImageHandles, BadSizesAndModesAreIllegal) {
                  {10, 10, 14, 1}, {10, 10, 33, 1}, {10, 10, -1, 1}, {0, 0, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(new_image(c.width, c.height, c.mode, c.given), 0);
-        EXPECT_EQ(take_error(), 5u) << c.width << "x" << c.height << " mode " << c.mode;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.width << "x" << c.height << " mode " << c.mode;
     }
 }
 
@@ -43,9 +44,9 @@ TEST_F(ImageHandles, FreedHandleIsInvalidUntilItsSlotIsReused) {
     const int32_t h = new_image(10, 20, 12, 1);
     free_image(h, 1);
     EXPECT_EQ(image_width(h, 1), 0);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
     free_image(h, 1);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
 
     const int32_t again = new_image(30, 40, 13, 1);
     EXPECT_EQ(again, h) << "released slots are reused first";
@@ -64,7 +65,7 @@ TEST_F(ImageHandles, ReleasedSlotsAreReusedLastInFirstOut) {
 TEST_F(ImageHandles, HugeAndMostNegativeHandlesAreInvalid) {
     for (int32_t h : {-4096, -16777216, INT32_MIN}) {
         EXPECT_EQ(image_height(h, 1), 0);
-        EXPECT_EQ(take_error(), 258u) << h;
+        EXPECT_EQ(take_error(), number(error_code::invalid_handle)) << h;
     }
 }
 
@@ -208,7 +209,7 @@ TEST_F(ImageHandles, TextFillModeKinds) {
     set_text_fill_mode(1, 0, 0);
     EXPECT_EQ(take_error(), 0u) << "kind 1 is accepted on text";
     set_text_fill_mode(2, 0, 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(text_fill_mode_of(0, 0), 3);
 }
 
@@ -251,21 +252,21 @@ TEST_F(ImageCopy, CopyStartsWithoutAMemoryLock) {
 TEST_F(ImageCopy, ModeMismatchAndBadHandles) {
     const int32_t h = new_image(4, 4, 12, 1);
     EXPECT_EQ(copy_image(h, 13, 1), -1);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_LT(copy_image(h, 12, 1), -1);
     EXPECT_EQ(copy_image(-3000, 0, 0), 0);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
 }
 
 using ImageFree = ImageFixture;
 
 TEST_F(ImageFree, PagesCannotBeFreed) {
     free_image(0, 1);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     free_image(handle_of_page(3), 1);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     free_image(0, 0);
-    EXPECT_EQ(take_error(), 5u) << "the destination is page 0";
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "the destination is page 0";
     EXPECT_TRUE(page(0).in_use);
 }
 
@@ -283,7 +284,7 @@ TEST_F(ImageFree, FreeingTheDestinationOrSourceFallsBackToTheDisplay) {
 TEST_F(ImageFree, FreeUserImagesKeepsThePages) {
     const int32_t a = new_image(4, 4, 12, 1), b = new_image(4, 4, 32, 1);
     set_destination(b);
-    raise_error(53);  // a restart frees the images even with an error left over
+    raise_error(error_code::file_not_found);  // a restart frees the images even with an error left over
     free_user_images();
     clear_error();
     EXPECT_FALSE(image_at(-a)->in_use);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -97,11 +98,11 @@ TEST_F(PaletteEntries, ReadForcesAlphaAndChecksTheIndex) {
     EXPECT_EQ(take_error(), 0u);
     for (int32_t index : {256, -1}) {
         EXPECT_EQ(palette_colour(index, h, 1), 0u);
-        EXPECT_EQ(take_error(), 5u) << index;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << index;
     }
     const int32_t direct = new_image(4, 4, 32, 1);
     EXPECT_EQ(palette_colour(0, direct, 1), 0u);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
 }
 
 TEST_F(PaletteEntries, WriteStoresTheColourUnchanged) {
@@ -110,9 +111,9 @@ TEST_F(PaletteEntries, WriteStoresTheColourUnchanged) {
     EXPECT_EQ(record(h).palette[3], 0x12345678u);
     EXPECT_EQ(palette_colour(3, h, 1), 0xFF345678u);
     set_palette_colour(256, 1, h, 1);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     set_palette_colour(0, 1, new_image(4, 4, 32, 1), 1);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
 }
 
 TEST_F(PaletteEntries, WithoutAHandleTheDestinationIsUsed) {
@@ -135,9 +136,9 @@ TEST_F(PaletteEntries, CopyPaletteBetweenImages) {
     EXPECT_EQ(record(b).palette[5], 0x00FFEEDDu);
 
     copy_palette(new_image(4, 4, 32, 1), b, 3);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     copy_palette(a, -4000, 3);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
 }
 
 using PaletteColourValues = ImageFixture;
@@ -205,21 +206,21 @@ TEST_F(PaletteColourValues, ComponentsOfPaletteIndices) {
     set_clear_colour(6, h, 2 | 4);
     EXPECT_EQ(alpha_of(6, h, 1), 0);
     EXPECT_EQ(red_of(16, h, 1), 0);
-    EXPECT_EQ(take_error(), 5u) << "beyond the 4-bit colour mask";
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "beyond the 4-bit colour mask";
 }
 
 TEST_F(PaletteColourValues, TextImagesRefuseValuesBeyondThePalette) {
     // A text image's mask is 16 bits wide but its palette has 256 entries.
     EXPECT_EQ(red_of(4, 0, 0), 0xAA);
     EXPECT_EQ(red_of(300, 0, 0), 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
 }
 
 TEST_F(PaletteColourValues, PendingErrorAnswersZero) {
-    raise_error(53);
+    raise_error(error_code::file_not_found);
     EXPECT_EQ(rgb_colour(255, 255, 255, 0, 0), 0u);
     EXPECT_EQ(palette_colour(4, 0, 0), 0u);
-    EXPECT_EQ(take_error(), 53u);
+    EXPECT_EQ(take_error(), number(error_code::file_not_found));
 }
 
 }  // namespace

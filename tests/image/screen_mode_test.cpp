@@ -9,6 +9,7 @@
 #include "image_fixture.h"
 #include "runtime/display/display_lock.h"
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -160,9 +161,9 @@ TEST_F(ScreenMode, Refusals) {
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(page_table.size(), 4096u);
     // An error raised before the call makes it do nothing.
-    raise_error(53);
+    raise_error(error_code::file_not_found);
     screen(1);
-    EXPECT_EQ(take_error(), 53u);
+    EXPECT_EQ(take_error(), number(error_code::file_not_found));
     EXPECT_EQ(page(0).mode, 12);
 }
 
@@ -170,7 +171,7 @@ TEST_F(ScreenMode, FreedImageAsModeIsAnInvalidHandle) {
     const int32_t h = new_image(8, 8, 32, 1);
     free_image(h, 1);
     screen(h);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
     EXPECT_TRUE(page(0).is_text);
 }
 
@@ -183,7 +184,7 @@ TEST_F(ScreenMode, UserImageAsTheScreen) {
     EXPECT_TRUE(record(h).ownership_flags & is_screen_page);
     EXPECT_EQ(display_slot, -h);
     free_image(h, 1);
-    EXPECT_EQ(take_error(), 5u) << "a screen page cannot be freed";
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "a screen page cannot be freed";
 
     screen(12);
     EXPECT_TRUE(record(h).in_use) << "the user image outlives its time as the screen";
@@ -196,7 +197,7 @@ TEST_F(ScreenMode, UserImageAsTheScreen) {
 TEST_F(ScreenMode, AnotherScreenPageCannotBecomePageZero) {
     // Page 1 would be released with the old layout it belongs to.
     screen(handle_of_page(1));
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(page(1).width, 80);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/printer_width.h"
 
@@ -44,7 +45,7 @@ TEST_F(ScreenWidth, PrinterWidth) {
     } refused[] = {{2, 0, 1}, {2, 256, 1}, {2, 80, 3}, {2, 80, 2}, {1, 80, 1}, {3, 80, 1}};
     for (const auto& c : refused) {
         text_width(c.device, c.cols, 25, c.flags);
-        EXPECT_EQ(take_error(), 5u) << c.device << " " << c.cols << " " << c.flags;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.device << " " << c.cols << " " << c.flags;
     }
     EXPECT_EQ(printer_width, 132);
     printer_width = 80;
@@ -56,7 +57,7 @@ TEST_F(ScreenWidth, ScreenNeedsADimension) {
     } refused[] = {{80, 25, 0}, {0, 25, 3}, {80, -1, 3}, {0, 0, 1}};
     for (const auto& c : refused) {
         text_width(0, c.cols, c.rows, c.flags);
-        EXPECT_EQ(take_error(), 5u) << c.cols << " " << c.rows << " " << c.flags;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.cols << " " << c.rows << " " << c.flags;
     }
     expect_text_screen(80, 25, 16, 4096);
 }
@@ -232,7 +233,7 @@ TEST_F(ScreenWidth, TextRequestsFromGraphicsModesMustBeTextSizes) {
     for (const auto& c : refused) {
         screen(12);
         text_width(0, c.cols, c.rows, c.flags);
-        EXPECT_EQ(take_error(), 5u) << c.cols << " x " << c.rows;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.cols << " x " << c.rows;
         EXPECT_EQ(page(0).mode, 12);
         EXPECT_EQ(pending_text_cols, -1);
     }
@@ -266,7 +267,7 @@ TEST_F(ScreenWidth, UserImageScreenRefusals) {
     const int32_t h = new_image(320, 200, 256, 1);
     screen(h);
     width_cols(40000);  // 320000 pixels: more than an image can hold
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     width(40, 12);  // 320 x 192
     EXPECT_EQ(record(h).height, 192);
     EXPECT_EQ(record(h).width, 320);

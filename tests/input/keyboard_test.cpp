@@ -11,6 +11,7 @@
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
@@ -248,10 +249,10 @@ TEST_F(Keyboard, KeypadTwinsAnswerForEachOther) {
 
 TEST_F(Keyboard, QueryKeyDownOfZeroRaisesIllegalFunctionCall) {
     EXPECT_EQ(query_key_down(0), 0);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
     pending_error = 0;
     EXPECT_EQ(query_key_down(-3), 0);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }
 
 TEST_F(Keyboard, HeldKeysChangeWithoutEvents) {

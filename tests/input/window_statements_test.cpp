@@ -1,5 +1,6 @@
 // The window statements' effect on the presenter's requests and settings,
 // without a window: full screen, resizing, the display order, hiding.
+#include "runtime/frame/error_codes.h"
 #include "runtime/input/window_statements.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST_F(WindowStatements, DisplayOrderGivesEachLayerItsPosition) {
     EXPECT_EQ(display_order[layer_opengl].load(), 0);
 
     set_display_order(1, 2, 1, 0);
-    EXPECT_EQ(pending_error.load(), 5u) << "a layer named twice";
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << "a layer named twice";
     EXPECT_EQ(display_order[layer_hardware].load(), 1) << "the order is unchanged";
     pending_error = 0;
 
@@ -117,14 +118,14 @@ TEST_F(WindowStatements, DisplayOrderGivesEachLayerItsPosition) {
         EXPECT_EQ(display_order[layer_opengl].load(), p.opengl) << p.preset;
     }
     set_display_order_preset(4);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }
 
 TEST_F(WindowStatements, MoveWithModeZeroOrThreeIsAnIllegalCall) {
     for (int32_t mode : {0, 3}) {
         pending_error = 0;
         move_window(10, 10, mode);
-        EXPECT_EQ(pending_error.load(), 5u) << mode;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << mode;
     }
     pending_error = 0;
     fullscreen_mode.store(1);

@@ -4,10 +4,11 @@
 //   ERROR 53
 //   DO: k = _EXIT: LOOP UNTIL k
 //   SYSTEM 40 + k
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 void main_routine() {
-    do { raise_error(53); } while (after_statement(1));
+    do { raise_error(error_code::file_not_found); } while (after_statement(1));
     int32_t k = 0;
     do {
         do { k = exit_function(); } while (after_statement(2));

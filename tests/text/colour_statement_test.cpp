@@ -1,4 +1,5 @@
 // COLOR by screen mode: accepted ranges, and what the values change.
+#include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 
 namespace {
@@ -41,19 +42,19 @@ TEST_F(ColourStatementTest, RangesByMode) {
         if (m.fg_max != any) {
             const int32_t before = destination_image->foreground;
             set_colours(m.fg_max + 1, 0, 0, fg_given | bg_given);
-            EXPECT_EQ(take_error(), 5u) << "mode " << m.mode;
+            EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "mode " << m.mode;
             EXPECT_EQ(destination_image->foreground, before);
         }
         if (m.bg_max != any) {
             const int32_t before = destination_image->foreground;
             set_colours(0, m.bg_max + 1, 0,
                         fg_given | bg_given);  // the valid foreground is not stored either
-            EXPECT_EQ(take_error(), 5u) << "mode " << m.mode;
+            EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "mode " << m.mode;
             EXPECT_EQ(destination_image->foreground, before);
         }
         if (m.mode != 0) {
             set_colours(1, 0, 0, fg_given | border_given);
-            EXPECT_EQ(take_error(), 5u) << "border in mode " << m.mode;
+            EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "border in mode " << m.mode;
         }
     }
 }
@@ -102,9 +103,9 @@ TEST_F(ColourStatementTest, PlainBackgrounds) {
 }
 
 TEST_F(ColourStatementTest, PendingErrorChangesNothing) {
-    raise_error(6);
+    raise_error(error_code::overflow);
     set_colours(3, 3, 0, fg_given | bg_given);
-    EXPECT_EQ(take_error(), 6u);
+    EXPECT_EQ(take_error(), number(error_code::overflow));
     EXPECT_EQ(destination_image->foreground, 7);
 }
 

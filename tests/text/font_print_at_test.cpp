@@ -3,6 +3,7 @@
 // and column with the cursor put back.
 #include <gtest/gtest.h>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"
 
@@ -119,7 +120,7 @@ TEST_F(PrintAt, EmptyTextAndBadHandle) {
     print_at(10, 20, temp_of(""), 0, 0);
     EXPECT_EQ(r.gfx.gfx_x, 320.0f);
     print_at(10, 20, temp_of("Ab"), -300, 2);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
     EXPECT_EQ(byte_at(r, 10, 20), 0);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/display/display_lock.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/text/font_metrics.h"
 #include "text/text_fixture.h"
 
@@ -78,9 +79,9 @@ TEST_F(Fonts, OptionWords) {
 
 TEST_F(Fonts, SizeLimits) {
     EXPECT_EQ(load(0, nullptr), 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(load(-4, "BOLD"), 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(load(3000, nullptr), -1);
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(load(3000, "BOLD,BOLD"), -1);  // the size is checked before the options
@@ -110,7 +111,7 @@ TEST_F(Fonts, DirectoriesAndFifosAreNoFontFiles) {
 }
 
 TEST_F(Fonts, PendingErrorAnswersZero) {
-    pending_error = 5;
+    pending_error = number(error_code::illegal_function_call);
     EXPECT_EQ(load(16, "BOLD"), 0);
 }
 
@@ -196,7 +197,7 @@ TEST_F(Fonts, TextImagesTakeOnlyMonospaceFonts) {
     pretend_loaded(32, 0, 20, 0);
     pretend_loaded(33, 10, 20, font_flag_monospace);
     set_font(32, 0, 0);  // the start-up text screen
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     set_font(33, 0, 0);
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(destination_image->font, 33);
@@ -231,15 +232,15 @@ TEST_F(Fonts, DestinationFontOfATextScreenIsItsDoubleWidthForm) {
 
 TEST_F(Fonts, FreeingFonts) {
     free_font(32);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
     free_font(16);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
 
     pretend_loaded(32, 0, 16, 0);
     const int32_t image = new_image(64, 64, 13, 1);
     set_font(32, image, 1);
     free_font(32);
-    EXPECT_EQ(take_error(), 5u);  // still in use
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));  // still in use
     EXPECT_TRUE(is_loaded_font(32));
 
     free_image(image, 1);
@@ -247,7 +248,7 @@ TEST_F(Fonts, FreeingFonts) {
     EXPECT_EQ(take_error(), 0u);
     EXPECT_FALSE(is_loaded_font(32));
     free_font(32);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
 }
 
 }  // namespace

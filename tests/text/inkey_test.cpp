@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/core/strings/string_store.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/runtime.h"
 #include "support/string_text.h"
@@ -59,7 +60,7 @@ TEST_F(Inkey, CharacterZeroWithoutScanCodeIsOneByte) {
 
 TEST_F(Inkey, PendingErrorLeavesTheBufferAlone) {
     tap('q');
-    pending_error = 5;
+    pending_error = number(error_code::illegal_function_call);
     EXPECT_EQ(inkey(), "");
     pending_error = 0;
     EXPECT_EQ(inkey(), "q");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
@@ -212,9 +213,9 @@ TEST_F(InputStatement, PendingErrorReturnsAtOnce) {
     int16_t value = 77;
     input_targets[1] = {16, &value};
     tap('1');
-    pending_error = 5;
+    pending_error = number(error_code::illegal_function_call);
     input_statement(1, 1);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(value, 77);
     EXPECT_EQ(text_of(inkey_string()), "1");
 }

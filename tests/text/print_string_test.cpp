@@ -2,6 +2,7 @@
 // the text console.
 #include <string>
 
+#include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 
 namespace {
@@ -197,12 +198,12 @@ TEST_F(PrintStringTest, FormFeedClearsTheScreen) {
 }
 
 TEST_F(PrintStringTest, NothingHappensWithAPendingError) {
-    raise_error(5);
+    raise_error(error_code::illegal_function_call);
     at(3, 3);
     print("abc", true);
     EXPECT_EQ(char_at(3, 3), ' ');
     EXPECT_EQ(destination_image->cursor_row, 3);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
 }
 
 TEST_F(PrintStringTest, ConsoleGetsTextUpToTheFirstZeroByte) {

@@ -1,4 +1,5 @@
 // The print-width function on text and graphics images and with handles.
+#include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST_F(PrintWidthTest, WidthByImageKind) {
 TEST_F(PrintWidthTest, InvalidHandleRaisesInvalidHandle) {
     rt_string* text = variable_of("abc");
     EXPECT_EQ(print_width(text, -4000, 1), 0);
-    EXPECT_EQ(take_error(), 258u);
+    EXPECT_EQ(take_error(), number(error_code::invalid_handle));
     EXPECT_EQ(text_of(text), "abc");  // a variable is not freed
     string_free(text);
 }

@@ -2,6 +2,7 @@
 // files, and the line check of listings.
 #include <string>
 
+#include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 
 namespace {
@@ -47,10 +48,10 @@ TEST_F(PrintZonesTest, CommaWithAnErrorPendingReturnsAndLeavesTheCursor) {
     for (const int32_t mode : {0, 12}) {
         if (mode != 0) screen(mode);
         at(2, 3);
-        pending_error = 5;
+        pending_error = number(error_code::illegal_function_call);
         print_comma();
         EXPECT_EQ(destination_image->cursor_col, 3) << mode;
-        EXPECT_EQ(take_error(), 5u);
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     }
 }
 
@@ -83,9 +84,9 @@ TEST_F(PrintZonesTest, TabOnTheScreen) {
 TEST_F(PrintZonesTest, TabAndSpcOutsideTheRangeRaiseOutOfMemory) {
     for (const int32_t n : {-32769, 32768}) {
         EXPECT_EQ(take(tab_string(n)), "");
-        EXPECT_EQ(take_error(), 7u);
+        EXPECT_EQ(take_error(), number(error_code::out_of_memory));
         EXPECT_EQ(take(spc_string(n)), "");
-        EXPECT_EQ(take_error(), 7u);
+        EXPECT_EQ(take_error(), number(error_code::out_of_memory));
     }
     EXPECT_EQ(take(tab_string(32767)).size(), 32767u % 80 - 1);
     EXPECT_EQ(take_error(), 0u);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "runtime/core/clock.h"
+#include "runtime/frame/error_codes.h"
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"
 
@@ -69,7 +70,7 @@ TEST_F(PrinterPageTest, PageOutlivesRestartAndFree) {
     const int32_t handle = printer_page;
     restart_program();
     free_image(handle, 1);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     const int32_t other = new_image(8, 8, 13, 1);
     ASSERT_NE(other, 0);
     EXPECT_NE(other, handle);
@@ -89,9 +90,9 @@ TEST_F(PrinterPageTest, PrinterColumnAndLpos) {
     EXPECT_EQ(printer_pos(3), 3);
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(printer_pos(4), 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(printer_pos(-1), 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     lprint("\r");
     EXPECT_EQ(printer_pos(0), 1);
 }

@@ -1,5 +1,6 @@
 // The SCREEN function: characters and colours read back from text cells
 // and from glyphs drawn on graphics pages.
+#include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST_F(ScreenCharTest, PositionOutsideTheGridRaisesIllegalFunctionCall) {
     for (const auto& c : cases) {
         screen(c.mode);
         EXPECT_EQ(screen_char(c.row, c.col, 0, 0), 0);
-        EXPECT_EQ(take_error(), 5u) << c.mode << ": " << c.row << "," << c.col;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.mode << ": " << c.row << "," << c.col;
     }
 }
 
@@ -73,10 +74,10 @@ TEST_F(ScreenCharTest, OtherFontsCannotBeRead) {
     image_record& r = screen(12);
     r.font = 17;
     EXPECT_EQ(screen_char(1, 1, 0, 0), 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     r.font = 40;
     EXPECT_EQ(screen_char(1, 1, 0, 0), 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
 }
 
 TEST_F(ScreenCharTest, ReadsTheSourceImage) {

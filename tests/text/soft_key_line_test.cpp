@@ -2,6 +2,7 @@
 // and the list of the soft-key texts.
 #include <string>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"
 
@@ -47,9 +48,9 @@ TEST_F(SoftKeyLineTest, KeyOnShowsTheLabelsAndKeyOffClearsThem) {
 // moving the cursor while an error is pending.
 TEST_F(SoftKeyLineTest, PaddingEndsWhileAnErrorIsPending) {
     set_soft_key_text(1, "AB");
-    pending_error = 5;
+    pending_error = number(error_code::illegal_function_call);
     key_line_show();
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(key_line_shown, 1);
 }
 

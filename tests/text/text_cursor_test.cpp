@@ -2,6 +2,7 @@
 // VIEW PRINT.
 #include <string>
 
+#include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(TextCursorTest, LocateBelowTheViewAfterTheProgramChangedTheScreen) {
     ASSERT_EQ(startup_screen, 0);
     at(3, 4);
     locate(40, 1, 0, 0, 0, row_given | column_given);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(destination_image->height, 25);
     EXPECT_EQ(destination_image->cursor_row, 3);
     EXPECT_EQ(destination_image->cursor_col, 4);
@@ -47,7 +48,7 @@ TEST_F(TextCursorTest, LocateBelowTheViewAfterTheProgramChangedTheScreen) {
 
 TEST_F(TextCursorTest, StartupScreenGrowsOnlyForRowsUpTo50) {
     locate(51, 1, 0, 0, 0, row_given | column_given);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(destination_image->height, 25);
     EXPECT_EQ(startup_screen, 0);  // the one chance is used up
 }
@@ -77,7 +78,7 @@ TEST_F(TextCursorTest, LocateWithBadArgumentsChangesNothing) {
     for (const auto& c : cases) {
         at(3, 4);
         locate(c.row, c.column, c.shown, c.first, c.last, c.flags);
-        EXPECT_EQ(take_error(), 5u) << c.row << "," << c.column;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.row << "," << c.column;
         EXPECT_EQ(destination_image->cursor_row, 3);
         EXPECT_EQ(destination_image->cursor_col, 4);
         EXPECT_EQ(destination_image->cursor_shown, 0);
@@ -85,7 +86,7 @@ TEST_F(TextCursorTest, LocateWithBadArgumentsChangesNothing) {
     }
     view_print(5, 10, 1);
     locate(4, 1, 0, 0, 0, row_given);  // above the view
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
 }
 
 TEST_F(TextCursorTest, LocateWithoutPositionKeepsTheHeldLineForTheCursor) {
@@ -135,7 +136,7 @@ TEST_F(TextCursorTest, ViewPrintSetsTheViewAndHomesTheCursor) {
     const struct { int32_t top, bottom; } bad[] = {{0, 5}, {6, 5}, {5, 26}, {26, 26}};
     for (const auto& c : bad) {
         view_print(c.top, c.bottom, 1);
-        EXPECT_EQ(take_error(), 5u) << c.top << " TO " << c.bottom;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.top << " TO " << c.bottom;
         EXPECT_EQ(r.text_top, 1);
         EXPECT_EQ(r.text_bottom, 25);
     }

@@ -20,9 +20,9 @@
 
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
+#include "runtime/frame/error_codes.h"
 
 using namespace numbers_internal;
-using strings_internal::error_pending;
 using strings_internal::free_if_temporary;
 
 namespace {
@@ -288,7 +288,7 @@ void append_output(rt_string* output, const std::string& text) {
     if (text.empty()) return;
     const int32_t old_length = output->length;
     if (text.size() > static_cast<size_t>(INT32_MAX - old_length)) {
-        raise_error(14);  // Out of string space
+        raise_error(error_code::out_of_string_space);
         return;
     }
     rt_string* joined = string_new(old_length + static_cast<int32_t>(text.size()), 1);
@@ -315,7 +315,7 @@ int32_t run_template(rt_string* pattern, int32_t position, rt_string* output, rt
     if (position < 0 || position >= length) position = 0;
     const int32_t first_position = position;
     bool wrapped = false;
-    auto refuse = [&](int32_t error) {
+    auto refuse = [&](error_code error) {
         raise_error(error);
         if (text_value != nullptr) free_if_temporary(text_value);
         return 0;
@@ -325,14 +325,14 @@ int32_t run_template(rt_string* pattern, int32_t position, rt_string* output, rt
             position = 0;
             if (!pending) break;
             // A value and no field for it anywhere in the template.
-            if (first_position == 0 || wrapped) return refuse(illegal_function_call);
+            if (first_position == 0 || wrapped) return refuse(error_code::illegal_function_call);
             wrapped = true;
             continue;
         }
         numeric_field field;
         if (parse_numeric_field(t, length, position, field)) {
             if (!pending) break;
-            if (number_value == nullptr) return refuse(type_mismatch);
+            if (number_value == nullptr) return refuse(error_code::type_mismatch);
             format_field(field, *number_value, text);
             position = field.end;
             pending = false;
@@ -342,7 +342,7 @@ int32_t run_template(rt_string* pattern, int32_t position, rt_string* output, rt
         const int32_t width = string_field_width(t, length, position, size);
         if (width != 0) {
             if (!pending) break;
-            if (text_value == nullptr) return refuse(type_mismatch);
+            if (text_value == nullptr) return refuse(error_code::type_mismatch);
             const int32_t n = text_value->length;
             const char* s = reinterpret_cast<const char*>(text_value->characters);
             if (width < 0) {
@@ -461,7 +461,7 @@ int32_t using_floating(rt_string* pattern, int32_t position, rt_string* output, 
                                      floating_digits - 1);
         *r.ptr = 0;
         if (!read_digits(text, number)) {
-            raise_error(illegal_function_call);
+            raise_error(error_code::illegal_function_call);
             return 0;
         }
         number.negative = x < 0;  // -0 prints as 0
@@ -512,7 +512,7 @@ int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* o
     digits.resize(static_cast<size_t>(n) + 2);
     using_digits number{digits.data() + 1, 0, 0, false, 'F'};
     if (!read_digits(text.c_str(), number)) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     number.negative = value < 0;  // -0 prints as 0

@@ -5,7 +5,6 @@
 #include "runtime/core/strings/string_internal.h"
 
 using namespace numbers_internal;
-using strings_internal::error_pending;
 
 namespace {
 
@@ -18,7 +17,7 @@ constexpr long double double_exp_limit = 709.782712893L;
 double math_log(double x) {
     if (error_pending()) return 0;
     if (x <= 0) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     return std::log(x);
@@ -27,7 +26,7 @@ double math_log(double x) {
 double math_exp_single(double x) {
     if (error_pending()) return 0;
     if (x > single_exp_limit) {
-        raise_error(overflow);
+        raise_error(error_code::overflow);
         return 0;
     }
     return std::exp(x);
@@ -36,7 +35,7 @@ double math_exp_single(double x) {
 long double math_exp_double(long double x) {
     if (error_pending()) return 0;
     if (x > double_exp_limit) {
-        raise_error(overflow);
+        raise_error(error_code::overflow);
         return 0;
     }
     return std::exp(x);
@@ -45,7 +44,7 @@ long double math_exp_double(long double x) {
 double math_sqr(double x) {
     if (error_pending()) return 0;
     if (x < 0) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         return 0;
     }
     return std::sqrt(x);

@@ -13,7 +13,6 @@
 
 using namespace numbers_internal;
 using strings_internal::empty_temporary;
-using strings_internal::error_pending;
 using strings_internal::free_if_temporary;
 
 namespace {
@@ -105,7 +104,7 @@ rt_string* mk_smbf(float value) {
     uint8_t ieee[4], mbf[4];
     std::memcpy(ieee, &value, 4);
     if (!single_to_mbf(ieee, mbf)) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         return empty_temporary();
     }
     return temporary_text(reinterpret_cast<const char*>(mbf), 4);
@@ -116,7 +115,7 @@ rt_string* mk_dmbf(double value) {
     uint8_t ieee[8], mbf[8];
     std::memcpy(ieee, &value, 8);
     if (!double_to_mbf(ieee, mbf)) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         return empty_temporary();
     }
     return temporary_text(reinterpret_cast<const char*>(mbf), 8);
@@ -126,7 +125,7 @@ float cv_smbf(rt_string* s) {
     if (error_pending()) return 0;
     float value = 0;
     if (s->length < 4) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
     } else {
         uint8_t ieee[4];
         mbf_to_single(s->characters, ieee);
@@ -141,7 +140,7 @@ double cv_dmbf(rt_string* s) {
     double value = 0;
     uint8_t ieee[8];
     if (s->length < 8 || !mbf_to_double(s->characters, ieee))
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
     else
         std::memcpy(&value, ieee, 8);
     free_if_temporary(s);

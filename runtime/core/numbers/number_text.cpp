@@ -18,7 +18,6 @@
 
 using namespace numbers_internal;
 using strings_internal::empty_temporary;
-using strings_internal::error_pending;
 
 namespace {
 
@@ -166,7 +165,7 @@ rt_string* signed_text(int64_t v) {
 // its magnitude is below 2^63, otherwise error 6.
 bool float_to_integer(long double x, int64_t& v) {
     if (!(std::fabs(x) < 0x1p63L)) {
-        raise_error(overflow);
+        raise_error(error_code::overflow);
         return false;
     }
     v = std::llrint(x);

@@ -5,13 +5,10 @@
 
 #include <cstdint>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 namespace numbers_internal {
-
-constexpr int32_t illegal_function_call = 5;
-constexpr int32_t overflow = 6;
-constexpr int32_t type_mismatch = 13;
 
 // Longest PRINT text of a single or double: sign, 17 digits, point, leading
 // fraction zeros and a three-digit exponent fit with room to spare.

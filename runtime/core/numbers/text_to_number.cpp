@@ -170,12 +170,12 @@ long double number_of_text(const uint8_t* text, int32_t length, bool& too_many_d
 }  // namespace numbers_internal
 
 long double text_to_number(rt_string* s) {
-    if (strings_internal::error_pending()) return 0;
+    if (error_pending()) return 0;
     bool too_many_digits;
     long double v = number_of_text(s->characters, s->length, too_many_digits);
     strings_internal::free_if_temporary(s);
     if (too_many_digits) {
-        raise_error(overflow);
+        raise_error(error_code::overflow);
         v = 0;
     }
     return v;

@@ -8,12 +8,12 @@
 #include <type_traits>
 
 #include "runtime/core/strings/string_internal.h"
+#include "runtime/frame/error_codes.h"
 
 using namespace strings_internal;
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
 
 // x87 extended precision takes 10 bytes; the string always holds 32.
 constexpr int32_t extended_string_size = 32;
@@ -34,7 +34,7 @@ bool unpack(rt_string* s, int32_t size, uint64_t& bits) {
     if (error_pending()) return false;
     const bool ok = s->length >= size;
     if (!ok) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
     } else {
         const int32_t n = std::min(s->length, 8);
         for (int32_t i = 0; i < n; ++i) bits |= uint64_t{s->characters[i]} << (8 * i);
@@ -83,7 +83,7 @@ rt_string* mk_extended(long double value) {
 rt_string* mk_bits(int64_t value, int32_t bits) {
     if (error_pending()) return empty_temporary();
     if (!valid_bit_count(bits)) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         return empty_temporary();
     }
     return pack(static_cast<uint64_t>(value) & low_bits_mask(bits), (bits + 7) / 8);
@@ -105,7 +105,7 @@ long double cv_extended(rt_string* s) {
     long double value;
     std::memset(&value, 0, sizeof value);
     if (s->length < extended_string_size)
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
     else
         std::memcpy(&value, s->characters, extended_value_size);
     free_if_temporary(s);
@@ -115,7 +115,7 @@ long double cv_extended(rt_string* s) {
 uint64_t cv_bits_unsigned(rt_string* s, int32_t bits) {
     if (error_pending()) return 0;
     if (!valid_bit_count(bits)) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         free_if_temporary(s);
         return 0;
     }

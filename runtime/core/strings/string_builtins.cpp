@@ -9,13 +9,12 @@
 
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
+#include "runtime/frame/error_codes.h"
 
 using namespace strings_internal;
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
-constexpr int32_t out_of_string_space = 14;
 
 // The n bytes of s from `offset` (the caller keeps them inside s).
 rt_string* substring(rt_string* s, int64_t offset, int64_t n) {
@@ -54,7 +53,7 @@ int32_t byte_at(rt_string* s, int64_t position) {
     if (error_pending()) return 0;
     int32_t result = 0;
     if (position < 1 || position > s->length)
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
     else
         result = s->characters[position - 1];
     free_if_temporary(s);
@@ -75,7 +74,7 @@ rt_string* string_concat(rt_string* a, rt_string* b) {
     if (int64_t{la} + lb > INT32_MAX) {
         free_if_temporary(a);
         if (b != a) free_if_temporary(b);
-        raise_error(out_of_string_space);
+        raise_error(error_code::out_of_string_space);
         return empty_temporary();
     }
     rt_string* r = string_new(la + lb, 1);  // may move a and b: read them afterwards
@@ -101,7 +100,7 @@ rt_string* string_lcase(rt_string* s) {
 rt_string* string_chr(int32_t code) {
     if (error_pending()) return empty_temporary();
     if (code < 0 || code > 255) {
-        raise_error(illegal_function_call);
+        raise_error(error_code::illegal_function_call);
         return empty_temporary();
     }
     rt_string* r = string_new(1, 1);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
 namespace strings_internal {
@@ -57,7 +58,7 @@ extern main_heap_state main_heap;
 extern low_area_state low_area;
 extern compaction_counts compactions;
 
-inline bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
+
 
 // Temporary, engine-owned and in the main heap: built-ins may change it in place.
 inline bool plain_temporary(const rt_string* s) {
@@ -87,6 +88,6 @@ void compact_low_area(int64_t need);
 void write_low_descriptor(rt_string* s);
 
 // Raises a critical error; does not return.
-[[noreturn]] void out_of_memory(int32_t number);
+[[noreturn]] void out_of_memory(error_code number);
 
 }  // namespace strings_internal

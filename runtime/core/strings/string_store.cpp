@@ -24,7 +24,7 @@ main_heap_state main_heap{};
 low_area_state low_area{};
 compaction_counts compactions{};
 
-void out_of_memory(int32_t number) {
+void out_of_memory(error_code number) {
     raise_error(number);  // critical: shows its box and ends the process
     std::abort();
 }
@@ -42,13 +42,13 @@ constexpr int64_t initial_heap_size = 1048576;
 constexpr int32_t low_area_initial_top = 65528;
 
 // Critical error numbers of the engine's allocation sites.
-constexpr int32_t error_free_stack = 508;
-constexpr int32_t error_low_list = 509;
-constexpr int32_t error_main_list = 510;
-constexpr int32_t error_temp_list = 511;
-constexpr int32_t error_main_heap = 512;
-constexpr int32_t error_low_descriptor = 514;
-constexpr int32_t error_fixed_low_descriptor = 515;
+constexpr error_code error_free_stack = error_code::string_free_stack_memory;
+constexpr error_code error_low_list = error_code::low_string_list_memory;
+constexpr error_code error_main_list = error_code::main_string_list_memory;
+constexpr error_code error_temp_list = error_code::temporary_list_memory;
+constexpr error_code error_main_heap = error_code::main_string_heap_memory;
+constexpr error_code error_low_descriptor = error_code::low_descriptor_room;
+constexpr error_code error_fixed_low_descriptor = error_code::fixed_low_descriptor_room;
 
 // Descriptors come from zero-filled blocks that never move; freed ones are
 // reused first, from the free stack.
@@ -64,7 +64,7 @@ struct descriptor_pool {
 descriptor_pool pool{};
 
 template <typename T>
-T* reallocate(T* block, int64_t count, int32_t error) {
+T* reallocate(T* block, int64_t count, error_code error) {
     void* p = std::realloc(block, static_cast<std::size_t>(count) * sizeof(T));
     if (!p) out_of_memory(error);
     return static_cast<T*>(p);
@@ -76,14 +76,14 @@ rt_string* new_block() {
     return static_cast<rt_string*>(block);
 }
 
-void reset_list(string_list& list, int32_t error) {
+void reset_list(string_list& list, error_code error) {
     list.capacity = initial_list_capacity;
     list.slots = reallocate(list.slots, int64_t{list.capacity} + 1, error);
     list.count = 0;
 }
 
 // Doubles a list's capacity; the new slots are written before they are read.
-void double_list(string_list& list, int32_t error) {
+void double_list(string_list& list, error_code error) {
     const int64_t capacity = int64_t{list.capacity} * 2;
     if (capacity >= INT32_MAX) out_of_memory(error);
     list.slots = reallocate(list.slots, capacity + 1, error);
@@ -109,7 +109,7 @@ void compact_list(string_list& list) {
 
 // Gives a permanent string (or a fixed string inside the segment) its
 // {length, offset} words below the top of the low area.
-void attach_low_descriptor(rt_string* s, int32_t error) {
+void attach_low_descriptor(rt_string* s, error_code error) {
     if (low_area.top - 4 < low_area.used) {
         // Dead strings may be holding the room; pack before giving up.
         compact_low_area(0);
@@ -218,7 +218,7 @@ void compact_low_area(int64_t need) {
         write += s->length;
     }
     low_area.used = static_cast<int32_t>(write - low_area.base);
-    if (low_area.used + need > low_area.top) out_of_memory(513);
+    if (low_area.used + need > low_area.top) out_of_memory(error_code::low_string_area_full);
 }
 
 void write_low_descriptor(rt_string* s) {

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "number_test_support.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -246,11 +247,11 @@ TEST_F(UsingFormat, Refusals) {
     rt_string* t = variable_of("ab");
     rt_string* o = variable_of("");
     EXPECT_EQ(format_using_i64(t, 1, o, 5), 0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(text_of(o), "");
     // Nothing happens while an error is pending.
     rt_string* field = variable_of("##");
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     EXPECT_EQ(format_using_i64(field, 0, o, 5), 0);
     EXPECT_EQ(text_of(o), "");
 }
@@ -266,7 +267,7 @@ TEST_F(UsingFormat, OutputPastTheLengthLimitIsOutOfStringSpace) {
     rt_string* t = variable_of("###");
     rt_string* o = string_from_bytes(&byte, INT32_MAX - 2);
     format_using_i64(t, 0, o, 12);
-    EXPECT_EQ(pending_error.exchange(0), 14u);
+    EXPECT_EQ(pending_error.exchange(0), number(error_code::out_of_string_space));
     EXPECT_EQ(o->length, INT32_MAX - 2);
     EXPECT_EQ(o->characters, &byte);
     string_free(t);

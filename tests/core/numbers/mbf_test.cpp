@@ -10,6 +10,7 @@
 
 #include "number_test_support.h"
 #include "runtime/core/numbers/numbers_internal.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -78,14 +79,14 @@ TEST_F(MbfConversion, ValuesWithoutAnMbfFormAreRefused) {
                              std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
     for (float f : singles) {
         EXPECT_EQ(mk_smbf(f)->length, 0) << f;
-        EXPECT_EQ(take_error(), 5u) << f;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << f;
     }
     // 2^127 and up: beyond the largest MBF exponent byte.
     const double doubles[] = {0x1p127, -0x1p127, 0x1.8p128, 1e300, std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN()};
     for (double d : doubles) {
         EXPECT_EQ(mk_dmbf(d)->length, 0) << d;
-        EXPECT_EQ(take_error(), 5u) << d;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << d;
     }
     EXPECT_EQ(bytes_of(mk_dmbf(0x1.fffffffffffffp126)), (std::vector<int>{0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF}));
 }
@@ -118,19 +119,19 @@ TEST_F(MbfConversion, Readers) {
     // Low mantissa bits a double cannot keep.
     for (uint8_t low = 1; low < 8; ++low) {
         EXPECT_EQ(cv_dmbf(bytes({low, 0, 0, 0, 0, 0, 0, 0x81})), 0.0) << int{low};
-        EXPECT_EQ(take_error(), 5u);
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     }
     // Short strings.
     EXPECT_EQ(cv_smbf(bytes({0, 0, 0x81})), 0.0f);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     EXPECT_EQ(cv_dmbf(mk_smbf(1.0f)), 0.0);
-    EXPECT_EQ(take_error(), 5u);
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     // Nothing happens while an error is pending.
     rt_string* one = mk_smbf(1.0f);
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     EXPECT_EQ(cv_smbf(one), 0.0f);
     EXPECT_EQ(mk_dmbf(1.0)->length, 0);
-    EXPECT_EQ(take_error(), 6u);
+    EXPECT_EQ(take_error(), number(error_code::overflow));
 }
 
 TEST_F(MbfConversion, ByteLevelConversions) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "number_test_support.h"
+#include "runtime/frame/error_codes.h"
 
 namespace {
 
@@ -108,14 +109,14 @@ TEST_F(NumberFormat, Integers) {
 }
 
 TEST_F(NumberFormat, NothingIsFormattedWhileAnErrorIsPending) {
-    pending_error = 6;
+    pending_error = number(error_code::overflow);
     EXPECT_EQ(take(format_single(1.5f)), "");
     EXPECT_EQ(take(format_double(1.5)), "");
     EXPECT_EQ(take(format_i32(7)), "");
     EXPECT_EQ(take(hex_text(255, 4)), "");
     EXPECT_EQ(take(oct_text(8, 16)), "");
     EXPECT_EQ(text_to_number(temp_of("12")), 0.0L);
-    EXPECT_EQ(take_error(), 6u);
+    EXPECT_EQ(take_error(), number(error_code::overflow));
 }
 
 TEST_F(ValText, Table) {
@@ -187,7 +188,7 @@ TEST_F(ValText, TooManyBasedDigitsRaiseError6) {
                              "&O10000000000000000000000",
                              "&B11111111111111111111111111111111111111111111111111111111111111111"}) {
         EXPECT_EQ(text_to_number(temp_of(text)), 0.0L) << text;
-        EXPECT_EQ(take_error(), 6u) << text;
+        EXPECT_EQ(take_error(), number(error_code::overflow)) << text;
     }
 }
 
@@ -284,9 +285,9 @@ TEST_F(HexOct, FloatingValuesRoundToEvenWithin2To63) {
     for (long double x : {0x1p63L, -0x1p63L, 1e30L, std::numeric_limits<long double>::infinity(),
                           std::numeric_limits<long double>::quiet_NaN()}) {
         EXPECT_EQ(take(hex_text_float(x)), "") << x;
-        EXPECT_EQ(take_error(), 6u) << x;
+        EXPECT_EQ(take_error(), number(error_code::overflow)) << x;
         EXPECT_EQ(take(oct_text_float(x)), "") << x;
-        EXPECT_EQ(take_error(), 6u) << x;
+        EXPECT_EQ(take_error(), number(error_code::overflow)) << x;
     }
 }
 
@@ -329,7 +330,7 @@ TEST_F(NumberMath, IntAndFix) {
         EXPECT_EQ(math_int(c.x), c.int_of) << c.x;
         EXPECT_EQ(math_fix(c.x), c.fix_of) << c.x;
     }
-    pending_error = 5;
+    pending_error = number(error_code::illegal_function_call);
     EXPECT_EQ(math_int(2.5L), 0.0L);
     EXPECT_EQ(math_sqr(4), 0.0);
 }

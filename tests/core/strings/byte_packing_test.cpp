@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/strings/string_store.h"
+#include "runtime/frame/error_codes.h"
 #include "support/string_fixture.h"
 
 namespace {
@@ -114,10 +115,10 @@ TEST_F(BytePacking, BitCountsOutside1To63AreRefused) {
     for (int32_t bits : {0, 64, -1}) {
         pending_error = 0;
         EXPECT_EQ(mk_bits(5, bits)->length, 0) << bits;
-        EXPECT_EQ(pending_error.load(), 5u) << bits;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << bits;
         pending_error = 0;
         EXPECT_EQ(cv_bits_signed(mk_u64(UINT64_MAX), bits), 0) << bits;
-        EXPECT_EQ(pending_error.load(), 5u) << bits;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << bits;
     }
 }
 

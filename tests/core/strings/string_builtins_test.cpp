@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "runtime/core/strings/string_store.h"
+#include "runtime/frame/error_codes.h"
 #include "support/string_text.h"
 
 namespace {
@@ -216,7 +217,7 @@ TEST_F(StringBuiltins, ConcatenationPastTheLengthLimitIsOutOfStringSpace) {
     } cases[] = {{0x40000000, 0x40000000}, {INT32_MAX, 1}, {INT32_MAX, INT32_MAX}};
     for (const auto& c : cases) {
         rt_string* r = string_concat(string_from_bytes(&byte, c.a), string_from_bytes(&byte, c.b));
-        EXPECT_EQ(pending_error.exchange(0), 14u) << c.a << " + " << c.b;
+        EXPECT_EQ(pending_error.exchange(0), number(error_code::out_of_string_space)) << c.a << " + " << c.b;
         EXPECT_EQ(r->length, 0);
         string_free(r);
         EXPECT_EQ(temp_mark(), mark);
@@ -244,7 +245,7 @@ TEST_F(StringBuiltins, ChrAndAsc) {
         rt_string* c = string_chr(code);
         EXPECT_EQ(c->length, 0) << code;
         EXPECT_EQ(c->temporary, 1) << code;
-        EXPECT_EQ(pending_error.load(), 5u) << code;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << code;
     }
 
     const struct {
@@ -259,7 +260,7 @@ TEST_F(StringBuiltins, ChrAndAsc) {
     }
     pending_error = 0;
     EXPECT_EQ(string_asc(temp_of("")), 0);
-    EXPECT_EQ(pending_error.load(), 5u);
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }
 
 TEST_F(StringBuiltins, SpaceAndRepeat) {
@@ -319,7 +320,7 @@ TEST_F(StringBuiltins, FieldBoundVariablesAreReportedToTheFileLayer) {
 TEST_F(StringBuiltins, NothingHappensWhileAnErrorIsPending) {
     rt_string* v = variable_of("value");
     rt_string* t = temp_of("temp");
-    raise_error(6);
+    raise_error(error_code::overflow);
 
     const std::function<rt_string*()> producers[] = {
         [&] { return string_concat(v, t); }, [&] { return string_ucase(t); },
@@ -342,7 +343,7 @@ TEST_F(StringBuiltins, NothingHappensWhileAnErrorIsPending) {
     string_assign(v, t);
     EXPECT_EQ(text_of(v), "value");
     EXPECT_EQ(text_of(t), "temp") << "arguments are left to the end of the statement";
-    EXPECT_EQ(pending_error.load(), 6u) << "the first error stays";
+    EXPECT_EQ(pending_error.load(), number(error_code::overflow)) << "the first error stays";
 }
 
 }  // namespace
