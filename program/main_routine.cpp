@@ -63,7 +63,7 @@ void main_routine() {
     }
     // Still to come: restoring a chained program's screen (chain).
 
-    do { screen_mode(12, 0, 0, 0, 0, 1); } while (after_statement(8));
+    do { screen_mode(12, 0, 0, 0, 0, screen_mode_given); } while (after_statement(8));
     do { *phase = 100; } while (after_statement(18));
     do { *zero_var = 0; } while (after_statement(19));
     do { *radius2 = 10; } while (after_statement(20));
@@ -92,8 +92,12 @@ void main_routine() {
                                                           extended{*step_count} / 50))} *
                                  200);
             } while (after_statement(34));
-            do { graphics_view(100, 100, 500, 450, 0, 1, 9); } while (after_statement(39));
-            do { graphics_line(200, 100, 200, 100, 0, 0, 0, 1); } while (after_statement(40));
+            do {
+                graphics_view(100, 100, 500, 450, 0, 1, view_coordinates_given | view_border_given);
+            } while (after_statement(39));
+            do {
+                graphics_line(200, 100, 200, 100, 0, 0, 0, line_start_given);
+            } while (after_statement(40));
             while (loop_condition(*delay_count > 0)) {
                 if (after_statement(42)) continue;
                 do {
@@ -102,19 +106,22 @@ void main_routine() {
             }
             do { clear_screen(0, 0, 0); } while (after_statement(46));
             do {
-                graphics_line(200, 100, *point1_x, *points_y, 1, 0, 0, 9);
+                graphics_line(200, 100, *point1_x, *points_y, 1, 0, 0,
+                              line_start_given | line_colour_given);
             } while (after_statement(48));
             do {
                 graphics_circle(*point1_x, *points_y, 20, 0, 0, 0, 0, 0);
             } while (after_statement(49));
             do {
-                graphics_line(200, 100, *point2_x, *points_y, 2, 0, 0, 9);
+                graphics_line(200, 100, *point2_x, *points_y, 2, 0, 0,
+                              line_start_given | line_colour_given);
             } while (after_statement(50));
             do {
                 graphics_circle(*point2_x, *points_y, *radius2, 0, 0, 0, 0, 0);
             } while (after_statement(51));
             do {
-                graphics_line(200, 100, *point3_x, *points_y, 4, 0, 0, 9);
+                graphics_line(200, 100, *point3_x, *points_y, 4, 0, 0,
+                              line_start_given | line_colour_given);
             } while (after_statement(52));
             do {
                 graphics_circle(*point3_x, *points_y, 40, 0, 0, 0, 0, 0);

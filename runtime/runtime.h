@@ -64,10 +64,12 @@ void set_event_handler_runner(event_handler_runner runner);
 // Event sources. action: 1 on, 2 off, 3 stop.
 void arm_key_event(int32_t slot, int32_t handler, int64_t value);
 void switch_key_event(int32_t slot, int32_t action);
-// passed: bit 0 = device number given.
+// Bit of arm_device_event's `passed`.
+constexpr int32_t arm_device_given = 1;
+// Bits of switch_device_event's `passed`.
+enum switch_device_passed : int32_t { switch_code_given = 1, switch_device_given = 2 };
 void arm_device_event(int32_t code, int32_t handler, int64_t value, int32_t device,
                       int32_t passed);
-// passed: bit 0 = code given, bit 1 = device number given.
 void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t passed);
 
 // Lock pool: 64-bit ids that change on every reuse.
@@ -151,7 +153,8 @@ rt_string* string_lcase(rt_string* s);
 rt_string* string_chr(int32_t code);
 rt_string* string_left(rt_string* s, int32_t n);
 rt_string* string_right(rt_string* s, int32_t n);
-// passed: bit 0 = length given.
+// Bit of MID$'s and INSTR's `passed`: the length (MID$) or the start (INSTR) given.
+constexpr int32_t string_optional_given = 1;
 rt_string* string_mid(rt_string* s, int32_t start, int32_t n, int32_t passed);
 void string_mid_statement(rt_string* dest, int32_t start, int32_t n, rt_string* src,
                           int32_t passed);
@@ -159,7 +162,6 @@ rt_string* string_ltrim(rt_string* s);
 rt_string* string_rtrim(rt_string* s);
 rt_string* string_space(int32_t n);
 rt_string* string_repeat(int32_t n, int32_t byte);
-// passed: bit 0 = start given.
 int32_t string_instr(int32_t start, rt_string* s, rt_string* pattern, int32_t passed);
 int32_t string_asc(rt_string* s);
 int32_t string_asc_at(rt_string* s, int32_t position);
@@ -215,10 +217,16 @@ int64_t clock_ms();
 // (created on first use). `given` says whether the optional handle was passed;
 // without one an operation works on the destination image.
 
-// passed: bit 0 mode, bit 1 colour switch, bit 2 active page, bit 3 visual page.
+enum screen_passed : int32_t {
+    screen_mode_given = 1,
+    screen_colour_switch_given = 2,
+    screen_active_page_given = 4,
+    screen_visual_page_given = 8,
+};
 void screen_mode(int32_t mode, int32_t colour_switch, int32_t active_page, int32_t visual_page,
                  int32_t fifth, int32_t passed);
-// device 0 the screen, 2 the printer. flags: bit 0 columns given, bit 1 rows given.
+// device 0 the screen, 2 the printer.
+enum width_flags : int32_t { width_columns_given = 1, width_rows_given = 2 };
 void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags);
 // Restart from the top: text screen 80 x 25 on page 0, default palette, colours 7 on 0.
 void reset_screen();
@@ -241,10 +249,19 @@ void copy_page(int32_t source, int32_t destination);
 void blend_on(int32_t handle, int32_t given);
 void blend_off(int32_t handle, int32_t given);
 int32_t blend_state(int32_t handle, int32_t given);  // -1 when blending
-// flags: bit 0 no-colour form, bit 1 colour given, bit 2 handle given.
+// The transparent ("clear") colour of an image.
+enum clear_colour_flags : int32_t {
+    transparent_none_form = 1,  // the form without a colour: no transparent colour
+    transparent_colour_given = 2,
+    transparent_handle_given = 4,
+};
 void set_clear_colour(uint32_t colour, int32_t handle, int32_t flags);
 int32_t clear_colour_of(int32_t handle, int32_t given);
-// flags: bit 0 colour1 given, bit 1 handle given, bit 2 colour2 given.
+enum alpha_flags : int32_t {
+    alpha_colour1_given = 1,
+    alpha_handle_given = 2,
+    alpha_colour2_given = 4,
+};
 void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t handle, int32_t flags);
 
 // Image attributes.
@@ -261,7 +278,8 @@ int32_t text_fill_mode_of(int32_t handle, int32_t given);
 // Palettes and colour values.
 uint32_t palette_colour(int32_t index, int32_t handle, int32_t given);
 void set_palette_colour(int32_t index, uint32_t colour, int32_t handle, int32_t given);
-// flags: bit 0 source given (else the source image), bit 1 destination given.
+// Without a source the source image, without a destination the destination image.
+enum copy_palette_flags : int32_t { palette_source_given = 1, palette_destination_given = 2 };
 void copy_palette(int32_t source, int32_t destination, int32_t flags);
 uint32_t rgb_colour(int32_t red, int32_t green, int32_t blue, int32_t handle, int32_t given);
 uint32_t rgba_colour(int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t handle,
@@ -275,24 +293,41 @@ int32_t blue_of(uint32_t colour, int32_t handle, int32_t given);
 // Graphics
 // ---------------------------------------------------------------------------
 
-// passed: bit 0 coordinates, bit 1 SCREEN form, bit 2 fill colour, bit 3 border colour.
+enum view_passed : int32_t {
+    view_coordinates_given = 1,
+    view_screen_form = 2,  // VIEW SCREEN: coordinates stay absolute
+    view_fill_given = 4,
+    view_border_given = 8,
+};
 void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill_colour,
                    uint32_t border_colour, int32_t passed);
-// passed: bit 0 coordinates, bit 1 SCREEN form.
+enum window_passed : int32_t { window_coordinates_given = 1, window_screen_form = 2 };
 void graphics_window(float x1, float y1, float x2, float y2, int32_t passed);
-// passed: bit 0 STEP, bit 1 colour.
+enum point_passed : int32_t { point_step = 1, point_colour_given = 2 };
 void graphics_pset(float x, float y, uint32_t colour, int32_t passed);
 void graphics_preset(float x, float y, uint32_t colour, int32_t passed);
 // form 1: the pixel at (a, b); form 0: cursor coordinate a (0-3).
 double point_function(float a, float b, int32_t form);
-// box: 0 line, 1 box, 2 filled box. passed: bit 0 first point, bit 1 second
-// point STEP, bit 2 first point STEP, bit 3 colour, bit 4 style.
+// box: 0 line, 1 box, 2 filled box.
+enum line_passed : int32_t {
+    line_start_given = 1,
+    line_end_step = 2,
+    line_start_step = 4,
+    line_colour_given = 8,
+    line_style_given = 16,
+};
 void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box,
                    int32_t style, int32_t passed);
-// passed: bit 0 STEP, bit 1 colour, bit 2 start, bit 3 end, bit 4 aspect.
+enum circle_passed : int32_t {
+    circle_step = 1,
+    circle_colour_given = 2,
+    circle_start_given = 4,
+    circle_end_given = 8,
+    circle_aspect_given = 16,
+};
 void graphics_circle(double x, double y, double radius, uint32_t colour, double start, double end,
                      double aspect, int32_t passed);
-// passed: bit 0 method, bit 1 colour.
+enum clear_passed : int32_t { clear_method_given = 1, clear_colour_given = 2 };
 void clear_screen(int32_t method, uint32_t colour, int32_t passed);
 
 // ---------------------------------------------------------------------------
@@ -338,7 +373,7 @@ void full_screen(int32_t mode, int32_t options);
 int32_t full_screen_function();  // 0 windowed, 1 stretched, 2 square pixels
 // mode 1 lets the user resize the window, 2 makes it follow the screen's size
 // again; scaling 0 off, 1 stretch, 2 smooth stretch.
-// passed: bit 0 mode given, bit 1 scaling given.
+enum resize_passed : int32_t { resize_mode_given = 1, resize_scaling_given = 2 };
 void resize_setting(int32_t mode, int32_t scaling, int32_t passed);
 // -1 once after each resize by the user (only while resizing is allowed).
 int32_t resize_event_function();
@@ -490,8 +525,14 @@ rt_string* spc_string(int32_t n);
 extern int32_t print_newline_length;
 extern int32_t print_file_number;
 extern int32_t printer_output;
-// LOCATE. flags: bit 0 row, bit 1 column, bit 2 cursor shown, bit 3 first
-// line, bit 4 last line given.
+// LOCATE.
+enum locate_flags : int32_t {
+    locate_row_given = 1,
+    locate_column_given = 2,
+    locate_cursor_given = 4,
+    locate_first_line_given = 8,
+    locate_last_line_given = 16,
+};
 void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_line,
             int32_t last_line, int32_t flags);
 int32_t cursor_row_of();           // CSRLIN
@@ -501,7 +542,12 @@ int32_t cursor_col_of(int32_t n);  // POS(n)
 int32_t screen_char(int32_t row, int32_t column, int32_t colour_flag, int32_t flag_given);
 // VIEW PRINT; flags 0 means without rows.
 void view_print(int32_t top, int32_t bottom, int32_t flags);
-// COLOR. flags: bit 0 foreground, bit 1 background, bit 2 border given.
+// COLOR.
+enum colour_flags : int32_t {
+    colour_foreground_given = 1,
+    colour_background_given = 2,
+    colour_border_given = 4,
+};
 void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int32_t flags);
 // kind 2: control characters print as their symbols; other kinds: they act.
 void control_chars_statement(int32_t kind);
@@ -520,7 +566,8 @@ void key_list();
 // Fonts
 // ---------------------------------------------------------------------------
 
-// flags: bit 0 image handle given (else the destination).
+// Without an image handle given, the destination.
+constexpr int32_t font_handle_given = 1;
 void set_font(int32_t font, int32_t handle, int32_t flags);
 // Without a font given: the destination's font.
 int32_t font_width_of(int32_t font, int32_t given);
@@ -528,7 +575,8 @@ int32_t font_height_of(int32_t font, int32_t given);
 // A font handle (32 and up), -1 when the font cannot be loaded, 0 on error.
 int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_t options_given);
 void free_font(int32_t font);
-// Text at a pixel position. flags: bit 0 STEP, bit 1 image handle given.
+// Text at a pixel position.
+enum print_at_flags : int32_t { print_at_step = 1, print_at_handle_given = 2 };
 void print_at(float x, float y, rt_string* text, int32_t handle, int32_t flags);
 
 // ---------------------------------------------------------------------------

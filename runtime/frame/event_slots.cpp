@@ -176,7 +176,7 @@ void switch_key_event(int32_t slot, int32_t action) {
 void arm_device_event(int32_t code, int32_t handler, int64_t value, int32_t device,
                       int32_t passed) {
     if (error_pending()) return;
-    int32_t index = device_slot_index(code, device, passed & 1);
+    int32_t index = device_slot_index(code, device, passed & arm_device_given);
     if (index == -2) return raise_error(error_code::illegal_function_call);
     if (index >= 0) arm_slot(device_event_slots[index], handler, value);
 }
@@ -184,11 +184,11 @@ void arm_device_event(int32_t code, int32_t handler, int64_t value, int32_t devi
 void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t passed) {
     if (error_pending()) return;
     if (action < action_on || action > action_stop) return raise_error(error_code::illegal_function_call);
-    if (!(passed & 1)) {
+    if (!(passed & switch_code_given)) {
         for (auto& s : device_event_slots) switch_slot(s, action);
         return;
     }
-    int32_t index = device_slot_index(code, device, passed & 2);
+    int32_t index = device_slot_index(code, device, passed & switch_device_given);
     if (index == -2) return raise_error(error_code::illegal_function_call);
     if (index >= 0) switch_slot(device_event_slots[index], action);
 }

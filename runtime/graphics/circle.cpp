@@ -318,8 +318,8 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     image_record* image = destination_image;
     if (image->is_text) return raise_error(error_code::illegal_function_call);
 
-    if (!(passed & 4)) start = 0;
-    if (!(passed & 8)) end = two_pi;
+    if (!(passed & circle_start_given)) start = 0;
+    if (!(passed & circle_end_given)) end = two_pi;
     // A negative angle (not −0) asks for a radius line at that angle.
     bool start_line = start < 0, end_line = end < 0;
     start = std::fabs(start);
@@ -333,7 +333,7 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     }
 
     graphics_state& g = image->gfx;
-    if (passed & 1) {
+    if (passed & circle_step) {
         x += g.gfx_x;
         y += g.gfx_y;
     }
@@ -359,7 +359,7 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     const double m = std::fabs(rx_point - cx_exact);
     double rx = m, ry = m;
 
-    const double a = (passed & 16) ? aspect : default_aspect(image->mode);
+    const double a = (passed & circle_aspect_given) ? aspect : default_aspect(image->mode);
     if (a >= 0) {
         if (a < 1) ry = a * ry;
         else if (a > 1) rx = rx / a;
@@ -371,7 +371,7 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
         cx_exact - rx - 0.5 > g.view_x2 || cy_exact - ry - 0.5 > g.view_y2)
         return;
 
-    if (!(passed & 2)) colour = static_cast<uint32_t>(image->foreground);
+    if (!(passed & circle_colour_given)) colour = static_cast<uint32_t>(image->foreground);
     image->draw_colour = static_cast<int32_t>(colour);
 
     if (start_line) radius_line(cx, cy, start, rx, ry, colour);

@@ -99,12 +99,12 @@ void clear_screen(int32_t method, uint32_t colour, int32_t passed) {
     if (error_pending()) return;
     image_record* image = destination_image;
     const bool is_32_bit = image->bytes_per_pixel == 4;
-    if (passed & 2) {
+    if (passed & clear_colour_given) {
         if (!is_32_bit && colour > image->colour_mask) return raise_error(error_code::illegal_function_call);
     } else {
         colour = image->background;
     }
-    if (!(passed & 1)) method = no_method;
+    if (!(passed & clear_method_given)) method = no_method;
     else if (method < 0 || method > 2) return raise_error(error_code::illegal_function_call);
 
     // The text cursor goes home with no line wrap held.

@@ -93,12 +93,12 @@ void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
     image_record* image = destination_image;
     // The fill and border are drawn by graphics routines; a text screen has no view.
     if (image->is_text) return raise_error(error_code::illegal_function_call);
-    const bool coordinates = passed & 1;
+    const bool coordinates = passed & view_coordinates_given;
     if (coordinates) {
         if (x1 < 0 || x1 >= image->width || x2 < 0 || x2 >= image->width || y1 < 0 ||
             y1 >= image->height || y2 < 0 || y2 >= image->height)
             return raise_error(error_code::illegal_function_call);
-    } else if (passed & (2 | 4 | 8)) {
+    } else if (passed & (view_screen_form | view_fill_given | view_border_given)) {
         return raise_error(error_code::illegal_function_call);
     }
 
@@ -110,7 +110,7 @@ void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
         g.view_y1 = std::min(y1, y2);
         g.view_x2 = std::max(x1, x2);
         g.view_y2 = std::max(y1, y2);
-        const bool screen_form = passed & 2;
+        const bool screen_form = passed & view_screen_form;
         g.view_origin_x = screen_form ? 0 : g.view_x1;
         g.view_origin_y = screen_form ? 0 : g.view_y1;
         if (g.coord_mode == 0) g.coord_mode = 1;
@@ -125,15 +125,15 @@ void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
     }
     if (g.coord_mode == 2) refit_window(g);
 
-    if (passed & 4) fill_box(g.world_x1, g.world_y1, g.world_x2, g.world_y2, fill_colour);
-    if (passed & 8) draw_view_border(image, border_colour);
+    if (passed & view_fill_given) fill_box(g.world_x1, g.world_y1, g.world_x2, g.world_y2, fill_colour);
+    if (passed & view_border_given) draw_view_border(image, border_colour);
 }
 
 void graphics_window(float x1, float y1, float x2, float y2, int32_t passed) {
     if (error_pending()) return;
     image_record* image = destination_image;
-    const bool coordinates = passed & 1;
-    const bool screen_form = passed & 2;
+    const bool coordinates = passed & window_coordinates_given;
+    const bool screen_form = passed & window_screen_form;
     if (image->is_text || (screen_form && !coordinates)) return raise_error(error_code::illegal_function_call);
     if (coordinates && (x1 == x2 || y1 == y2)) return raise_error(error_code::illegal_function_call);
 

@@ -14,8 +14,8 @@ void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int3
 
     // Relative points are added to the cursor in single precision; each point
     // becomes the cursor in turn.
-    if (passed & 1) {
-        if (passed & 4) {
+    if (passed & line_start_given) {
+        if (passed & line_start_step) {
             x1 = static_cast<float>(static_cast<ext>(g.gfx_x) + x1);
             y1 = static_cast<float>(static_cast<ext>(g.gfx_y) + y1);
         }
@@ -25,16 +25,16 @@ void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int3
         x1 = g.gfx_x;
         y1 = g.gfx_y;
     }
-    if (passed & 2) {
+    if (passed & line_end_step) {
         x2 = static_cast<float>(static_cast<ext>(g.gfx_x) + x2);
         y2 = static_cast<float>(static_cast<ext>(g.gfx_y) + y2);
     }
     g.gfx_x = x2;
     g.gfx_y = y2;
 
-    if (!(passed & 8)) colour = static_cast<uint32_t>(image->foreground);
+    if (!(passed & line_colour_given)) colour = static_cast<uint32_t>(image->foreground);
     image->draw_colour = static_cast<int32_t>(colour);
-    const uint32_t line_style = (passed & 16) ? static_cast<uint32_t>(style) : 0xFFFFu;
+    const uint32_t line_style = (passed & line_style_given) ? static_cast<uint32_t>(style) : 0xFFFFu;
 
     switch (box) {
         case 1:  // each side restarts the style; corners are drawn twice

@@ -14,13 +14,13 @@ void graphics_pset(float x, float y, uint32_t colour, int32_t passed) {
     if (image->is_text) return raise_error(error_code::illegal_function_call);
     graphics_state& g = image->gfx;
     using ext = long double;
-    if (passed & 1) {
+    if (passed & point_step) {
         x = static_cast<float>(static_cast<ext>(g.gfx_x) + x);
         y = static_cast<float>(static_cast<ext>(g.gfx_y) + y);
     }
     g.gfx_x = x;
     g.gfx_y = y;
-    if (!(passed & 2)) colour = static_cast<uint32_t>(image->foreground);
+    if (!(passed & point_colour_given)) colour = static_cast<uint32_t>(image->foreground);
     image->draw_colour = static_cast<int32_t>(colour);
 
     // Unlike map_point, the product-sum is rounded without narrowing to single.
@@ -42,7 +42,7 @@ void graphics_pset(float x, float y, uint32_t colour, int32_t passed) {
 
 void graphics_preset(float x, float y, uint32_t colour, int32_t passed) {
     if (error_pending()) return;
-    if (!(passed & 2)) colour = destination_image->background;
+    if (!(passed & point_colour_given)) colour = destination_image->background;
     graphics_pset(x, y, colour, passed | 2);
 }
 

@@ -165,11 +165,11 @@ void reset_text_view() {
 void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
                  int32_t visual_page, int32_t /*fifth*/, int32_t passed) {
     if (error_pending()) return;
-    if (!(passed == 1 && mode == 0)) startup_screen = 0;
+    if (!(passed == screen_mode_given && mode == 0)) startup_screen = 0;
 
-    const bool mode_given = passed & 1, active_given = passed & 4;
-    const bool visual_given = (passed & 8) || active_given;
-    if (active_given && !(passed & 8)) visual_page = active_page;
+    const bool mode_given = passed & screen_mode_given, active_given = passed & screen_active_page_given;
+    const bool visual_given = (passed & screen_visual_page_given) || active_given;
+    if (active_given && !(passed & screen_visual_page_given)) visual_page = active_page;
 
     // Validate everything before changing anything.
     bool layout = false;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t columns_given = 1, rows_given = 2;
 
 int32_t text_font_for(int32_t cols, int32_t rows) {
     const int32_t font = rows == 43 ? 14 : rows == 50 ? 8 : 16;
@@ -29,12 +28,12 @@ void request_text_screen(int32_t cols, int32_t rows, int32_t font) {
 // Mode 0 destination: a new text screen of the requested grid.
 void width_on_text(int32_t cols, int32_t rows, int32_t flags) {
     const image_record& r = *destination_image;
-    const int32_t c = (flags & columns_given) ? cols : r.width;
-    const int32_t n = (flags & rows_given) ? rows : r.height;
+    const int32_t c = (flags & width_columns_given) ? cols : r.width;
+    const int32_t n = (flags & width_rows_given) ? rows : r.height;
     int32_t font = n <= 42 ? 16 : n <= 49 ? 14 : 8;
     if (c <= 40) font += 1;
-    if (r.font == font && (!(flags & columns_given) || cols == r.width) &&
-        (!(flags & rows_given) || rows == r.height)) {
+    if (r.font == font && (!(flags & width_columns_given) || cols == r.width) &&
+        (!(flags & width_rows_given) || rows == r.height)) {
         return;
     }
     request_text_screen(c, n, font);
@@ -42,7 +41,7 @@ void width_on_text(int32_t cols, int32_t rows, int32_t flags) {
 
 // The font that gives a graphics image the requested grid, or 0 when none does.
 int32_t fitting_font(const image_record& r, int32_t cols, int32_t rows, int32_t flags) {
-    const bool c_given = flags & columns_given, r_given = flags & rows_given;
+    const bool c_given = flags & width_columns_given, r_given = flags & width_rows_given;
     switch (r.mode) {
         case 9:
         case 10:
@@ -67,16 +66,16 @@ int32_t fitting_font(const image_record& r, int32_t cols, int32_t rows, int32_t 
 void width_on_graphics(int32_t cols, int32_t rows, int32_t flags) {
     const int32_t font = fitting_font(*destination_image, cols, rows, flags);
     if (font == 0) {
-        const bool cols_ok = !(flags & columns_given) || cols == 40 || cols == 80;
-        const bool rows_ok = !(flags & rows_given) || rows == 25 || rows == 43 || rows == 50;
+        const bool cols_ok = !(flags & width_columns_given) || cols == 40 || cols == 80;
+        const bool rows_ok = !(flags & width_rows_given) || rows == 25 || rows == 43 || rows == 50;
         if (!cols_ok || !rows_ok) {
             raise_error(error_code::illegal_function_call);
             return;
         }
-        if ((flags & 3) == 3) {
+        if ((flags & (width_columns_given | width_rows_given)) == (width_columns_given | width_rows_given)) {
             request_text_screen(cols, rows, text_font_for(cols, rows));
         } else {
-            if (flags & columns_given) pending_text_cols = cols;
+            if (flags & width_columns_given) pending_text_cols = cols;
             else pending_text_rows = rows;
             screen_mode(0, 0, 0, 0, 0, 1);
         }
@@ -111,8 +110,8 @@ void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
     image_record* r = destination_image;
     const int32_t cell_width = std::max(font_width(r->font), 1);
     const int32_t cell_height = font_height(r->font);
-    const int64_t width = (flags & columns_given) ? static_cast<int64_t>(cols) * cell_width : r->width;
-    const int64_t height = (flags & rows_given) ? static_cast<int64_t>(rows) * cell_height : r->height;
+    const int64_t width = (flags & width_columns_given) ? static_cast<int64_t>(cols) * cell_width : r->width;
+    const int64_t height = (flags & width_rows_given) ? static_cast<int64_t>(rows) * cell_height : r->height;
     if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) {
         raise_error(error_code::illegal_function_call);
         return;
@@ -148,7 +147,7 @@ void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
 void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags) {
     if (error_pending()) return;
     if (device != 0) {
-        if (device == 2 && flags == columns_given && columns >= 1 && columns <= 255) {
+        if (device == 2 && flags == width_columns_given && columns >= 1 && columns <= 255) {
             printer_width = columns;
         } else {
             raise_error(error_code::illegal_function_call);
@@ -156,15 +155,15 @@ void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags) {
         return;
     }
     startup_screen = 0;
-    if ((flags & 3) == 0 || ((flags & columns_given) && columns < 1) ||
-        ((flags & rows_given) && rows < 1)) {
+    if ((flags & (width_columns_given | width_rows_given)) == 0 || ((flags & width_columns_given) && columns < 1) ||
+        ((flags & width_rows_given) && rows < 1)) {
         raise_error(error_code::illegal_function_call);
         return;
     }
     const int32_t mode = destination_image->mode;
     if (mode == 0) {
         // The record holds the grid in 16 bits.
-        if (((flags & columns_given) && columns > 0xFFFF) || ((flags & rows_given) && rows > 0xFFFF)) {
+        if (((flags & width_columns_given) && columns > 0xFFFF) || ((flags & width_rows_given) && rows > 0xFFFF)) {
             raise_error(error_code::illegal_function_call);
             return;
         }
@@ -179,7 +178,7 @@ void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags) {
 void reset_screen() {
     if (error_pending()) return;
     screen_mode(0, 0, 0, 0, 0, 1 | 4 | 8);
-    text_width(0, 80, 25, columns_given | rows_given);
+    text_width(0, 80, 25, width_columns_given | width_rows_given);
     load_default_palette(destination_image);
     destination_image->foreground = 7;
     destination_image->background = 0;

@@ -49,10 +49,10 @@ int32_t blend_state(int32_t handle, int32_t given) {
 
 void set_clear_colour(uint32_t colour, int32_t handle, int32_t flags) {
     if (error_pending()) return;
-    image_record* r = target_image(handle, flags & 4);
+    image_record* r = target_image(handle, flags & transparent_handle_given);
     if (r == nullptr) return;
-    const bool no_colour_form = (flags & 3) == 1;
-    const bool colour_form = (flags & 3) == 2;
+    const bool no_colour_form = (flags & (transparent_none_form | transparent_colour_given)) == transparent_none_form;
+    const bool colour_form = (flags & (transparent_none_form | transparent_colour_given)) == transparent_colour_given;
     if (r->is_text) {
         if (!no_colour_form) raise_error(error_code::illegal_function_call);
     } else if (r->palette != nullptr) {
@@ -82,14 +82,15 @@ int32_t clear_colour_of(int32_t handle, int32_t given) {
 
 void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t handle, int32_t flags) {
     if (error_pending()) return;
-    image_record* r = target_image(handle, flags & 2);
+    image_record* r = target_image(handle, flags & alpha_handle_given);
     if (r == nullptr) return;
     if (!is_32_bit(*r) || alpha < 0 || alpha > 255) {
         raise_error(error_code::illegal_function_call);
         return;
     }
     const uint32_t new_alpha = static_cast<uint32_t>(alpha) << 24;
-    const bool first = flags & 1, range = first && (flags & 4) && colour2 != colour1;
+    const bool first = flags & alpha_colour1_given,
+               range = first && (flags & alpha_colour2_given) && colour2 != colour1;
     uint32_t* p = pixels32(*r);
     for (size_t i = 0, n = pixel_count(*r); i < n; ++i) {
         bool change;

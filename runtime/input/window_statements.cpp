@@ -175,11 +175,11 @@ void full_screen_cycle() {
 
 void resize_setting(int32_t mode, int32_t scaling, int32_t passed) {
     if (error_pending()) return;
-    if (passed & 1) {
+    if (passed & resize_mode_given) {
         if (mode == 1) window_follows_frame.store(0, std::memory_order_relaxed);
         if (mode == 2) window_follows_frame.store(1, std::memory_order_relaxed);
     }
-    resize_mode.store((passed & 2) ? scaling : 0, std::memory_order_relaxed);
+    resize_mode.store((passed & resize_scaling_given) ? scaling : 0, std::memory_order_relaxed);
 }
 
 int32_t resize_event_function() {

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t foreground_given = 1, background_given = 2, border_given = 4;
 constexpr uint32_t any = UINT32_MAX;
 
 // Highest accepted foreground and background per mode.
@@ -94,10 +93,10 @@ void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int3
     image_record& image = *destination_image;
     colour_limits limits;
     if (!limits_of(image.mode, limits)) return raise_error(error_code::illegal_function_call);
-    const bool f_given = flags & foreground_given, b_given = flags & background_given;
+    const bool f_given = flags & colour_foreground_given, b_given = flags & colour_background_given;
     if ((f_given && foreground > limits.foreground) ||
         (b_given && background > limits.background) ||
-        ((flags & border_given) && image.mode != 0)) {
+        ((flags & colour_border_given) && image.mode != 0)) {
         return raise_error(error_code::illegal_function_call);
     }
     if (f_given) {

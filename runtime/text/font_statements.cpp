@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t handle_given = 1;
 constexpr int32_t largest_size = 2048;
 
 bool is_built_in_font(int32_t f) {
@@ -116,7 +115,7 @@ bool font_in_use(int32_t f) {
 
 void set_font(int32_t font, int32_t handle, int32_t flags) {
     if (error_pending()) return;
-    const int32_t slot = target_slot(handle, flags & handle_given);
+    const int32_t slot = target_slot(handle, flags & font_handle_given);
     if (slot == 0) return;
     if (!is_built_in_font(font) && !is_loaded_font(font)) {
         raise_error(error_code::invalid_handle);

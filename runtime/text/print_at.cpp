@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t step_form = 1, handle_given = 2;
-constexpr int32_t row_and_column = 3;  // locate's flags: row and column given
 
 // Truncated toward zero; values beyond the 32-bit range become its ends.
 int32_t truncated(float v) {
@@ -30,9 +28,9 @@ int32_t rounded(float v) {
 void print_on_text_image(float x, float y, rt_string* text) {
     const int32_t row = cursor_row_of();
     const int32_t column = cursor_col_of(0);
-    locate(truncated(y), truncated(x), 0, 0, 0, row_and_column);
+    locate(truncated(y), truncated(x), 0, 0, 0, (locate_row_given | locate_column_given));
     print_string(text, 0);
-    locate(row, column, 0, 0, 0, row_and_column);
+    locate(row, column, 0, 0, 0, (locate_row_given | locate_column_given));
 }
 
 void draw_built_in(const image_record& r, const rt_string& text, int32_t px, int32_t py) {
@@ -102,7 +100,7 @@ void print_at(float x, float y, rt_string* text, int32_t handle, int32_t flags) 
         if (text->temporary) string_free(text);
         return;
     }
-    const int32_t slot = target_slot(handle, flags & handle_given);
+    const int32_t slot = target_slot(handle, flags & print_at_handle_given);
     if (slot == 0 || text->length == 0) {
         if (text->temporary) string_free(text);
         return;
@@ -112,6 +110,6 @@ void print_at(float x, float y, rt_string* text, int32_t handle, int32_t flags) 
         print_on_text_image(x, y, text);  // print_string frees the text
         return;
     }
-    print_on_graphics_image(r, x, y, *text, flags & step_form);
+    print_on_graphics_image(r, x, y, *text, flags & print_at_step);
     if (text->temporary) string_free(text);
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t row_given = 1, column_given = 2, shown_given = 4, first_given = 8,
-                  last_given = 16;
 constexpr int32_t tall_startup_rows = 50;
 constexpr size_t startup_text_bytes = 80 * 25 * 2;
 
@@ -41,7 +39,7 @@ void for_each_cursor_owner(Change change) {
 void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_line,
             int32_t last_line, int32_t flags) {
     if (error_pending()) return;
-    const bool has_row = flags & row_given, has_column = flags & column_given;
+    const bool has_row = flags & locate_row_given, has_column = flags & locate_column_given;
     if (has_row) {
         if (row < destination_image->text_top) return raise_error(error_code::illegal_function_call);
         if (row != text_grid_rows(*destination_image) && row > destination_image->text_bottom) {
@@ -58,9 +56,9 @@ void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_lin
     }
     image_record& image = *destination_image;
     const bool bad_column = has_column && (column < 1 || column > text_grid_columns(image));
-    const bool bad_shown = (flags & shown_given) && (cursor_shown < 0 || cursor_shown > 1);
-    const bool bad_first = (flags & first_given) && (first_line < 0 || first_line > 31);
-    const bool bad_last = (flags & last_given) && (last_line < 0 || last_line > 31);
+    const bool bad_shown = (flags & locate_cursor_given) && (cursor_shown < 0 || cursor_shown > 1);
+    const bool bad_first = (flags & locate_first_line_given) && (first_line < 0 || first_line > 31);
+    const bool bad_last = (flags & locate_last_line_given) && (last_line < 0 || last_line > 31);
     if (bad_column || bad_shown || bad_first || bad_last) return raise_error(error_code::illegal_function_call);
 
     if (has_row) {
@@ -73,15 +71,15 @@ void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_lin
     }
     if (!has_row && !has_column && image.wrap_state != 0) image.wrap_state = 2;
 
-    if (flags & shown_given) {
+    if (flags & locate_cursor_given) {
         const uint8_t shown = cursor_shown != 0;
         for_each_cursor_owner([shown](image_record& r) { r.cursor_shown = shown; });
     }
-    if (flags & (first_given | last_given)) {
+    if (flags & (locate_first_line_given | locate_last_line_given)) {
         const uint8_t first =
-            (flags & first_given) ? static_cast<uint8_t>(first_line) : image.cursor_first_line;
+            (flags & locate_first_line_given) ? static_cast<uint8_t>(first_line) : image.cursor_first_line;
         const uint8_t last =
-            (flags & last_given) ? static_cast<uint8_t>(last_line) : image.cursor_last_line;
+            (flags & locate_last_line_given) ? static_cast<uint8_t>(last_line) : image.cursor_last_line;
         for_each_cursor_owner([first, last](image_record& r) {
             r.cursor_first_line = first;
             r.cursor_last_line = last;

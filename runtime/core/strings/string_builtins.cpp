@@ -123,7 +123,7 @@ rt_string* string_mid(rt_string* s, int32_t start, int32_t n, int32_t passed) {
     if (error_pending()) return empty_temporary();
     const int64_t length = s->length;
     int64_t first = start;
-    if (passed & 1) {
+    if (passed & string_optional_given) {
         int64_t count = n;
         if (first <= 0) {
             count -= 1 - first;
@@ -140,7 +140,7 @@ rt_string* string_mid(rt_string* s, int32_t start, int32_t n, int32_t passed) {
 void string_mid_statement(rt_string* dest, int32_t start, int32_t n, rt_string* src,
                           int32_t passed) {
     if (error_pending() || dest == shared_empty_string) return;
-    int64_t count = (passed & 1) ? n : src->length;
+    int64_t count = (passed & string_optional_given) ? n : src->length;
     int64_t first = start;
     int64_t skipped = 0;  // leading bytes of src left out
     if (first <= 0) {
@@ -179,7 +179,7 @@ int32_t string_instr(int32_t start, rt_string* s, rt_string* pattern, int32_t pa
     if (error_pending()) return 0;
     const int64_t length = s->length;
     const int64_t pattern_length = pattern->length;
-    int64_t first = (passed & 1) ? start : 1;
+    int64_t first = (passed & string_optional_given) ? start : 1;
     if (length == 0) return 0;
     if (first <= 0) {
         if (pattern_length == 0) return 0;
