@@ -257,18 +257,22 @@ bool new_slot_ready() {
     return false;
 }
 
-void render() {
-    // 2-3. The newest ready slot, else the one shown. The producer may
-    // reclaim a ready slot at any moment, so a slot is taken by exchanging
-    // its state, and pixels are read only once that succeeded.
-    software_frame* shown = nullptr;
-    software_frame* best = nullptr;
+// The slot to show: the newest ready one, taken for showing, else the one
+// shown already (null when nothing was produced yet). The producer may
+// reclaim a ready slot at any moment, so a slot is taken by exchanging its
+// state, and its pixels are read only once that succeeded.
+struct slot_to_show {
+    software_frame* slot;
+    bool is_new;
+};
+
+slot_to_show take_newest_slot() {
     for (;;) {
-        shown = nullptr;
+        software_frame* shown = nullptr;
         for (auto& slot : software_frames)
             if (slot.state.load(std::memory_order_acquire) == frame_shown) shown = &slot;
         const int64_t shown_order = shown ? shown->order.load(std::memory_order_relaxed) : 0;
-        best = nullptr;
+        software_frame* best = nullptr;
         int64_t best_order = 0;
         for (auto& slot : software_frames) {
             if (slot.state.load(std::memory_order_acquire) != frame_ready) continue;
@@ -278,44 +282,36 @@ void render() {
                 best_order = order;
             }
         }
-        if (!best) break;
+        if (!best) return {shown, false};
         int32_t expected = frame_ready;
         if (best->state.compare_exchange_strong(expected, frame_shown, std::memory_order_acquire))
-            break;
+            return {best, true};
     }
-    const bool new_slot = best != nullptr;
-    if (!best) best = shown;
-    if (!best) return;  // nothing produced yet
+}
 
-    // Superseded slots go back to the producer.
-    if (new_slot) {
-        const int64_t best_order = best->order.load(std::memory_order_relaxed);
-        for (auto& slot : software_frames) {
-            if (&slot == best) continue;
-            int32_t seen = slot.state.load(std::memory_order_acquire);
-            if ((seen == frame_ready || seen == frame_shown) &&
-                slot.order.load(std::memory_order_relaxed) < best_order)
-                slot.state.compare_exchange_strong(seen, frame_free, std::memory_order_release,
-                                                   std::memory_order_relaxed);
-        }
+// Slots older than the one now shown go back to the producer.
+void retire_superseded_slots(const software_frame& shown) {
+    const int64_t shown_order = shown.order.load(std::memory_order_relaxed);
+    for (auto& slot : software_frames) {
+        if (&slot == &shown) continue;
+        int32_t seen = slot.state.load(std::memory_order_acquire);
+        if ((seen == frame_ready || seen == frame_shown) &&
+            slot.order.load(std::memory_order_relaxed) < shown_order)
+            slot.state.compare_exchange_strong(seen, frame_free, std::memory_order_release,
+                                               std::memory_order_relaxed);
     }
+}
 
-    // 4. Nothing new: no new slot, no window, layer or full-screen change, and
-    // no hardware commands for a newer frame number. A frame number closed
-    // without any of these would draw the same picture again.
-    const int64_t frame_number = latest_frame_order.load(std::memory_order_acquire);
-    const uint64_t command_count = hgc_queued_count.load(std::memory_order_acquire);
-    if (!new_slot && !news_without_a_new_slot(frame_number, command_count)) return;
-
-    // 5-7. The window follows the frame, and full-screen changes.
-    const size2 content{best->width, best->height};
+// Where the frame lands in the window: the window first follows the frame's
+// size (unless full screen is on or asked for) and takes a full-screen
+// request; the mapping is then published for the mouse and applied to GL.
+view_mapping place_frame(size2 content) {
     state.window_changed = false;
     if (fullscreen_mode.load(std::memory_order_relaxed) == 0 &&
         fullscreen_request.load(std::memory_order_relaxed) == -1)
         follow_frame_size(content);
     apply_fullscreen_request(content);
 
-    // 8. Where the frame lands.
     view_settings settings;
     settings.fullscreen_mode = fullscreen_mode.load(std::memory_order_relaxed);
     settings.fullscreen_smooth = fullscreen_smooth.load(std::memory_order_relaxed);
@@ -324,15 +320,37 @@ void render() {
         content.width, content.height, state.window.width, state.window.height, settings);
     publish_mapping(mapping);
     set_window_geometry(state.window.width, state.window.height, mapping);
+    return mapping;
+}
 
-    // 9-10. Draw and show.
-    draw_layers(*best, new_slot, frame_number, content, mapping);
+// What the last render showed, for telling later whether anything changed.
+void note_rendered(int64_t frame_number, uint64_t command_count) {
     state.rendered_frame_order = frame_number;
     state.last_render_took_commands = command_count != state.rendered_command_count;
     state.rendered_command_count = command_count;
     state.window_damaged = false;
     for (int32_t layer = 1; layer <= 4; ++layer)
         state.rendered_display_order[layer] = display_order[layer].load(std::memory_order_relaxed);
+}
+
+void render() {
+    const slot_to_show taken = take_newest_slot();
+    if (!taken.slot) return;  // nothing produced yet
+    if (taken.is_new) retire_superseded_slots(*taken.slot);
+
+    // Without a new slot, a frame number that closed without hardware
+    // commands, a window, layer or full-screen change or an exposed part
+    // would draw the same picture again.
+    const int64_t frame_number = latest_frame_order.load(std::memory_order_acquire);
+    const uint64_t command_count = hgc_queued_count.load(std::memory_order_acquire);
+    if (!taken.is_new && !news_without_a_new_slot(frame_number, command_count)) return;
+
+    const software_frame& frame = *taken.slot;
+    const size2 content{frame.width, frame.height};
+    const view_mapping mapping = place_frame(content);
+    draw_layers(frame, taken.is_new, frame_number, content, mapping);
+    note_rendered(frame_number, command_count);
+    // While paused the picture is drawn but not shown.
     if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
 }
 

@@ -124,70 +124,85 @@ std::string directory_of_executable(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void init_runtime_state(int argc, char** argv) {
-    // 1. The presenter's state and its OpenGL state cache.
+namespace {
+
+// The display pipeline's own state and the translation's window options: the
+// presenter with its cache of OpenGL state (nothing set yet), three free frame
+// slots, the hardware image and command lists, and a hidden start. Nothing
+// here depends on anything else, and everything after it may draw.
+void init_display_state() {
     reset_presenter();
-    // 2. The three display-frame slots are free.
     init_software_frames();
-    // 3. The resize options of the translation.
     if (resizable_option) window_follows_frame.store(0);
     if (resize_mode_option) resize_mode.store(resize_mode_option);
-    // 4. The hardware image and command lists.
     init_hardware_lists();
-    // 4-5. Still to come: the mouse-queue and network lists, and the default
-    //      mouse queue of their owners.
-    // 6. Hidden start.
+    // Still to come: the mouse-queue and network lists, and the default mouse queue.
     if (start_hidden_option) screen_hidden.store(1);
-    // 7. Still to come: console ownership (text console).
-    // 8. The ON KEY table's key codes.
+    // Still to come: console ownership (text console).
+}
+
+// The tables the program's statements index: the ON KEY key codes, timer
+// slot 0, the built-in fonts' metrics and the image table with its two
+// reserved slots. Images and text below need the last two.
+void init_tables() {
     init_key_event_codes();
-    // 9. Timer slot 0.
     init_timer_slots();
-    // 10. Still to come: environment count.
-    // 11. Metrics of the built-in fonts.
+    // Still to come: the environment count.
     init_font_metrics();
-    // 12. An empty image table with slots 0 and 1 reserved.
     init_image_table();
-    // 13-14. Still to come: machine-code registers and file-output spaces.
-    // 14. The keyboard data port answers 0x81 until a key arrives.
+}
+
+// The program's memory: the keyboard data port's first answer, variable
+// storage, the emulated low memory, and the low string area inside its
+// default data segment with the two permanent strings (the shared empty
+// string and a space) that every later string operation may hand out.
+void init_memory() {
+    // Still to come: the machine-code emulation's registers and the file-output spaces.
     init_keyboard_port();
-    // 15. Variable storage.
     init_variable_arena();
-    // 16. Emulated low memory.
     std::memset(low_memory, 0, low_memory_size);
-    // 17-18. The low string area inside the default data segment, and its two
-    //        permanent strings (the shared empty string and a space).
     init_low_string_area();
-    // 19-21. Directories: the one we were started in, then the executable's.
+}
+
+// What the process was started with: the directory it was started in, then
+// the executable's own directory made current, and the command string and
+// arguments. These are strings, so the string areas must exist.
+void init_process_context(int argc, char** argv) {
     startup_directory = permanent_string(current_directory());
-    const std::string own_directory = directory_of_executable(executable_path());
-    change_directory(own_directory);
+    change_directory(directory_of_executable(executable_path()));
     program_directory = permanent_string(current_directory());
-    // 22. Still to come: the machine-code emulation's message template.
-    // 23-24. The command string and the arguments.
+    // Still to come: the machine-code emulation's message template.
     command_line = join_arguments(argc, argv);
     argument_count = argc;
     argument_vector = argv;
-    // 25. Time base.
+}
+
+// The clock and the keyboard as they are at start: the time base of TIMER
+// and the BIOS ticks, then the lock and modifier keys already on or held
+// (their states and presses, the status bytes, and no key hits for them),
+// and an empty emulated BIOS keyboard buffer, which the presses must not
+// fill.
+void init_time_and_keys() {
     init_time_base();
-    // 26-27. Lock and modifier keys already on or held: their states and
-    //        presses, the refreshed status bytes, and no key hits for them.
     keyboard_startup(read_lock_key_state());
-    // 28. The emulated BIOS keyboard buffer is empty.
     low_memory_put_word(bios_keyboard_head, 0x001E);
     low_memory_put_word(bios_keyboard_tail, 0x001E);
-    // 29. The default VGA and EGA palettes.
+}
+
+// Palettes, then the screen: the default VGA and EGA palettes and the mode
+// 10 colour table, SCREEN 0 (which takes its colours from them) as the
+// start-up screen, and the two built-in 32-bit images. The built-in glyphs
+// never change, so text is drawn straight from their constant tables.
+void init_images_and_text() {
     init_palettes();
-    // 30. The mode 10 / monochrome colour table of the frame producer.
     init_mode10_colour_pairs();
-    // 31. The built-in fonts' glyphs: nothing ever changes them, so text is
-    // drawn straight from their constant tables (glyph_tables) without a copy.
-    // 32. SCREEN 0; the text screen counts as the start-up screen.
     init_screen();
-    // 33. Still to come: the console image (text console).
-    // 34. The two built-in 32-bit images.
+    // Still to come: the console image (text console).
     create_builtin_images();
-    // 35. Input devices: the keyboard and the mouse.
+}
+
+// The input devices: the keyboard and the mouse.
+void init_input_devices() {
     device_table[1] = input_device{};
     device_table[1].in_use = 1;
     device_table[1].type = device_type_keyboard;
@@ -205,6 +220,18 @@ void init_runtime_state(int argc, char** argv) {
     // Still to come: each device completed by the device set-up (mouse and devices).
     device_count = 2;
     controller_device_count = count_controller_devices();
+}
+
+}  // namespace
+
+void init_runtime_state(int argc, char** argv) {
+    init_display_state();
+    init_tables();
+    init_memory();
+    init_process_context(argc, argv);
+    init_time_and_keys();
+    init_images_and_text();
+    init_input_devices();
 }
 
 int runtime_start(int argc, char** argv) {
@@ -227,16 +254,15 @@ int runtime_start(int argc, char** argv) {
     // Ctrl+C, kill and a closed terminal end the program as the window would.
     catch_stop_signals();
 
-    // 36-39. Worker threads.
-    // 38. The display-handshake flag, set before the program thread starts:
-    //     a screen change that found it clear could otherwise still be under
-    //     way when the housekeeping thread makes its first frame.
+    // The worker threads. The display handshake is on before the program
+    // thread starts: a screen change that found it off could otherwise still
+    // be under way when the housekeeping thread makes its first frame.
     display_pipeline_started.store(1, std::memory_order_release);
     worker_threads_started.store(1, std::memory_order_release);
     start_thread(program_thread, "program", runtime_thread::program);
     start_thread(timer_thread, "timer", runtime_thread::timer);
     start_thread(housekeeping_loop, "housekeeping", runtime_thread::housekeeping);
 
-    // 40-49. The window and its event loop.
+    // This thread becomes the window thread: the window and its event loop.
     run_window_thread(argc, argv);
 }

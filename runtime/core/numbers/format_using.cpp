@@ -140,143 +140,199 @@ int64_t decimal_width(int64_t v) {
     return n;
 }
 
-// Lays out one numeric field and appends it to `out`.
+// How a numeric field lays out one number: the places and digits it shows,
+// where its sign goes, and whether it overflowed (shown with a leading %).
+struct field_layout {
+    int64_t integer_places, fraction_digits;
+    int64_t width;  // fixed form: integer places with separators counted
+    bool point;
+    bool overflowed = false;
+    bool sign_takes_place = false;  // fixed form: a minus sign in the integer places
+    bool sign_reserved = false;     // exponent form: a place kept for the sign
+    char reserved_text;             // what that place shows
+    const char* digits;             // the number's digits, from the first one shown
+    int64_t count;
+    int64_t integer_digits;  // digits before the point (negative: zeros after it)
+    int64_t shown_exponent = 0, exponent_width = 0;
+};
+
+// The places of the field for this number. A field without a sign of its own
+// gives a minus sign an integer place (fixed form), or always keeps one for
+// the sign (exponent form), giving up a fraction digit when no integer place
+// is left; thousands separators take one integer place in four; a lone
+// integer digit 0 counts as part of the fraction when there are no integer
+// places. Then, in exponent form, an unneeded sign place goes back to the
+// digits and the exponent is worked out; in fixed form, integer digits
+// beyond the field widen it.
+field_layout lay_out(const numeric_field& field, const using_digits& number) {
+    field_layout l{};
+    l.integer_places = field.integer_places;
+    l.fraction_digits = field.fraction_digits;
+    l.point = field.point;
+    l.reserved_text = number.negative ? '-' : ' ';
+    const bool has_exponent = field.exponent_digits != 0;
+    const bool has_sign = field.leading_sign || field.trailing_sign != 0;
+
+    if (!has_exponent) {
+        if (number.negative && !has_sign) {
+            l.sign_takes_place = true;
+            --l.integer_places;
+        }
+    } else if (!has_sign) {
+        l.sign_reserved = true;
+        if (--l.integer_places == -1) {
+            l.integer_places = 0;
+            if (l.fraction_digits > 0 && --l.fraction_digits == 0) {
+                l.point = false;
+                l.integer_places = 1;
+            }
+        }
+    }
+    l.width = l.integer_places;
+    if (!has_exponent && field.thousands) l.integer_places -= l.integer_places / 4;
+
+    l.digits = number.digits;
+    l.count = number.count;
+    l.integer_digits = l.count + number.exponent;
+    if (l.integer_places == 0 && l.integer_digits == 1 && l.count > 0 && l.digits[0] == '0') {
+        ++l.digits;
+        --l.count;
+        l.integer_digits = 0;
+    }
+
+    if (has_exponent) {
+        l.exponent_width = field.exponent_digits;
+        if (l.sign_reserved && !number.negative && l.integer_places < 1) {
+            l.sign_reserved = false;
+            if (++l.integer_places == 1 && l.fraction_digits > 0) {
+                l.integer_places = 0;
+                l.sign_reserved = true;
+                l.reserved_text = '0';
+            }
+        }
+        if (l.integer_places == 0 && l.fraction_digits == 0) {
+            l.integer_places = 1;
+            l.overflowed = true;
+        }
+        l.shown_exponent = (l.count + number.exponent - 1) - (l.integer_places - 1);
+        if (decimal_width(l.shown_exponent) > l.exponent_width) {
+            l.overflowed = true;
+            l.exponent_width = decimal_width(l.shown_exponent);
+        }
+    } else {
+        const int64_t needed = std::max<int64_t>(l.integer_digits, 0);
+        if (needed > l.integer_places) {
+            l.integer_places = needed;
+            l.overflowed = true;
+            l.width = field.thousands ? l.integer_places + (l.integer_places - 1) / 3 : l.integer_places;
+        }
+    }
+    return l;
+}
+
+// Hands out the layout's digits in order, and "0" past the last one.
+class digit_reader {
+  public:
+    explicit digit_reader(const field_layout& l) : digits_(l.digits), count_(l.count) {}
+    char next() { return cursor_ < count_ ? digits_[cursor_++] : (++cursor_, '0'); }
+    // The first digit not shown, when there is one.
+    bool next_exists() const { return cursor_ < count_; }
+    char peek() const { return digits_[cursor_]; }
+    int64_t position() const { return cursor_; }
+
+  private:
+    const char* digits_;
+    int64_t count_;
+    int64_t cursor_ = 0;
+};
+
+// The exponent form up to its digits: "$", the sign place, the integer
+// places, the point and the fraction digits.
+void emit_exponent_digits(const numeric_field& field, const field_layout& l, digit_reader& digits,
+                          std::string& out) {
+    if (field.dollar) out += '$';
+    if (l.sign_reserved) out += l.reserved_text;
+    for (int64_t i = 0; i < l.integer_places; ++i) out += digits.next();
+    if (l.point) out += '.';
+    for (int64_t i = 0; i < l.fraction_digits; ++i) out += digits.next();
+}
+
+// The fixed form: fill ("*" or spaces), the minus sign when it took a place,
+// "$", a 0 before the point when there are no integer digits, the integer
+// digits with their separators, the point, and the fraction digits after
+// the zeros that lead it.
+void emit_fixed_digits(const numeric_field& field, const field_layout& l, digit_reader& digits,
+                       std::string& out) {
+    const int64_t n = std::max<int64_t>(l.integer_digits, 0);
+    const int64_t places = field.thousands && n > 0 ? n + (n - 1) / 3 : n;
+    const int64_t leading_zeros = std::max<int64_t>(-l.integer_digits, 0);
+    int64_t fill = l.width - places;
+    const bool zero_before_point = places == 0 && fill > 0;
+    if (zero_before_point) --fill;
+    if (fill > 0) out.append(static_cast<size_t>(fill), field.asterisk_fill ? '*' : ' ');
+    if (l.sign_takes_place) out += '-';
+    if (field.dollar) out += '$';
+    if (zero_before_point) out += '0';
+    for (int64_t left = places; left > 0; --left)
+        out += field.thousands && left % 4 == 0 ? ',' : digits.next();
+    if (l.point) out += '.';
+    for (int64_t i = 0; i < l.fraction_digits; ++i)
+        out += i < leading_zeros ? '0' : digits.next();
+}
+
+// Adds one to the digits before `position` (the first digit not shown),
+// carrying leftwards; a carry out of the first digit adds a new leading digit
+// in the spare byte before them.
+void round_up_before(using_digits& number, const field_layout& l, int64_t position) {
+    char* d = const_cast<char*>(l.digits);
+    int64_t i = position - 1;
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
+    if (i >= 0) {
+        ++d[i];
+        return;
+    }
+    d[-1] = '1';
+    const char* end = number.digits + number.count;
+    number.digits = std::min(number.digits, d - 1);
+    number.count = end - number.digits;
+}
+
+// The exponent: its letter, sign and digits, zero-padded to the field's width.
+void emit_exponent(const field_layout& l, char letter, std::string& out) {
+    out += letter;
+    out += l.shown_exponent < 0 ? '-' : '+';
+    const int64_t w = decimal_width(l.shown_exponent);
+    if (l.exponent_width > w) out.append(static_cast<size_t>(l.exponent_width - w), '0');
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text,
+                                 l.shown_exponent < 0 ? -l.shown_exponent : l.shown_exponent);
+    out.append(text, r.ptr);
+}
+
+// Lays out one numeric field and appends it to `out`. The field rounds once,
+// at the first digit it does not show; a carry can change the layout (one
+// more integer digit, a larger exponent), so the field is then laid out again.
 void format_field(const numeric_field& field, using_digits& number, std::string& out) {
     const size_t field_start = out.size();
+    const bool has_exponent = field.exponent_digits != 0;
     bool rounded = false;
     for (;;) {
         out.resize(field_start);
-        int64_t integer_places = field.integer_places;
-        int64_t fraction_digits = field.fraction_digits;
-        bool point = field.point;
-        bool overflowed = false;
-        const bool has_exponent = field.exponent_digits != 0;
-        const bool has_sign = field.leading_sign || field.trailing_sign != 0;
-        bool sign_takes_place = false;  // fixed form: a minus sign in the integer places
-        bool sign_reserved = false;     // exponent form: a place kept for the sign
-        char reserved_text = number.negative ? '-' : ' ';
-
-        // 1. A place for the sign.
-        if (!has_exponent) {
-            if (number.negative && !has_sign) {
-                sign_takes_place = true;
-                --integer_places;
-            }
-        } else if (!has_sign) {
-            sign_reserved = true;
-            if (--integer_places == -1) {
-                integer_places = 0;
-                if (fraction_digits > 0 && --fraction_digits == 0) {
-                    point = false;
-                    integer_places = 1;
-                }
-            }
-        }
-        // 2. Thousands separators take one place in four.
-        int64_t width = integer_places;
-        if (!has_exponent && field.thousands) integer_places -= integer_places / 4;
-
-        // 3. A lone integer digit 0 counts as part of the fraction when the
-        // field has no integer places.
-        const char* digits = number.digits;
-        int64_t count = number.count;
-        int64_t integer_digits = count + number.exponent;
-        if (integer_places == 0 && integer_digits == 1 && count > 0 && digits[0] == '0') {
-            ++digits;
-            --count;
-            integer_digits = 0;
-        }
-        int64_t cursor = 0;
-        auto next_digit = [&]() -> char { return cursor < count ? digits[cursor++] : (++cursor, '0'); };
-
-        int64_t shown_exponent = 0;
-        int64_t exponent_width = field.exponent_digits;
-        if (has_exponent) {
-            // 4. Give an unneeded sign place back to the digits.
-            if (sign_reserved && !number.negative && integer_places < 1) {
-                sign_reserved = false;
-                if (++integer_places == 1 && fraction_digits > 0) {
-                    integer_places = 0;
-                    sign_reserved = true;
-                    reserved_text = '0';
-                }
-            }
-            if (integer_places == 0 && fraction_digits == 0) {
-                integer_places = 1;
-                overflowed = true;
-            }
-            shown_exponent = (count + number.exponent - 1) - (integer_places - 1);
-            if (decimal_width(shown_exponent) > exponent_width) {
-                overflowed = true;
-                exponent_width = decimal_width(shown_exponent);
-            }
-        } else {
-            // 5. Integer digits beyond the field widen it.
-            const int64_t needed = std::max<int64_t>(integer_digits, 0);
-            if (needed > integer_places) {
-                integer_places = needed;
-                overflowed = true;
-                width = field.thousands ? integer_places + (integer_places - 1) / 3 : integer_places;
-            }
-        }
-
-        // 6.
-        if (overflowed) out += '%';
+        const field_layout l = lay_out(field, number);
+        digit_reader digits(l);
+        if (l.overflowed) out += '%';
         if (field.leading_sign) out += number.negative ? '-' : '+';
+        if (has_exponent)
+            emit_exponent_digits(field, l, digits, out);
+        else
+            emit_fixed_digits(field, l, digits, out);
 
-        if (has_exponent) {
-            // 7.
-            if (field.dollar) out += '$';
-            if (sign_reserved) out += reserved_text;
-            for (int64_t i = 0; i < integer_places; ++i) out += next_digit();
-            if (point) out += '.';
-            for (int64_t i = 0; i < fraction_digits; ++i) out += next_digit();
-        } else {
-            // 8.
-            const int64_t n = std::max<int64_t>(integer_digits, 0);
-            const int64_t places = field.thousands && n > 0 ? n + (n - 1) / 3 : n;
-            const int64_t leading_zeros = std::max<int64_t>(-integer_digits, 0);
-            int64_t fill = width - places;
-            const bool zero_before_point = places == 0 && fill > 0;
-            if (zero_before_point) --fill;
-            if (fill > 0) out.append(static_cast<size_t>(fill), field.asterisk_fill ? '*' : ' ');
-            if (sign_takes_place) out += '-';
-            if (field.dollar) out += '$';
-            if (zero_before_point) out += '0';
-            for (int64_t left = places; left > 0; --left)
-                out += field.thousands && left % 4 == 0 ? ',' : next_digit();
-            if (point) out += '.';
-            for (int64_t i = 0; i < fraction_digits; ++i) out += i < leading_zeros ? '0' : next_digit();
-        }
-
-        // 9. Round once at the first digit not shown; a carry can change the
-        // layout, so the field is laid out again.
-        if (!rounded && cursor < count && digits[cursor] > '4') {
+        if (!rounded && digits.next_exists() && digits.peek() > '4') {
             rounded = true;
-            char* d = const_cast<char*>(digits);
-            int64_t i = cursor - 1;
-            while (i >= 0 && d[i] == '9') d[i--] = '0';
-            if (i >= 0) {
-                ++d[i];
-            } else {
-                d[-1] = '1';
-                const char* end = number.digits + number.count;
-                number.digits = std::min(number.digits, d - 1);
-                number.count = end - number.digits;
-            }
+            round_up_before(number, l, digits.position());
             continue;
         }
-
-        if (has_exponent) {
-            out += number.exponent_letter;
-            out += shown_exponent < 0 ? '-' : '+';
-            const int64_t w = decimal_width(shown_exponent);
-            if (exponent_width > w) out.append(static_cast<size_t>(exponent_width - w), '0');
-            char text[24];
-            const auto r = std::to_chars(text, text + sizeof text, shown_exponent < 0 ? -shown_exponent : shown_exponent);
-            out.append(text, r.ptr);
-        }
-        // 10.
+        if (has_exponent) emit_exponent(l, number.exponent_letter, out);
         if (field.trailing_sign == '+') out += number.negative ? '-' : '+';
         if (field.trailing_sign == '-') out += number.negative ? '-' : ' ';
         return;
