@@ -5,7 +5,6 @@
 // starts again. Single-precision variables live in the variable arena;
 // expressions are evaluated in extended precision (long double) and rounded
 // to single where a value is stored, passed to the sine, or noted below.
-#include <csignal>
 #include <cmath>
 
 #include "runtime/runtime.h"
@@ -33,16 +32,12 @@ using extended = long double;
 
 inline float single(extended x) { return static_cast<float>(x); }
 
-void division_by_zero(int) { raise_error(11); }
-
 }  // namespace
 
 void main_routine() {
     // Extended precision: x86-64 long double already carries a 64-bit mantissa,
     // so the floating-point control word needs no change.
-    struct sigaction action {};
-    action.sa_handler = division_by_zero;
-    sigaction(SIGFPE, &action, nullptr);
+    trap_division_by_zero();
 
     if (!scope_lock) {
         scope_lock = new_lock();

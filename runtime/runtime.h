@@ -94,6 +94,9 @@ int32_t exit_function();
 // ---------------------------------------------------------------------------
 
 void raise_error(int32_t number);
+// Division by zero in the program's arithmetic ends the program with the
+// critical "Division by zero" box; the compiled routine installs this first.
+void trap_division_by_zero();
 int32_t err_function();
 double erl_function();
 int32_t error_place_line();

@@ -10,8 +10,8 @@
 #include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/legacy/low_memory.h"
+#include "runtime/platform/key_state.h"
 #include "runtime/platform/process.h"
-#include "runtime/platform/x11_key_state.h"
 #include "runtime/text/text_output.h"
 
 std::atomic<int32_t> auto_display{1};

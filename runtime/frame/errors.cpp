@@ -243,3 +243,7 @@ rt_string* error_place_include_file() {
         s->characters[i] = static_cast<uint8_t>(place_include_file[i]);
     return s;
 }
+
+void trap_division_by_zero() {
+    catch_arithmetic_faults([] { raise_error(error_code::division_by_zero); });
+}

@@ -1,7 +1,7 @@
 // desktop_input.cpp — the screen click and screen print statements: input
 // sent to the whole desktop, as if the user clicked or typed.
 #include "runtime/frame/error_codes.h"
-#include "runtime/platform/x11_synthetic_input.h"
+#include "runtime/platform/synthetic_input.h"
 #include "runtime/runtime.h"
 
 void screen_click(int32_t x, int32_t y) {

@@ -17,7 +17,7 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/input/window_statements.h"
 #include "runtime/legacy/low_memory.h"
-#include "runtime/platform/x11_key_state.h"
+#include "runtime/platform/key_state.h"
 #include "runtime/runtime.h"
 
 namespace {

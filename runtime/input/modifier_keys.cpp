@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/platform/x11_key_state.h"
+#include "runtime/platform/key_state.h"
 
 namespace {
 

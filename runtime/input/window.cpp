@@ -9,7 +9,6 @@
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
-#include <GL/glx.h>
 
 #include <cerrno>  // program_invocation_short_name
 #include <cstdarg>
@@ -24,9 +23,9 @@
 #include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/modifier_keys.h"
+#include "runtime/platform/display_connection.h"
 #include "runtime/platform/process.h"
-#include "runtime/platform/x11_display.h"
-#include "runtime/platform/x11_window_events.h"
+#include "runtime/platform/window_events.h"
 #include "runtime/runtime.h"
 
 std::atomic<int32_t> window_gate{0};
@@ -163,8 +162,7 @@ void run_window_thread(int argc, char** argv) {
 
     register_window_callbacks();
 
-    // freeglut's context draws to the window itself, so the current drawable is its X window.
-    Display* display = glXGetCurrentDisplay();
+    void* const display = current_window_display();
     watch_display_connection(display);
     window_event_handlers handlers;
     handlers.on_close = close_requested;
@@ -172,8 +170,8 @@ void run_window_thread(int argc, char** argv) {
     handlers.on_focus_in = sync_modifiers_with_system;
     handlers.on_expose = note_window_exposed;
     // Still to come: the keyboard input device takes the scan-code feed.
-    install_window_event_filter(display, glXGetCurrentDrawable(), handlers);
-    mark_window_process(display, glXGetCurrentDrawable());
+    install_window_event_filter(display, current_window_id(), handlers);
+    mark_window_process(display, current_window_id());
     // The loop sleeps until X events come, another thread has a request, or
     // the presenter's next look for a new frame is due; nothing wakes it
     // while nothing changes but that look, at the display rate.

@@ -20,6 +20,11 @@ void name_current_thread(const char* name);
 // Sleeps the calling thread; 0 yields.
 void sleep_ms(int milliseconds);
 
+// Runs the handler on the thread where an arithmetic fault happens (integer
+// division by zero: the floating-point-exception signal). The handler does
+// not return.
+void catch_arithmetic_faults(void (*handler)());
+
 // Milliseconds of a monotonic clock since the first call in this process.
 long long monotonic_ms();
 

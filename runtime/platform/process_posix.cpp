@@ -95,3 +95,18 @@ void catch_stop_signals() {
 }
 
 int take_stop_signals() { return noted_stop_signals.exchange(0, std::memory_order_relaxed); }
+
+namespace {
+std::atomic<void (*)()> arithmetic_fault_handler{nullptr};
+
+void on_arithmetic_fault(int) {
+    if (const auto handler = arithmetic_fault_handler.load(std::memory_order_acquire)) handler();
+}
+}  // namespace
+
+void catch_arithmetic_faults(void (*handler)()) {
+    arithmetic_fault_handler.store(handler, std::memory_order_release);
+    struct sigaction action {};
+    action.sa_handler = on_arithmetic_fault;
+    sigaction(SIGFPE, &action, nullptr);
+}

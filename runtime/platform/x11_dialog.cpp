@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/platform/display_connection.h"
 #include "runtime/platform/message_box.h"
-#include "runtime/platform/x11_display.h"
 
 namespace {
 

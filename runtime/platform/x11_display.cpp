@@ -1,6 +1,6 @@
 // x11_display.cpp — the runtime's first display connection, the window
 // manager check, and what a lost server leads to.
-#include "runtime/platform/x11_display.h"
+#include "runtime/platform/display_connection.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>

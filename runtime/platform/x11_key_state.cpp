@@ -1,7 +1,7 @@
 // x11_key_state.cpp — lock indicators through Xkb and held keys through
 // XQueryKeymap, on a display connection of our own so that no other
 // connection's event stream is disturbed.
-#include "runtime/platform/x11_key_state.h"
+#include "runtime/platform/key_state.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -9,7 +9,7 @@
 
 #include <mutex>
 
-#include "runtime/platform/x11_display.h"
+#include "runtime/platform/display_connection.h"
 
 namespace {
 

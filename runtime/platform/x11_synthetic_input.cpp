@@ -1,5 +1,5 @@
 // x11_synthetic_input.cpp — desktop clicks and keystrokes through XTest.
-#include "runtime/platform/x11_synthetic_input.h"
+#include "runtime/platform/synthetic_input.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <mutex>
 
-#include "runtime/platform/x11_display.h"
+#include "runtime/platform/display_connection.h"
 
 namespace {
 

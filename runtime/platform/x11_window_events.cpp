@@ -7,6 +7,7 @@
 #include <X11/Xlibint.h>
 #include <X11/Xatom.h>
 #include <X11/XKBlib.h>
+#include <GL/glx.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -14,7 +15,7 @@
 
 #include <cstdint>
 
-#include "runtime/platform/x11_window_events.h"
+#include "runtime/platform/window_events.h"
 
 namespace {
 using wire_converter = Bool (*)(Display*, XEvent*, xEvent*);
@@ -147,6 +148,10 @@ void install_window_event_filter(void* display_handle, unsigned long window,
     XkbSetDetectableAutoRepeat(display, True, nullptr);
     XUnlockDisplay(display);
 }
+
+// freeglut's context draws to the window itself, so the current drawable is its X window.
+void* current_window_display() { return glXGetCurrentDisplay(); }
+unsigned long current_window_id() { return glXGetCurrentDrawable(); }
 
 void mark_window_process(void* display_handle, unsigned long window) {
     auto* display = static_cast<Display*>(display_handle);

@@ -29,10 +29,10 @@
 #include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"
+#include "runtime/platform/display_connection.h"
+#include "runtime/platform/key_state.h"
 #include "runtime/platform/process.h"
-#include "runtime/platform/x11_display.h"
-#include "runtime/platform/x11_key_state.h"
-#include "runtime/platform/x11_window_events.h"
+#include "runtime/platform/window_events.h"
 #include "runtime/text/font_metrics.h"
 
 int32_t console_option = 0;

@@ -8,8 +8,6 @@
 // from the BIOS type-ahead buffer through INKEY$ (standard input on the text
 // console). Depends on the field rules (input_fields), print_string and the
 // image copies.
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -19,6 +17,7 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/terminal.h"
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/input_fields.h"
 
@@ -46,11 +45,8 @@ bool ignored_key(int32_t key) {
 
 // One character from standard input, or -1 when none is waiting.
 int32_t console_character() {
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN)) return -1;
-    unsigned char c = 0;
-    if (read(STDIN_FILENO, &c, 1) != 1) return -1;
-    return c;
+    const int c = terminal_character(0);
+    return c >= 0 ? c : -1;
 }
 
 class line_editor {

@@ -130,6 +130,25 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
     }
 }
 
+// Integer division by zero in the program's arithmetic, once trapped, ends it
+// with the critical box.
+TEST_F(ErrorsTest, DivisionByZeroEndsWithItsCriticalBox) {
+    EXPECT_EXIT(
+        {
+            set_dialog_responder([](const DialogRequest& r) {
+                if (r.caption != "Critical Error" || r.text != "Division by zero") std::_Exit(3);
+                return int{answer_ok};
+            });
+            trap_division_by_zero();
+            // Both operands unknown to the compiler, so a real division runs.
+            volatile int dividend = 1000;
+            volatile int zero = 0;
+            volatile int quotient = dividend / zero;
+            std::_Exit(2 + quotient * 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ErrorsTest, CheckpointReportsAndYesContinues) {
     DialogScript script(answer_yes);
     raise_error(error_code::illegal_function_call);

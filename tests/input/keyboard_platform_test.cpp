@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/platform/x11_key_state.h"
+#include "runtime/platform/key_state.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"
-#include "runtime/platform/x11_key_state.h"
-#include "runtime/platform/x11_window_events.h"
+#include "runtime/platform/key_state.h"
+#include "runtime/platform/window_events.h"
 #include "runtime/runtime.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// x11_synthetic_input.h — clicks and keystrokes sent to the desktop through
+// synthetic_input.h — clicks and keystrokes sent to the desktop through
 // the XTest extension, on a display connection of this layer's own, so any
 // thread may send them. Each returns false when no X display can be had.
 #pragma once

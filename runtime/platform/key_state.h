@@ -1,4 +1,4 @@
-// x11_key_state.h — the lock toggles and held modifier keys as the X server
+// key_state.h — the lock toggles and held modifier keys as the X server
 // sees them.
 #pragma once
 

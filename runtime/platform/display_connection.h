@@ -1,4 +1,4 @@
-// x11_display.h — the X display the runtime works on: whether it can be
+// display_connection.h — the X display the runtime works on: whether it can be
 // reached at start, whether a window manager runs on it, and what happens
 // when a connection to it breaks.
 #pragma once

@@ -1,4 +1,4 @@
-// x11_window_events.h — events taken from the window library's X connection
+// window_events.h — events taken from the window library's X connection
 // before the library sees them (it would destroy the window on a close request).
 #pragma once
 
@@ -30,6 +30,11 @@ struct window_event_handlers {
     // Part of the window was uncovered and must be drawn again. May be null.
     void (*on_expose)() = nullptr;
 };
+
+// The window library's connection and the window its OpenGL context draws
+// to, on the window thread once the window exists (its context is current).
+void* current_window_display();
+unsigned long current_window_id();
 
 // Installs the filter on the window thread, once the window exists.
 void install_window_event_filter(void* display, unsigned long window,
