@@ -28,6 +28,8 @@
 #include "runtime/image/screen_state.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 struct points {
@@ -76,7 +78,7 @@ void allegro_pass(BITMAP* page, const points& p) {
 }  // namespace
 
 // The runtime refers to the compiled program's routine; this binary runs none.
-void main_routine() {}
+void basic_runtime::main_routine() {}
 
 int main() {
     init_images();

@@ -20,8 +20,10 @@
 #include "runtime/image/screen_state.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 // The runtime library expects a compiled program; this one has none.
-void main_routine() {}
+void basic_runtime::main_routine() {}
 
 namespace {
 

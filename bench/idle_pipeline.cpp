@@ -30,7 +30,9 @@
 extern char** environ;
 
 // The runtime library expects a compiled program; this one has none.
+namespace basic_runtime {
 void main_routine() {}
+}  // namespace basic_runtime
 
 namespace {
 

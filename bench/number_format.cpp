@@ -20,6 +20,8 @@
 #include "runtime/core/strings/string_store.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 void report(const char* name, double value, const char* unit) {
@@ -38,7 +40,7 @@ volatile size_t sink;
 }  // namespace
 
 // The runtime refers to the compiled program's routine; this binary runs none.
-void main_routine() {}
+void basic_runtime::main_routine() {}
 
 int main() {
     init_string_storage();

@@ -9,6 +9,8 @@
 
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 float* phase;
@@ -34,7 +36,7 @@ inline float single(extended x) { return static_cast<float>(x); }
 
 }  // namespace
 
-void main_routine() {
+void basic_runtime::main_routine() {
     // Extended precision: x86-64 long double already carries a 64-bit mantissa,
     // so the floating-point control word needs no change.
     trap_division_by_zero();

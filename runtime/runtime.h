@@ -3,10 +3,17 @@
 // It declares every runtime operation compiled code may call, and the few
 // process-wide flags that the statement contract reads directly. Internal
 // headers of the runtime stay internal; nothing here exposes them.
+//
+// Everything of the runtime lives in the namespace basic_runtime, so that the
+// names a translator generates cannot collide with it. A compiled program
+// defines basic_runtime::main_routine and calls the operations qualified or
+// after `using namespace basic_runtime;`.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+
+namespace basic_runtime {
 
 // ---------------------------------------------------------------------------
 // Program frame: entry, statement contract, end of program
@@ -626,3 +633,5 @@ int32_t read_key_code();
 
 // -1 while the key with this code is held, else 0; error 5 for a code below 1.
 int32_t query_key_down(int32_t code);
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // The local time now; false when the calendar clock or the conversion fails.
@@ -47,3 +49,5 @@ rt_string* time_text() {
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
     return temporary_text(text);
 }
+
+}  // namespace basic_runtime

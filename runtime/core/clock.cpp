@@ -7,6 +7,8 @@
 
 #include "runtime/platform/process.h"
 
+namespace basic_runtime {
+
 int64_t start_ms = 0;
 int64_t midnight_ms_at_start = 0;
 
@@ -51,3 +53,5 @@ void init_time_base() {
     const bool calendar = calendar_time(seconds, nanoseconds);
     set_time_base(clock_ms(), calendar, seconds, static_cast<int32_t>(nanoseconds));
 }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 // clock_ms at start-up, and the local time of day at start-up in ms since midnight.
 extern int64_t start_ms;
 extern int64_t midnight_ms_at_start;
@@ -27,3 +29,5 @@ struct time_source {
 void set_time_source(const time_source* source);
 // Sleeps through the time source; 0 yields.
 void wait_ms(int milliseconds);
+
+}  // namespace basic_runtime

@@ -11,6 +11,8 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // Time of the last frame in ms (0 = none yet); program thread only.
@@ -104,3 +106,5 @@ void sleep_statement(int32_t seconds, int32_t given) {
         wait_ms(9);
     }
 }
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 std::atomic<double> display_rate{60.0};
 std::atomic<int32_t> display_rate_automatic{0};
 
@@ -24,3 +26,5 @@ void display_rate_setting(int32_t action, double rate) {
             raise_error(error_code::illegal_function_call);
     }
 }
+
+}  // namespace basic_runtime

@@ -13,6 +13,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr int32_t record_alignment = alignof(std::max_align_t);
@@ -205,3 +207,5 @@ void delete_list(object_list* list) {
     delete list->free_stack_lock;
     delete list;
 }
+
+}  // namespace basic_runtime

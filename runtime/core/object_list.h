@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace basic_runtime {
+
 constexpr int32_t list_block_table_size = 63;
 
 struct object_list {
@@ -65,3 +67,5 @@ void list_release(std::mutex* mutex);
 // Replaceable so tests can make a block allocation fail.
 using list_block_allocator = void* (*)(size_t count, size_t size);
 void set_list_block_allocator(list_block_allocator allocator);  // null restores calloc
+
+}  // namespace basic_runtime

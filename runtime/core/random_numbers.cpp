@@ -6,6 +6,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 uint32_t rnd_seed = rnd_seed_at_start;
 
 namespace {
@@ -52,3 +54,5 @@ void randomize_statement(double seed, int32_t kind) {
         }
     }
 }
+
+}  // namespace basic_runtime

@@ -17,6 +17,8 @@
 #include "runtime/platform/process.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 std::atomic<int32_t> sleep_wake_flag{0};
 std::atomic<double> timer_now{0};
 std::atomic<int32_t> timer_pause{0};
@@ -213,3 +215,5 @@ void switch_timer(int32_t slot, int32_t action, int32_t given) {
             raise_error(error_code::illegal_function_call);
     }
 }
+
+}  // namespace basic_runtime

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace basic_runtime {
+
 struct timer_event_slot {
     std::atomic<uint8_t> in_use{0};
     std::atomic<int32_t> handler{0};
@@ -47,3 +49,5 @@ bool mark_due_timers();
 // Thread entry: marks due timer slots every millisecond until the runtime is
 // stopping, then sets bit 1 of thread_end_bits.
 void timer_thread();
+
+}  // namespace basic_runtime

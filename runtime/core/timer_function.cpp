@@ -6,6 +6,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 double timer_at(int64_t now_ms, double accuracy, int32_t given) {
     // The time of day in ms, wrapping at local midnight.
     const uint32_t t =
@@ -28,3 +30,5 @@ double timer_function(double accuracy, int32_t given) {
     if (error_pending()) return 0;
     return timer_at(clock_ms(), accuracy, given);
 }
+
+}  // namespace basic_runtime

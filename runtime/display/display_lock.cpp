@@ -6,6 +6,8 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/lifecycle.h"
 
+namespace basic_runtime {
+
 std::atomic<int32_t> display_lock{0};
 std::atomic<int32_t> display_pipeline_started{0};
 std::atomic<int32_t> frame_cache_valid{0};
@@ -36,3 +38,5 @@ bool begin_layout_change() {
 void end_layout_change(bool taken) {
     if (taken) display_lock.store(0, std::memory_order_release);
 }
+
+}  // namespace basic_runtime

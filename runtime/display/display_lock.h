@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace basic_runtime {
+
 // 0 free, 1 requested by the program thread, 2 granted by the frame producer.
 extern std::atomic<int32_t> display_lock;
 // Set once the frame producer runs; layout changes made before need no handshake.
@@ -19,3 +21,5 @@ extern std::atomic<int32_t> frame_cache_valid;
 bool begin_layout_change();
 // Ends a layout change begun with begin_layout_change.
 void end_layout_change(bool taken);
+
+}  // namespace basic_runtime

@@ -16,6 +16,8 @@
 #include "runtime/display/hardware_images.h"
 #include "runtime/input/window.h"
 
+namespace basic_runtime {
+
 namespace {
 
 struct gl_state_cache {
@@ -496,3 +498,5 @@ void clear_window() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     cache.depth = -1;
 }
+
+}  // namespace basic_runtime

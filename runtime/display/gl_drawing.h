@@ -7,6 +7,8 @@
 
 #include "runtime/display/view_mapping.h"
 
+namespace basic_runtime {
+
 // Render targets: the window, or a hardware image index (> 0).
 constexpr int32_t window_target = 0;
 
@@ -49,3 +51,5 @@ void clear_target_depth(int32_t target);
 
 // Makes the window the render target and clears its colour (black) and depth.
 void clear_window();
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 #include "runtime/display/software_frame.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 std::atomic<uint64_t> hgc_queued_count{0};
 
 namespace {
@@ -145,3 +147,5 @@ void command_pass(int64_t frame, int32_t target, bool first_pass, const hgc_exec
     first_pass_done = true;
     executor.flush();
 }
+
+}  // namespace basic_runtime

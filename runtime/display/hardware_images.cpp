@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace basic_runtime {
+
 std::mutex hardware_lock;
 object_list* hardware_img_list = nullptr;
 object_list* hgc_list = nullptr;
@@ -83,3 +85,5 @@ void pad_pixels(const uint32_t* pixels, int32_t width, int32_t height, uint32_t*
                     padded + static_cast<size_t>(height - 1) * padded_width,
                     static_cast<size_t>(row_length) * 4);
 }
+
+}  // namespace basic_runtime

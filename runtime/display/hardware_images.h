@@ -17,6 +17,8 @@
 
 #include "runtime/core/object_list.h"
 
+namespace basic_runtime {
+
 // Image handles from this base up name hardware images: handle = base + index.
 constexpr int32_t hardware_handle_base = -16777216;
 
@@ -162,3 +164,5 @@ void hardware_image_set_no_blend(int32_t handle, int32_t no_blend);
 // Width or height; 0 after an error.
 int32_t hardware_image_width(int32_t handle);
 int32_t hardware_image_height(int32_t handle);
+
+}  // namespace basic_runtime

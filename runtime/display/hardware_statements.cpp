@@ -8,6 +8,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 }  // namespace
@@ -116,3 +118,5 @@ int32_t hardware_image_height(int32_t handle) {
     const hardware_img* image = live_hardware_image(handle);
     return image == nullptr ? 0 : image->height;
 }
+
+}  // namespace basic_runtime

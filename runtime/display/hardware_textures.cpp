@@ -11,6 +11,8 @@
 #include "runtime/display/hardware_images.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // Reused for padded uploads; only the window thread uploads.
@@ -138,3 +140,5 @@ void attach_depth_texture(int32_t index) {
     image->depth_texture = depth;
     forget_bound_image();
 }
+
+}  // namespace basic_runtime

@@ -14,6 +14,8 @@
 #include "runtime/platform/process.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 std::atomic<int32_t> auto_display{1};
 std::atomic<int32_t> frame_tick_count{0};
 std::atomic<int32_t> shell_running{0};
@@ -90,3 +92,5 @@ void shutdown_runtime() {
     // Still to come: closing all open files.
     end_process(shutdown_status.load(std::memory_order_relaxed));
 }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace basic_runtime {
+
 // Display and retrace state the loop keeps.
 // 1 frames are produced by the loop; -1 one more frame, then 0 (off: the
 // program thread produces frames itself through the display statement).
@@ -30,3 +32,5 @@ void housekeeping_frame_slot();
 // The orderly stop: stops the threads, flushes and closes, and exits with
 // shutdown_status.
 [[noreturn]] void shutdown_runtime();
+
+}  // namespace basic_runtime

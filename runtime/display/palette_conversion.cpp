@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace basic_runtime {
+
 namespace {
 
 using converter = void (*)(const uint8_t*, uint8_t*, uint32_t*, size_t, const uint32_t*);
@@ -113,3 +115,5 @@ void convert_indexed(const uint8_t* in, uint8_t* copy, uint32_t* out, size_t n,
     static const converter small = small_palette_converter();
     (small_palette ? small : convert_indexed_plain)(in, copy, out, n, palette);
 }
+
+}  // namespace basic_runtime

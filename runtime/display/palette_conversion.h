@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace basic_runtime {
+
 // out[i] = palette[in[i]] and copy[i] = in[i] for i < n, reading each input
 // byte once. The palette has 256 entries; with `small_palette` the page's
 // bytes are expected below 16, and any block holding a larger one is still
@@ -17,3 +19,5 @@ void convert_indexed(const uint8_t* in, uint8_t* copy, uint32_t* out, size_t n,
 // The plain loop, for tests and benchmarks to compare with.
 void convert_indexed_plain(const uint8_t* in, uint8_t* copy, uint32_t* out, size_t n,
                            const uint32_t* palette);
+
+}  // namespace basic_runtime

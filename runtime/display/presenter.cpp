@@ -25,6 +25,8 @@
 #include "runtime/platform/process.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 std::atomic<int32_t> fullscreen_mode{0};
 std::atomic<int32_t> fullscreen_request{-1};
 std::atomic<int32_t> fullscreen_smooth{0};
@@ -402,3 +404,5 @@ void reshape_callback(int width, int height) {
     state.window_changed = true;
     set_draw_mode(draw_mode_unset);
 }
+
+}  // namespace basic_runtime

@@ -11,6 +11,8 @@
 
 #include "runtime/display/view_mapping.h"
 
+namespace basic_runtime {
+
 // Settings other threads request; the presenter applies them when it renders.
 extern std::atomic<int32_t> fullscreen_mode;     // 0 windowed, 1 stretched, 2 square pixels
 extern std::atomic<int32_t> fullscreen_request;  // state asked for; -1 none
@@ -42,3 +44,5 @@ void reshape_callback(int width, int height);
 int redisplay_tick();
 // The X server asked for part of the window to be drawn again (window thread).
 void note_window_exposed();
+
+}  // namespace basic_runtime

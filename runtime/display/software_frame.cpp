@@ -28,6 +28,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/glyph_tables.h"
 
+namespace basic_runtime {
+
 software_frame software_frames[software_frame_count];
 std::atomic<int64_t> frame_order{1};
 std::atomic<int64_t> latest_frame_order{0};
@@ -537,3 +539,5 @@ int32_t codepage_entry(int32_t character) {
     }
     return codepage_map[character];
 }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace basic_runtime {
+
 enum software_frame_state : int32_t {
     frame_free = 1,
     frame_being_produced = 2,
@@ -62,3 +64,5 @@ int32_t software_screen_display_position();
 // shows the last drawing once more; a no-op on other threads and during a
 // screen change.
 void show_last_frame_before_fatal_box();
+
+}  // namespace basic_runtime

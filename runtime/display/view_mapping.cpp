@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace basic_runtime {
+
 view_mapping compute_view_mapping(int32_t frame_width, int32_t frame_height, int32_t window_width,
                                   int32_t window_height, const view_settings& settings) {
     bool scaled = false;
@@ -82,3 +84,5 @@ pixel_rect frame_to_window(const view_mapping& m, float x1, float y1, float x2, 
     r.y2 = r.y1 + height - 1;
     return r;
 }
+
+}  // namespace basic_runtime

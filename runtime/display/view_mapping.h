@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace basic_runtime {
+
 enum letterbox_kind : int32_t {
     letterbox_none = 0,
     letterbox_left_right = 1,  // bars left and right
@@ -40,3 +42,5 @@ struct pixel_rect {
 // are rounded up from 0.01 past a whole pixel, so that scaled rectangles that
 // meet in the frame also meet in the window, without gaps.
 pixel_rect frame_to_window(const view_mapping& mapping, float x1, float y1, float x2, float y2);
+
+}  // namespace basic_runtime

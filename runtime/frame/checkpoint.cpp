@@ -7,6 +7,8 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
 
+namespace basic_runtime {
+
 std::atomic<int32_t> event_flag{0};
 std::atomic<int32_t> retry_flag{0};
 std::atomic<int32_t> retry_request{0};
@@ -44,3 +46,5 @@ void park_program_thread() {
     while (!stopping.load(std::memory_order_acquire)) sleep_ms(16);
     for (;;) sleep_ms(16);
 }
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 extern std::atomic<uint8_t> pause_requested;
 
 // Called on the program thread at each checkpoint with the statement's line,
@@ -17,3 +19,5 @@ extern std::atomic<statement_observer_function> statement_observer;
 
 // Runs due device, key and timer event handlers (skipped inside an error handler).
 void event_dispatch();
+
+}  // namespace basic_runtime

@@ -9,6 +9,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 enum class error_code : int32_t {
     next_without_for = 1,
     syntax_error = 2,
@@ -114,3 +116,5 @@ inline void raise_error(error_code code) { raise_error(static_cast<int32_t>(code
 // Every runtime operation returns at once, with its neutral value, while an
 // error is pending.
 inline bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
+
+}  // namespace basic_runtime

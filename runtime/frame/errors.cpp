@@ -15,6 +15,8 @@
 #include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
 
+namespace basic_runtime {
+
 std::atomic<uint32_t> pending_error{0};
 std::atomic<int32_t> error_handler_set{0};
 std::atomic<int32_t> in_error_handler{0};
@@ -247,3 +249,5 @@ rt_string* error_place_include_file() {
 void trap_division_by_zero() {
     catch_arithmetic_faults([] { raise_error(error_code::division_by_zero); });
 }
+
+}  // namespace basic_runtime

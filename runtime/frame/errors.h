@@ -6,6 +6,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 // Message of the error dialog for a number ("Unprintable error" when unknown).
 const char* error_message(uint32_t number);
 
@@ -38,3 +40,5 @@ void handle_pending_error();
 // ERR and ERL values (program thread only).
 extern int32_t err_number;
 extern double err_line;
+
+}  // namespace basic_runtime

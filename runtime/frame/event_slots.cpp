@@ -7,6 +7,8 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 
+namespace basic_runtime {
+
 key_event_slot key_event_slots[key_event_slot_count];
 device_event_slot device_event_slots[device_event_slot_count];
 int32_t controller_device_count = 0;
@@ -192,3 +194,5 @@ void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t p
     if (index == -2) return raise_error(error_code::illegal_function_call);
     if (index >= 0) switch_slot(device_event_slots[index], action);
 }
+
+}  // namespace basic_runtime

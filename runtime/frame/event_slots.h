@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace basic_runtime {
+
 struct event_slot_state {
     std::atomic<int32_t> handler{0};  // 0 = none
     int64_t value = 0;                // passed to the handler
@@ -34,3 +36,5 @@ void init_key_event_codes();
 
 // Resets every slot to its start-up state (used by tests and restart).
 void clear_event_slots();
+
+}  // namespace basic_runtime

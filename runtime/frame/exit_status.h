@@ -2,6 +2,8 @@
 // besides the program's own (docs/platform.md lists them all).
 #pragma once
 
+namespace basic_runtime {
+
 namespace exit_status {
 // The window cannot be made: the window library cannot give the display mode
 // it needs, or fails making it (for example on a display without GLX).
@@ -12,3 +14,5 @@ constexpr int no_display = 69;
 // "input/output error"); the program was stopped in order.
 constexpr int display_lost = 74;
 }  // namespace exit_status
+
+}  // namespace basic_runtime

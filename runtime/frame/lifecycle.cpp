@@ -5,6 +5,8 @@
 #include "runtime/platform/process.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 std::atomic<uint8_t> stop_requested{0};
 std::atomic<uint8_t> stopping{0};
 std::atomic<int32_t> thread_end_bits{0};
@@ -57,3 +59,5 @@ void stop_in_order(int32_t status) {
     }
     for (;;) sleep_ms(1000);
 }
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace basic_runtime {
+
 // Requests to end the program and the orderly stop.
 extern std::atomic<uint8_t> stop_requested;   // any stop: END, fatal answers, break key
 extern std::atomic<uint8_t> stopping;         // set by the stop: threads must finish
@@ -38,3 +40,5 @@ void set_orderly_stop(void (*stop)());
 // the process to end around it. Before the worker threads run there is
 // nothing to stop, and the process ends at once.
 [[noreturn]] void stop_in_order(int32_t status);
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 constexpr size_t block_records = 10000;
 
@@ -43,3 +45,5 @@ void free_lock(lock_record* record) {
     }
     free_stack.push_back(record);  // the stack doubles when full
 }
+
+}  // namespace basic_runtime

@@ -10,6 +10,8 @@
 #include "runtime/platform/message_box.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 DialogButtons buttons_of_style(int32_t style) {
     switch (style & 0xF) {
@@ -46,3 +48,5 @@ void alert_box_number(int32_t number) {
     std::snprintf(buffer, sizeof buffer, "%d", number);
     alert_box(buffer);
 }
+
+}  // namespace basic_runtime

@@ -10,6 +10,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 uint8_t* block_start = nullptr;
 uint8_t* next_free = nullptr;
@@ -42,3 +44,5 @@ void arena_release_to(void* mark) {
     auto* p = static_cast<uint8_t*>(mark);
     next_free = (p >= block_start && p <= block_end) ? p : block_start;
 }
+
+}  // namespace basic_runtime

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace basic_runtime {
+
 constexpr size_t first_arena_block_size = 1048576;
 
 // Start-up: the first block.
@@ -10,3 +12,5 @@ void init_variable_arena();
 
 // Size of the current block.
 size_t arena_block_size();
+
+}  // namespace basic_runtime

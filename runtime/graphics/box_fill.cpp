@@ -5,6 +5,8 @@
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
 
+namespace basic_runtime {
+
 void fill_box(float x1, float y1, float x2, float y2, uint32_t colour) {
     const image_record* image = destination_image;
     const pixel_point a = map_point(image, x1, y1);
@@ -40,3 +42,5 @@ void fill_pixel_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t co
     for (int32_t y = y1; y <= y2; ++y, row += width)
         for (size_t i = 0; i < count; ++i) row[i] = blend_pixel(colour, row[i]);
 }
+
+}  // namespace basic_runtime

@@ -15,6 +15,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr double two_pi = 6.283185307179586;
@@ -401,3 +403,5 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     }
     if (end_line) radius_line(cx, cy, end, rx, ry, colour);
 }
+
+}  // namespace basic_runtime

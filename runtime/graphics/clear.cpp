@@ -13,6 +13,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr int32_t no_method = -1;
@@ -121,3 +123,5 @@ void clear_screen(int32_t method, uint32_t colour, int32_t passed) {
     key_line_dirty = 1;
     key_line_refresh();
 }
+
+}  // namespace basic_runtime

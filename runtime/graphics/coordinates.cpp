@@ -12,6 +12,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // Re-fits an existing window to the current view rectangle.
@@ -185,3 +187,5 @@ void graphics_window(float x1, float y1, float x2, float y2, int32_t passed) {
     g.gfx_x = px;
     g.gfx_y = py;
 }
+
+}  // namespace basic_runtime

@@ -7,6 +7,8 @@
 
 #include "runtime/image/image_record.h"
 
+namespace basic_runtime {
+
 // An absolute pixel position.
 struct pixel_point {
     int32_t x, y;
@@ -95,3 +97,5 @@ class pixel_writer {
     uint8_t* bytes_;
     uint8_t byte_value_;
 };
+
+}  // namespace basic_runtime

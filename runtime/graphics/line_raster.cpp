@@ -11,6 +11,8 @@
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
 
+namespace basic_runtime {
+
 namespace {
 
 struct clip_rect {
@@ -182,3 +184,5 @@ void draw_pixel_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t co
     if (!c.visible) return;
     with_pixel_store(image, colour, [&](auto store) { step_line(c.x1, c.y1, c.x2, c.y2, store); });
 }
+
+}  // namespace basic_runtime

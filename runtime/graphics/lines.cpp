@@ -4,6 +4,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box,
                    int32_t style, int32_t passed) {
     if (error_pending()) return;
@@ -51,3 +53,5 @@ void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int3
             break;
     }
 }
+
+}  // namespace basic_runtime

@@ -4,6 +4,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 }  // namespace
@@ -83,3 +85,5 @@ double point_function(float a, float b, int32_t form) {
             return 0;
     }
 }
+
+}  // namespace basic_runtime

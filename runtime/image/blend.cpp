@@ -5,6 +5,8 @@
 
 #include "runtime/image/image_record.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // blend_table[a][s][d] and alpha_combine_table[a][b], flattened.
@@ -83,3 +85,5 @@ uint32_t blend_pixel(uint32_t colour, uint32_t pixel) {
         colour, pixel, [blend](uint32_t a, uint32_t s, uint32_t d) { return blend[a << 16 | s << 8 | d]; },
         [combine](uint32_t a, uint32_t b) { return combine[a << 8 | b]; });
 }
+
+}  // namespace basic_runtime

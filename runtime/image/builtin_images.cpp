@@ -5,6 +5,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // 16 x 16: a white disc with a grey rim on a transparent background.
@@ -52,3 +54,5 @@ void create_builtin_images() {
     builtin_image_handles[0] = image_from(disc_pixels.data(), 16);
     builtin_image_handles[1] = image_from(checker_pixels.data(), 32);
 }
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 
+namespace basic_runtime {
+
 namespace {
 
 int32_t clamp_component(int32_t v) { return std::clamp(v, 0, 255); }
@@ -90,3 +92,5 @@ int32_t green_of(uint32_t colour, int32_t handle, int32_t given) {
 int32_t blue_of(uint32_t colour, int32_t handle, int32_t given) {
     return component_of(colour, handle, given, 0);
 }
+
+}  // namespace basic_runtime

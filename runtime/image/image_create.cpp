@@ -8,6 +8,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/text/font_metrics.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // Per-mode record defaults.
@@ -263,3 +265,5 @@ int32_t page_image(int32_t page) {
     page_table[index] = slot;
     return slot;
 }
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
 
+namespace basic_runtime {
+
 // The slot an operation with an optional image handle works on: the handle's
 // image when one was given, else destination_image. 0 (error raised) for a
 // bad handle.
@@ -20,3 +22,5 @@ inline image_record* target_image(int32_t handle, int32_t given) {
 }
 
 inline bool is_32_bit(const image_record& r) { return r.bytes_per_pixel == 4; }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 
+namespace basic_runtime {
+
 int32_t image_width(int32_t handle, int32_t given) {
     if (error_pending()) return 0;
     if (given && is_hardware_handle(handle)) return hardware_image_width(handle);
@@ -104,3 +106,5 @@ int32_t text_fill_mode_of(int32_t handle, int32_t given) {
     const image_record* r = target_image(handle, given);
     return r == nullptr ? 0 : r->text_fill_mode;
 }
+
+}  // namespace basic_runtime

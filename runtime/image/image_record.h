@@ -8,6 +8,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 // The graphics state of an image: copied as one block between screen pages.
 struct graphics_state {
     int32_t view_x1, view_y1, view_x2, view_y2;  // view rectangle, absolute pixels, inclusive
@@ -124,3 +126,5 @@ extern uint32_t ega_palette_64[64];
 extern uint32_t mode10_colour_pairs[18];
 void init_palettes();
 void init_mode10_colour_pairs();
+
+}  // namespace basic_runtime

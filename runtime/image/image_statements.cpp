@@ -8,6 +8,8 @@
 #include "runtime/image/image_ops.h"
 #include "runtime/text/font_metrics.h"
 
+namespace basic_runtime {
+
 namespace {
 
 bool valid_image_mode(int32_t mode) {
@@ -162,3 +164,5 @@ void copy_page(int32_t source, int32_t destination) {
     const size_t bytes = static_cast<size_t>(from.width) * from.height * from.bytes_per_pixel;
     std::memmove(to.pixels, from.pixels, bytes);
 }
+
+}  // namespace basic_runtime

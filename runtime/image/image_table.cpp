@@ -8,6 +8,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
 
+namespace basic_runtime {
+
 namespace {
 constexpr int32_t growth = 4096;
 
@@ -152,3 +154,5 @@ int32_t resolve_handle(int32_t handle) {
     if (slot == 0) raise_error(error_code::illegal_function_call);
     return slot;
 }
+
+}  // namespace basic_runtime

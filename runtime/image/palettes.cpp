@@ -4,6 +4,8 @@
 
 #include "runtime/image/image_record.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // 6-bit DAC components (0-63) of one palette entry.
@@ -96,3 +98,5 @@ void init_mode10_colour_pairs() {
         mode10_colour_pairs[9 + a] = level[a % 3];
     }
 }
+
+}  // namespace basic_runtime

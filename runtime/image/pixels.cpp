@@ -1,6 +1,8 @@
 // pixels.cpp — single-pixel access to the destination and source images.
 #include "runtime/image/image_record.h"
 
+namespace basic_runtime {
+
 namespace {
 size_t offset_of(const image_record& r, int32_t x, int32_t y) {
     return static_cast<size_t>(y) * r.width + static_cast<size_t>(x);
@@ -30,3 +32,5 @@ uint32_t get_pixel(int32_t x, int32_t y) {
     if (r.bytes_per_pixel == 4) return reinterpret_cast<const uint32_t*>(r.pixels)[offset_of(r, x, y)];
     return 0;
 }
+
+}  // namespace basic_runtime

@@ -10,6 +10,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 int32_t pending_text_cols = -1, pending_text_rows = -1, pending_text_font = -1;
 int32_t last_active_page = 0;
 int32_t startup_screen = 0;
@@ -305,3 +307,5 @@ void init_images() {
     init_mode10_colour_pairs();
     init_screen();
 }
+
+}  // namespace basic_runtime

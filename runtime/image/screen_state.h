@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace basic_runtime {
+
 // Text grid requested by the width statement for the next text screen; -1 = none.
 extern int32_t pending_text_cols, pending_text_rows, pending_text_font;
 // Page number last made active; 0 after every mode change.
@@ -34,3 +36,5 @@ extern int32_t builtin_image_handles[2];
 // a discarded display image is replaced by page 0, a discarded source or
 // destination by the display image.
 void discard_other_pages();
+
+}  // namespace basic_runtime

@@ -10,6 +10,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/printer_width.h"
 
+namespace basic_runtime {
+
 namespace {
 
 
@@ -183,3 +185,5 @@ void reset_screen() {
     destination_image->foreground = 7;
     destination_image->background = 0;
 }
+
+}  // namespace basic_runtime

@@ -4,6 +4,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 
+namespace basic_runtime {
+
 namespace {
 
 uint32_t* pixels32(image_record& r) { return reinterpret_cast<uint32_t*>(r.pixels); }
@@ -104,3 +106,5 @@ void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t handle
         if (change) p[i] = (p[i] & 0xFFFFFF) | new_alpha;
     }
 }
+
+}  // namespace basic_runtime

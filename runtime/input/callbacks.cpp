@@ -8,6 +8,8 @@
 #include "runtime/input/modifier_keys.h"
 #include "runtime/input/window.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // freeglut mouse button states.
@@ -87,3 +89,5 @@ void register_window_callbacks() {
     glutReshapeFunc(reshape_callback);
     glutMouseWheelFunc(mouse_wheel);
 }
+
+}  // namespace basic_runtime

@@ -4,6 +4,8 @@
 #include "runtime/platform/synthetic_input.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 void screen_click(int32_t x, int32_t y) {
     if (error_pending()) return;
     send_desktop_click(x, y);
@@ -14,3 +16,5 @@ void screen_print(rt_string* text) {
         send_desktop_keys(text->characters, text->length);
     if (text->temporary) string_free(text);
 }
+
+}  // namespace basic_runtime

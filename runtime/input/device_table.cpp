@@ -1,6 +1,8 @@
 // device_table.cpp — storage of the input-device table.
 #include "runtime/input/device_table.h"
 
+namespace basic_runtime {
+
 input_device device_table[device_table_size];
 int32_t device_count = 0;
 
@@ -10,3 +12,5 @@ int32_t count_controller_devices() {
         if (device_table[d].type == device_type_controller) ++controllers;
     return controllers;
 }
+
+}  // namespace basic_runtime

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace basic_runtime {
+
 enum input_device_type : int32_t {
     device_type_controller = 1,
     device_type_keyboard = 2,
@@ -31,3 +33,5 @@ extern int32_t device_count;
 // Controllers among devices 1 to device_count: each owns a block of
 // device-event slots, in device order.
 int32_t count_controller_devices();
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 
 #include "runtime/input/keyboard.h"
 
+namespace basic_runtime {
+
 namespace {
 
 using table = std::array<key_translation_row, key_translation_rows>;
@@ -158,3 +160,5 @@ int32_t glut_special_key_code(int key) {
         default: return 0;  // Num Lock and anything unknown: lock states come from the server
     }
 }
+
+}  // namespace basic_runtime

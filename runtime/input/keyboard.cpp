@@ -20,6 +20,8 @@
 #include "runtime/platform/key_state.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace {
 
 std::recursive_mutex writer_lock;
@@ -420,3 +422,5 @@ void reset_keyboard() {
     low_memory_put_word(bios_keyboard_head, buffer_first);
     low_memory_put_word(bios_keyboard_tail, buffer_first);
 }
+
+}  // namespace basic_runtime

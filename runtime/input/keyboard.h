@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+namespace basic_runtime {
+
 struct lock_key_state;
 
 // Key codes beyond the characters (1–255) and the two-byte codes (scan code
@@ -104,3 +106,5 @@ void watch_lock_keys(const lock_key_state& state);
 // Full reset of the keyboard state (tests): nothing held or queued, the port
 // at 0x81, the status bytes clear and the BIOS buffer empty.
 void reset_keyboard();
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 
 #include "runtime/platform/key_state.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // Index of the left key of each pair in modifier_key_codes.
@@ -82,3 +84,5 @@ void modifier_key_event(int32_t code, bool pressed, key_event_modifiers event) {
     wanted[index] = pressed;
     report_modifier_changes(wanted);
 }
+
+}  // namespace basic_runtime

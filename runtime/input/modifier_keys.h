@@ -14,6 +14,8 @@
 
 #include "runtime/input/keyboard.h"
 
+namespace basic_runtime {
+
 // The six keys, in the order their changes are reported.
 constexpr std::array<int32_t, 6> modifier_key_codes = {
     key_code::left_ctrl,  key_code::right_ctrl, key_code::left_shift,
@@ -62,3 +64,5 @@ void sync_modifiers_for_key_event(key_event_modifiers event);
 // catch-up for the event, the key is pressed unless already held, or released
 // when held.
 void modifier_key_event(int32_t code, bool pressed, key_event_modifiers event);
+
+}  // namespace basic_runtime

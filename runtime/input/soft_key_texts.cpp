@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace basic_runtime {
+
 namespace {
 // Index 0 stands for every slot outside 1-32 and stays empty.
 std::array<std::string, soft_key_slot_count + 1> texts;
@@ -21,3 +23,5 @@ void set_soft_key_text(int32_t slot, const std::string& text) {
 void clear_soft_key_texts() {
     for (auto& text : texts) text.clear();
 }
+
+}  // namespace basic_runtime

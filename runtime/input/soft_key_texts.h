@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace basic_runtime {
+
 constexpr int32_t soft_key_slot_count = 32;
 
 // The text of a slot (1-32); empty for a slot without text or outside 1-32.
@@ -14,3 +16,5 @@ const std::string& soft_key_text(int32_t slot);
 void set_soft_key_text(int32_t slot, const std::string& text);
 // Empties every slot.
 void clear_soft_key_texts();
+
+}  // namespace basic_runtime

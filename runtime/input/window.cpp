@@ -28,6 +28,8 @@
 #include "runtime/platform/window_events.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 std::atomic<int32_t> window_gate{0};
 std::atomic<int32_t> window_created{0};
 std::atomic<int32_t> screen_hidden{0};
@@ -184,3 +186,5 @@ void run_window_thread(int argc, char** argv) {
         wait_for_window_events(display, wait > 0 ? static_cast<int>(wait) : 0);
     }
 }
+
+}  // namespace basic_runtime

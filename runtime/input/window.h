@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace basic_runtime {
+
 extern std::atomic<int32_t> window_gate;  // start-up creates the window once non-zero
 extern std::atomic<int32_t> window_created;
 extern std::atomic<int32_t> screen_hidden;  // the window is not to be shown
@@ -44,3 +46,5 @@ void register_window_callbacks();
 // Start-up steps from the window gate on: creates the window, registers the
 // callbacks and runs the event loop. Never returns.
 [[noreturn]] void run_window_thread(int argc, char** argv);
+
+}  // namespace basic_runtime

@@ -18,6 +18,8 @@
 #include "runtime/runtime.h"
 #include "runtime/session/startup.h"
 
+namespace basic_runtime {
+
 std::atomic<int32_t> console_visible{1};
 std::atomic<int32_t> resize_event{0};
 std::atomic<int32_t> last_resize_width{0};
@@ -251,3 +253,5 @@ void set_display_order_preset(int32_t preset) {
             break;
     }
 }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace basic_runtime {
+
 constexpr std::size_t low_memory_size = 1114099;
 constexpr std::size_t bios_data_area = 0x400;
 constexpr std::size_t default_data_segment_offset = 0x500;
@@ -27,3 +29,5 @@ inline void low_memory_put_word(std::size_t address, uint16_t value) {
 inline uint16_t low_memory_word(std::size_t address) {
     return static_cast<uint16_t>(low_memory[address] | (low_memory[address + 1] << 8));
 }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace basic_runtime {
+
 // Opens the runtime's first connection to the display named by DISPLAY and
 // keeps it for the life of the process, so that a server which resets when
 // its last client leaves cannot do so before the window's own connection is
@@ -29,3 +31,5 @@ void set_display_lost_handler(void (*handler)());
 // too; where Xlib has per-connection exit handlers, one is installed as well,
 // in case another library replaced the process-wide handler.
 void watch_display_connection(void* display);
+
+}  // namespace basic_runtime

@@ -2,6 +2,8 @@
 // sees them.
 #pragma once
 
+namespace basic_runtime {
+
 struct lock_key_state {
     bool available = false;  // false without an X display: nothing on or held
     bool caps_lock_on = false;
@@ -23,3 +25,5 @@ lock_key_state read_lock_key_state();
 // watching them. The server is asked only after it reported a change of the
 // keyboard indicators; otherwise the last reading is answered.
 lock_key_state read_lock_toggles();
+
+}  // namespace basic_runtime

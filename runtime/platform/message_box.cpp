@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+namespace basic_runtime {
+
 namespace {
 std::mutex responder_mutex;
 DialogResponder responder;
@@ -100,3 +102,5 @@ int terminal_message_box(const DialogRequest& request) {
                 return a;
     }
 }
+
+}  // namespace basic_runtime

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace basic_runtime {
+
 enum class DialogButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
 
 // Answers carry the classic message-box result values.
@@ -52,3 +54,5 @@ const char* dialog_answer_label(DialogAnswer answer);
 // Back-ends. The X11 one returns nothing when no display can be opened.
 std::optional<int> x11_message_box(const DialogRequest& request);
 int terminal_message_box(const DialogRequest& request);
+
+}  // namespace basic_runtime

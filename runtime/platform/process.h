@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace basic_runtime {
+
 // Ends the process at once with the status, from any thread: standard streams
 // are flushed, no destructors or exit handlers run while other threads work.
 [[noreturn]] void end_process(int status);
@@ -43,3 +45,5 @@ enum stop_signal : int {
 void catch_stop_signals();
 // The signals noted since the last call (stop_signal bits); the notes are cleared.
 int take_stop_signals();
+
+}  // namespace basic_runtime

@@ -14,6 +14,8 @@
 
 #include "runtime/platform/process.h"
 
+namespace basic_runtime {
+
 void end_process(int status) {
     std::fflush(nullptr);
     _exit(status);
@@ -110,3 +112,5 @@ void catch_arithmetic_faults(void (*handler)()) {
     action.sa_handler = on_arithmetic_fault;
     sigaction(SIGFPE, &action, nullptr);
 }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace basic_runtime {
+
 // A left click (press, release) at the desktop pixel (x, y).
 bool send_desktop_click(int32_t x, int32_t y);
 
@@ -15,3 +17,5 @@ bool send_desktop_click(int32_t x, int32_t y);
 // 32-126 as the key the keyboard layout gives for the character, with Shift
 // held around it when the layout needs it. Other bytes are ignored.
 bool send_desktop_keys(const uint8_t* bytes, int32_t length);
+
+}  // namespace basic_runtime

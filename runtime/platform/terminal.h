@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace basic_runtime {
+
 // What terminal_character answers besides a character.
 constexpr int terminal_nothing_yet = -1;  // nothing came within the time
 constexpr int terminal_ended = -2;        // standard input is at its end or unreadable
@@ -14,3 +16,5 @@ int terminal_character(int timeout_ms);
 // Sets the terminal's window title (an xterm title sequence on standard
 // output); nothing when standard output is not a terminal.
 void set_terminal_title(const std::string& title);
+
+}  // namespace basic_runtime

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+namespace basic_runtime {
+
 int terminal_character(int timeout_ms) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&input, 1, timeout_ms);
@@ -28,3 +30,5 @@ void set_terminal_title(const std::string& title) {
     std::printf("\033]0;%s\007", text.c_str());
     std::fflush(stdout);
 }
+
+}  // namespace basic_runtime

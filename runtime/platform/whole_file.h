@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace basic_runtime {
+
 enum class whole_file_status {
     read,         // data holds the whole file
     cannot_open,  // missing, or no right to read it
@@ -19,3 +21,5 @@ enum class whole_file_status {
 
 whole_file_status read_whole_file(const std::string& path, size_t limit,
                                   std::vector<uint8_t>& data);
+
+}  // namespace basic_runtime

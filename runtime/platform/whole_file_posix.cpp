@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <new>
 
+namespace basic_runtime {
+
 namespace {
 
 class file_descriptor {
@@ -53,3 +55,5 @@ whole_file_status read_whole_file(const std::string& path, size_t limit,
     data.resize(done);
     return whole_file_status::read;
 }
+
+}  // namespace basic_runtime

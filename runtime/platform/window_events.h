@@ -2,6 +2,8 @@
 // before the library sees them (it would destroy the window on a close request).
 #pragma once
 
+namespace basic_runtime {
+
 // The modifier keys a key event reports: held when the event happened.
 struct event_modifier_keys {
     bool shift = false;
@@ -55,3 +57,5 @@ void wake_window_thread();
 
 // Makes Xlib safe for several threads; called before any other X call.
 void prepare_x11_threads();
+
+}  // namespace basic_runtime

@@ -24,6 +24,8 @@
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/message_box.h"
 
+namespace basic_runtime {
+
 namespace {
 
 // ---- Text -------------------------------------------------------------------
@@ -716,3 +718,5 @@ std::optional<int> x11_message_box(const DialogRequest& request) {
     XCloseDisplay(display);
     return answer;
 }
+
+}  // namespace basic_runtime

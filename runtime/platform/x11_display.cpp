@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <mutex>
 
+namespace basic_runtime {
+
 namespace {
 
 Display* first_connection = nullptr;
@@ -67,3 +69,5 @@ void watch_display_connection(void* display) {
     (void)display;
 #endif
 }
+
+}  // namespace basic_runtime

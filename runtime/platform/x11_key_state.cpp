@@ -11,6 +11,8 @@
 
 #include "runtime/platform/display_connection.h"
 
+namespace basic_runtime {
+
 namespace {
 
 std::mutex key_state_lock;
@@ -103,3 +105,5 @@ lock_key_state read_lock_key_state() {
                                : keysym_held(display, keymap, XK_ISO_Level3_Shift);
     return state;
 }
+
+}  // namespace basic_runtime

@@ -11,6 +11,8 @@
 
 #include "runtime/platform/display_connection.h"
 
+namespace basic_runtime {
+
 namespace {
 
 std::mutex input_mutex;
@@ -123,3 +125,5 @@ bool send_desktop_keys(const uint8_t* bytes, int32_t length) {
     XSync(display, False);
     return true;
 }
+
+}  // namespace basic_runtime

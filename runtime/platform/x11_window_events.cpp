@@ -17,6 +17,8 @@
 
 #include "runtime/platform/window_events.h"
 
+namespace basic_runtime {
+
 namespace {
 using wire_converter = Bool (*)(Display*, XEvent*, xEvent*);
 
@@ -183,3 +185,5 @@ void wait_for_window_events(void* display_handle, int timeout_ms) {
 }
 
 void prepare_x11_threads() { XInitThreads(); }
+
+}  // namespace basic_runtime

@@ -12,6 +12,8 @@
 #include "runtime/session/startup.h"
 #include "runtime/text/font_metrics.h"
 
+namespace basic_runtime {
+
 namespace {
 // True when INKEY$ gave a key; the temporaries since the mark are released.
 bool key_read(int32_t mark) {
@@ -71,3 +73,5 @@ int32_t exit_function() {
 }
 
 void runtime_exit(int32_t status) { end_process(status); }
+
+}  // namespace basic_runtime

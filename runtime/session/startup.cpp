@@ -35,6 +35,8 @@
 #include "runtime/platform/window_events.h"
 #include "runtime/text/font_metrics.h"
 
+namespace basic_runtime {
+
 int32_t console_option = 0;
 int32_t start_hidden_option = 0;
 int32_t resizable_option = 0;
@@ -266,3 +268,5 @@ int runtime_start(int argc, char** argv) {
     // This thread becomes the window thread: the window and its event loop.
     run_window_thread(argc, argv);
 }
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 // Translation options: constants of the compiled program (all off by default);
 // a program sets them before it calls runtime_start.
 extern int32_t console_option;
@@ -42,3 +44,5 @@ std::string missing_display_message(const std::string& program_path, const std::
 // The one line said on standard error when the connection to the X server
 // breaks while the program runs.
 std::string lost_display_message(const std::string& program_path, const std::string& display);
+
+}  // namespace basic_runtime

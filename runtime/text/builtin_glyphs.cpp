@@ -3,6 +3,8 @@
 
 #include "runtime/text/glyph_tables.h"
 
+namespace basic_runtime {
+
 bool builtin_glyphs_of(int32_t font, builtin_glyphs& out) {
     const bool double_width = font == 9 || font == 15 || font == 17;
     switch (font) {
@@ -22,3 +24,5 @@ bool builtin_glyphs_of(int32_t font, builtin_glyphs& out) {
             return false;
     }
 }
+
+}  // namespace basic_runtime

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace basic_runtime {
+
 // Glyph c of a built-in font: `rows` rows of 8 bytes from
 // table + c * stride + offset. Font 8 uses the 8 x 8 glyphs, 16 the 8 x 16
 // ones and 14 rows 1 to 14 of those; the double-width fonts 9, 15 and 17 use
@@ -22,3 +24,5 @@ struct builtin_glyphs {
 
 // False for any font but 8, 9, 14, 15, 16 and 17.
 bool builtin_glyphs_of(int32_t font, builtin_glyphs& out);
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 #include "runtime/image/image_ops.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr uint32_t any = UINT32_MAX;
@@ -111,3 +113,5 @@ void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int3
 void control_chars_statement(int32_t kind) {
     control_chars_off = kind == 2 ? 1 : 0;
 }
+
+}  // namespace basic_runtime

@@ -4,6 +4,8 @@
 // file's place without changes elsewhere.
 #include "runtime/text/font_backend.h"
 
+namespace basic_runtime {
+
 int64_t font_backend_load(const uint8_t*, int64_t, int32_t, int32_t, int32_t) {
     return 0;
 }
@@ -23,3 +25,5 @@ int32_t font_backend_monospace_width(int64_t) {
 }
 
 void font_backend_free(int64_t) {}
+
+}  // namespace basic_runtime

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace basic_runtime {
+
 // Makes a font from a font file held in memory (the caller keeps and later
 // releases the file image). pixel_height is the character height; `style`
 // is always -1; option_bits are the font option bits (1 bold, 2 italic,
@@ -36,3 +38,5 @@ int32_t font_backend_render_wide(int64_t font, const uint32_t* text, int32_t cou
 // Fixed advance in pixels; 0 for a proportional font.
 int32_t font_backend_monospace_width(int64_t font);
 void font_backend_free(int64_t font);
+
+}  // namespace basic_runtime

@@ -9,6 +9,8 @@
 
 #include "runtime/text/font_metrics.h"
 
+namespace basic_runtime {
+
 namespace {
 
 uint32_t with_alpha(uint32_t colour, uint32_t alpha) {
@@ -117,3 +119,5 @@ void put_loaded_glyph(uint32_t c) {
         draw_loaded_text(font, &byte, 1, x, y, r, false);
     }
 }
+
+}  // namespace basic_runtime

@@ -8,6 +8,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/text/font_backend.h"
 
+namespace basic_runtime {
+
 // Renders `count` characters (bytes, or 32-bit codes for fonts with the
 // unicode bit) of `font` and draws them with the top-left pixel at (x, y) on
 // the destination, with `style`'s colours, fill mode and blending. With
@@ -26,3 +28,5 @@ bool draws_monochrome(const image_record& style, int32_t font);
 // The anti-aliased fill-mode-3 colour of coverage v (0-255) between the
 // foreground and background colours (0xAARRGGBB).
 uint32_t coverage_colour(uint32_t foreground, uint32_t background, uint8_t v);
+
+}  // namespace basic_runtime

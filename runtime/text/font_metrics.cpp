@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace basic_runtime {
+
 namespace {
 constexpr int32_t initial_handles = 49;
 
@@ -42,3 +44,5 @@ bool is_loaded_font(int32_t handle) {
            static_cast<std::size_t>(handle) < font_backend_table.size() &&
            font_backend_table[static_cast<std::size_t>(handle)] != 0;
 }
+
+}  // namespace basic_runtime

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace basic_runtime {
+
 // Indexed by font handle; 49 entries (handles 0-48) until fonts are loaded.
 extern std::vector<int32_t> font_width_table;   // pixels; 0 = proportional
 extern std::vector<int32_t> font_height_table;  // pixels
@@ -36,3 +38,5 @@ int32_t font_flags(int32_t handle);
 // Width and height of a font; 0 for a handle outside the tables.
 int32_t font_width(int32_t handle);
 int32_t font_height(int32_t handle);
+
+}  // namespace basic_runtime

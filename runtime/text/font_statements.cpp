@@ -19,6 +19,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr int32_t largest_size = 2048;
@@ -211,3 +213,5 @@ void free_font(int32_t font) {
     font_backend_free(font_backend_table[static_cast<size_t>(font)]);
     font_backend_table[static_cast<size_t>(font)] = 0;
 }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace basic_runtime {
+
 // 8 x 8: glyph c starts at byte c * 64.
 extern const uint8_t glyph_8x8[16384];
 // 8 x 16: glyph c starts at byte c * 128; the 14-row font uses its rows 1 to 14.
@@ -12,3 +14,5 @@ extern const uint8_t glyph_8x16[32768];
 // Unicode code point of each code: the code-page-437 mapping, the PC symbols
 // at codes 1-31 and 127, a space at 0 and 255.
 extern const uint16_t cp437_code_points[256];
+
+}  // namespace basic_runtime

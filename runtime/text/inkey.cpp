@@ -4,6 +4,8 @@
 #include "runtime/platform/process.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 rt_string* inkey_string() {
     if (error_pending()) return string_new(0, 1);
     // Programs poll INKEY$ in tight loops: give the other threads their turn.
@@ -22,3 +24,5 @@ rt_string* inkey_string() {
     }
     return key;
 }
+
+}  // namespace basic_runtime

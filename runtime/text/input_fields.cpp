@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr int32_t size_mask = 0x1FF;
@@ -361,3 +363,5 @@ bool parse_input_line(std::string_view line, const input_target* targets, int32_
     const size_t index = split.fields.size() - 1;
     return store_input_field(split.fields.back(), targets[index]);
 }
+
+}  // namespace basic_runtime

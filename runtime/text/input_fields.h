@@ -13,6 +13,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 // The target kinds a type word describes.
 enum class input_kind { string, integer, floating };
 
@@ -79,3 +81,5 @@ bool store_input_field(std::string_view field, const input_target& target);
 // Splits the line and stores its last field into its target; `targets` holds
 // targets 1 to target_count. Answers whether the line is acceptable.
 bool parse_input_line(std::string_view line, const input_target* targets, int32_t target_count);
+
+}  // namespace basic_runtime

@@ -21,6 +21,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/input_fields.h"
 
+namespace basic_runtime {
+
 input_target input_targets[input_target_limit + 1];
 void (*input_wait_hook)() = nullptr;
 
@@ -257,3 +259,5 @@ void input_statement(int32_t n, int32_t new_line) {
     line_editor editor(std::clamp(n, 0, input_target_limit), new_line);
     editor.run();
 }
+
+}  // namespace basic_runtime

@@ -12,6 +12,8 @@
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
 
+namespace basic_runtime {
+
 int32_t palette_read_index = 0;
 int32_t palette_read_phase = 0;
 int32_t port_unsupported = 0;
@@ -90,3 +92,5 @@ void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_giv
         sleep_ms(1);
     }
 }
+
+}  // namespace basic_runtime

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace basic_runtime {
+
 // Palette entry and colour component (0 red, 1 green, 2 blue) the next read
 // of port 0x3C9 answers. Writing port 0x3C7 sets the index and phase 0.
 // Program thread only.
@@ -15,3 +17,5 @@ extern int32_t port_unsupported;
 
 // A colour component (0-255) on the VGA DAC's 6-bit scale.
 int32_t dac_component(uint32_t component);
+
+}  // namespace basic_runtime

@@ -10,6 +10,8 @@
 #include "runtime/text/font_drawing.h"
 #include "runtime/text/font_metrics.h"
 
+namespace basic_runtime {
+
 namespace {
 
 
@@ -113,3 +115,5 @@ void print_at(float x, float y, rt_string* text, int32_t handle, int32_t flags) 
     print_on_graphics_image(r, x, y, *text, flags & print_at_step);
     if (text->temporary) string_free(text);
 }
+
+}  // namespace basic_runtime

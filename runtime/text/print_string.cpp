@@ -13,6 +13,8 @@
 #include "runtime/text/printer_width.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 int32_t control_chars_off = 0;
 int32_t glyph_only_output = 0;
 
@@ -220,3 +222,5 @@ void print_string(rt_string* text, int32_t new_line_flag) {
     }
     if (text->temporary) string_free(text);
 }
+
+}  // namespace basic_runtime

@@ -8,6 +8,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr int32_t scratch_width = 65535;
@@ -63,3 +65,5 @@ int32_t print_width(rt_string* text, int32_t handle, int32_t given) {
     free_text();
     return width;
 }
+
+}  // namespace basic_runtime

@@ -10,6 +10,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 int32_t print_newline_length = 1;
 int32_t print_file_number = 0;
 int32_t printer_output = 0;
@@ -181,3 +183,5 @@ rt_string* spc_string(int32_t n) {
     if (count > room) return spaces_after("\r", count - room);
     return spaces_after("", count);
 }
+
+}  // namespace basic_runtime

@@ -19,6 +19,8 @@
 #include "runtime/text/printer_width.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 int32_t printer_page = 0;
 int32_t printer_column = 1;
 std::atomic<int32_t> printer_active{0};
@@ -147,3 +149,5 @@ void printer_shutdown_flush() {
     printer_flush();
     printer_unflushed.store(0, std::memory_order_relaxed);
 }
+
+}  // namespace basic_runtime

@@ -1,4 +1,8 @@
 // printer_width.cpp — characters per printer line; the printer output reads it.
 #include "runtime/text/printer_width.h"
 
+namespace basic_runtime {
+
 int32_t printer_width = 80;
+
+}  // namespace basic_runtime

@@ -3,4 +3,8 @@
 
 #include <cstdint>
 
+namespace basic_runtime {
+
 extern int32_t printer_width;
+
+}  // namespace basic_runtime

@@ -9,6 +9,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 void (*loaded_glyph_drawer)(uint32_t c) = nullptr;
 
 namespace {
@@ -116,3 +118,5 @@ int32_t text_grid_columns(const image_record& image) {
     const int32_t width = font_width(image.font);
     return width == 0 ? image.width : image.width / width;
 }
+
+}  // namespace basic_runtime

@@ -8,6 +8,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr int32_t blank = 32;
@@ -65,3 +67,5 @@ int32_t screen_char(int32_t row, int32_t column, int32_t colour_flag, int32_t fl
     return image.is_text ? text_cell(image, row, column, colour)
                          : graphics_cell(image, row, column, colour);
 }
+
+}  // namespace basic_runtime

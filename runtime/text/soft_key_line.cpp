@@ -9,6 +9,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 int32_t key_line_on = 0;
 int32_t key_line_shown = 0;
 int32_t key_line_dirty = 0;
@@ -228,3 +230,5 @@ void key_list() {
         print_text(shown, 1);
     }
 }
+
+}  // namespace basic_runtime

@@ -8,6 +8,8 @@
 #include "runtime/image/screen_state.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr int32_t tall_startup_rows = 50;
@@ -114,3 +116,5 @@ void view_print(int32_t top, int32_t bottom, int32_t flags) {
     image.cursor_col = 1;
     image.wrap_state = 0;
 }
+
+}  // namespace basic_runtime

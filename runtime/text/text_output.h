@@ -10,6 +10,8 @@
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 // ---------------------------------------------------------------------------
 // Characters and lines (program thread)
 // ---------------------------------------------------------------------------
@@ -106,3 +108,5 @@ void reset_printer_state();
 extern int32_t key_line_on;
 extern int32_t key_line_shown;
 extern int32_t key_line_dirty;
+
+}  // namespace basic_runtime

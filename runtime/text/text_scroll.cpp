@@ -8,6 +8,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+namespace basic_runtime {
+
 namespace {
 
 constexpr uint32_t printer_paper = 15;
@@ -67,3 +69,5 @@ void new_line() {
         scroll_text_pixels(image);
     image.cursor_row = image.text_bottom;
 }
+
+}  // namespace basic_runtime

@@ -10,6 +10,8 @@
 #include "runtime/runtime.h"
 #include "support/string_text.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 std::string local_text(const char* format) {

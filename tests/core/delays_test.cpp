@@ -12,6 +12,8 @@
 #include "runtime/runtime.h"
 #include "support/simulated_clock.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 int handled_count = 0;

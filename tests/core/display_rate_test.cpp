@@ -6,6 +6,8 @@
 
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class TimingDisplayRate : public ::testing::Test {

@@ -15,6 +15,8 @@
 
 #include "support/dialog_script.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 struct ListDeleter {

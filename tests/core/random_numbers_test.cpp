@@ -13,6 +13,8 @@
 #include "runtime/input/keyboard.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 // The generator, written out: state' = (state x 16,598,013 + 12,820,163) mod 2^24.

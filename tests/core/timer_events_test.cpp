@@ -15,6 +15,8 @@
 #include "support/handler_log.h"
 #include "support/simulated_clock.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using std::chrono::milliseconds;

@@ -11,6 +11,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class TimerFunction : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/lifecycle.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class DisplayLock : public ::testing::Test {

@@ -11,6 +11,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 // What the presenter would have done, in order: "draw N" (N = the command's

@@ -15,6 +15,8 @@
 #include "runtime/platform/process.h"
 #include "support/simulated_clock.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 TEST(BiosTicks, CountFromLocalMidnightAndWrapThere) {

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace basic_runtime;
+
 namespace {
 
 TEST(PaletteConversion, SmallPaletteMatchesThePlainLoop) {

@@ -25,6 +25,8 @@
 #include "support/dialog_script.h"
 #include "support/simulated_clock.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 constexpr const char* no_slot_message = "Software frame buffer: Failed to find available frame";

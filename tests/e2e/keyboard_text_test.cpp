@@ -9,6 +9,8 @@
 #include "runtime/text/glyph_tables.h"
 #include "x_session.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -8,6 +8,8 @@
 
 #include "runtime/frame/lifecycle.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 TEST(Checkpoint, PauseHoldsTheProgramUntilReleased) {

@@ -14,6 +14,8 @@
 #include "runtime/input/window.h"
 #include "support/dialog_script.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class ErrorsTest : public ::testing::Test {

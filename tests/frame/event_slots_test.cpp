@@ -11,6 +11,8 @@
 #include "runtime/input/device_table.h"
 #include "support/handler_log.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 

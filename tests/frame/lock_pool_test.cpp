@@ -5,6 +5,8 @@
 
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 // Death tests run in a fresh process, so the id counter is at its start there.

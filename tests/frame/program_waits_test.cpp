@@ -15,6 +15,8 @@
 #include "runtime/session/startup.h"
 #include "runtime/text/text_output.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 struct wait_case {

@@ -8,6 +8,8 @@
 
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 TEST(VariableArena, SmallRequestsAdvanceByEightBytes) {

@@ -8,6 +8,8 @@
 
 #include "graphics/graphics_test_support.h"
 
+using namespace basic_runtime;
+
 namespace graphics_test {
 
 struct animation_points {

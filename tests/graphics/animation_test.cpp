@@ -7,6 +7,8 @@
 #include "graphics/animation_reference.h"
 #include "graphics/graphics_test_support.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using namespace graphics_test;

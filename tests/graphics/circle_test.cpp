@@ -9,6 +9,8 @@
 #include "graphics/graphics_test_support.h"
 #include "runtime/frame/error_codes.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using namespace graphics_test;

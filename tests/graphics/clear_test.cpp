@@ -10,6 +10,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using namespace graphics_test;

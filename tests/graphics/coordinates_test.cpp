@@ -7,6 +7,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using namespace graphics_test;

@@ -23,6 +23,8 @@
 #include "runtime/image/screen_state.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace graphics_test {
 
 using pixel = std::pair<int32_t, int32_t>;  // (x, y)

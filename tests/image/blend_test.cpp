@@ -7,6 +7,8 @@
 #include "image_fixture.h"
 #include "runtime/frame/error_codes.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class ImageBlend : public ImageFixture {

@@ -9,6 +9,8 @@
 #include "runtime/image/screen_state.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 class ImageFixture : public ::testing::Test {
   protected:
     void SetUp() override {

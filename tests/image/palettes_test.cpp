@@ -4,6 +4,8 @@
 #include "image_fixture.h"
 #include "runtime/frame/error_codes.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using PaletteTables = ImageFixture;

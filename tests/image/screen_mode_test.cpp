@@ -11,6 +11,8 @@
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/error_codes.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class ScreenMode : public ImageFixture {

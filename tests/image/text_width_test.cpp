@@ -7,6 +7,8 @@
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/printer_width.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class ScreenWidth : public ImageFixture {

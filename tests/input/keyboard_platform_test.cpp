@@ -14,6 +14,8 @@
 
 #include "runtime/platform/key_state.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 bool nothing_on_or_held(const lock_key_state& state) {

@@ -20,6 +20,8 @@
 #include "runtime/platform/window_events.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using entry = std::pair<int, int>;  // character byte, scan byte

@@ -8,6 +8,8 @@
 
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 // The six keys as bits, in the order of modifier_key_codes.

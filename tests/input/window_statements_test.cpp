@@ -10,6 +10,8 @@
 #include "runtime/input/window.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class WindowStatements : public ::testing::Test {

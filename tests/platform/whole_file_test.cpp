@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+using namespace basic_runtime;
+
 namespace {
 
 class WholeFile : public ::testing::Test {

@@ -26,6 +26,8 @@
 
 #include "runtime/platform/message_box.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -15,6 +15,8 @@
 #include "runtime/platform/process.h"
 #include "runtime/session/startup.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using namespace graphics_test;

@@ -5,7 +5,9 @@
 //   SYSTEM 40 + k
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     int32_t k = 0;
     do {
         do { k = exit_function(); } while (after_statement(1));

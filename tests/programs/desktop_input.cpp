@@ -7,7 +7,9 @@
 //   SYSTEM 40
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     static const char keys[] = {'a', 'B', '1', 9, 1, 0, 75};
     do { screen_print(string_from_bytes(keys, sizeof keys)); } while (after_statement(1));
     do { screen_click(750, 650); } while (after_statement(2));

@@ -7,7 +7,9 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     do { raise_error(error_code::file_not_found); } while (after_statement(1));
     int32_t k = 0;
     do {

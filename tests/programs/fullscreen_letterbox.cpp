@@ -7,7 +7,9 @@
 //   DO: _LIMIT 30: LOOP
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     do { screen_mode(12, 0, 0, 0, 0, 1); } while (after_statement(1));
     do { graphics_line(0, 0, 639, 479, 4, 2, 0, 9); } while (after_statement(2));
     do { full_screen(3, 0); } while (after_statement(3));

@@ -13,7 +13,9 @@
 //   LOOP
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     int32_t image = 0;
     int32_t hardware = 0;
     do { screen_mode(12, 0, 0, 0, 0, 1); } while (after_statement(1));

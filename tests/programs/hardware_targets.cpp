@@ -15,7 +15,9 @@
 //   LOOP
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     int32_t a = 0, b = 0, ha = 0, hb = 0;
     do { screen_mode(12, 0, 0, 0, 0, 1); } while (after_statement(1));
     do { a = new_image(8, 4, 32, 1); } while (after_statement(2));

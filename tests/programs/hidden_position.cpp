@@ -8,6 +8,8 @@
 #include "runtime/runtime.h"
 #include "runtime/session/startup.h"
 
+using namespace basic_runtime;
+
 namespace {
 // The translation options, constants of the compiled program, are in place
 // before the process entry runs.
@@ -16,7 +18,7 @@ struct translation_options {
 } options;
 }  // namespace
 
-void main_routine() {
+void basic_runtime::main_routine() {
     do { (void)window_x_function(); } while (after_statement(1));
     runtime_exit(40);
 }

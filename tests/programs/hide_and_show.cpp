@@ -7,7 +7,9 @@
 //   SYSTEM 40 + (hidden = 0) + 2 * (_SCREENHIDE <> 0)
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     int32_t hidden = 0;
     do { (void)window_x_function(); } while (after_statement(1));
     do { hide_screen(); } while (after_statement(1));

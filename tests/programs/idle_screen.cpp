@@ -7,7 +7,9 @@
 //   SYSTEM
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     do { screen_mode(12, 0, 0, 0, 0, 1); } while (after_statement(1));
     do { graphics_line(100, 100, 500, 400, 14, 2, 0, 1 | 8); } while (after_statement(2));
     int32_t k = 0;

@@ -13,7 +13,9 @@
 //   SYSTEM 50 + n
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     // a, F1, Left, Up, Ctrl+C, Shift+Z
     static const char keys[] = {'a', 0, ';', 0, 'K', 0, 'H', 3, 'Z'};
     rt_string* expected = string_new(0, 0);

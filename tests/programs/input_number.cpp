@@ -5,7 +5,9 @@
 //   IF n% = 123 THEN SYSTEM 40 ELSE SYSTEM 41
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     int16_t n = 0;
     do {
         print_string(string_from_text("Number"), 0);

@@ -15,6 +15,8 @@
 //   SYSTEM 40
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 namespace {
 constexpr int32_t left_alt = 100308;
 
@@ -23,7 +25,7 @@ void set_title(const char* text) {
 }
 }  // namespace
 
-void main_routine() {
+void basic_runtime::main_routine() {
     const int64_t t = clock_ms();
     int32_t alt = 0;
     do {

@@ -8,7 +8,9 @@
 //   DO: _LIMIT 30: LOOP
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     do { resize_setting(1, 1, 3); } while (after_statement(1));
     do { screen_mode(12, 0, 0, 0, 0, 1); } while (after_statement(2));
     do { graphics_line(0, 0, 319, 479, 4, 2, 0, 9); } while (after_statement(3));

@@ -14,7 +14,9 @@
 //   SYSTEM 40
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     static const char keys[] = {0, 15, 0, static_cast<char>(148)};
     rt_string* expected = string_new(0, 0);
     rt_string* got = string_new(0, 0);

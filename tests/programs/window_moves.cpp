@@ -11,7 +11,9 @@
 //   SYSTEM 40 + (ok = 0)
 #include "runtime/runtime.h"
 
-void main_routine() {
+using namespace basic_runtime;
+
+void basic_runtime::main_routine() {
     static const char title[] = "Moved window";
     int32_t k = 0;
     // Polling once at the start leaves every close request to the program.

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "support/string_text.h"
+
+using namespace basic_runtime;
+
 namespace {
 
 TEST(Startup, CommandStringJoinsArgumentsWithSingleSpaces) {

@@ -5,6 +5,8 @@
 
 #include "runtime/platform/message_box.h"
 
+using namespace basic_runtime;
+
 class DialogScript {
   public:
     // Every box is answered with `answer` until the script is destroyed.

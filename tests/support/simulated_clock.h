@@ -12,6 +12,8 @@
 
 #include "runtime/core/clock.h"
 
+using namespace basic_runtime;
+
 class SimulatedClock {
   public:
     explicit SimulatedClock(int64_t start_ms = 1000) {

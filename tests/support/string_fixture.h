@@ -7,6 +7,8 @@
 #include "runtime/core/strings/string_store.h"
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 class StringFixture : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -7,6 +7,8 @@
 
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 inline std::string text_of(const rt_string* s) {
     return std::string(reinterpret_cast<const char*>(s->characters), s->length);
 }

@@ -2,12 +2,14 @@
 // runs whatever the test installed.
 #include "support/test_main_routine.h"
 
+using namespace basic_runtime;
+
 namespace {
 std::function<void()> routine;
 }
 
 void set_test_main_routine(std::function<void()> r) { routine = std::move(r); }
 
-void main_routine() {
+void basic_runtime::main_routine() {
     if (routine) routine();
 }

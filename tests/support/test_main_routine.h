@@ -5,4 +5,6 @@
 
 #include "runtime/runtime.h"
 
+using namespace basic_runtime;
+
 void set_test_main_routine(std::function<void()> routine);

@@ -14,6 +14,8 @@
 #include "runtime/text/font_metrics.h"
 #include "text/text_fixture.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class Fonts : public TextFixture {

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+using namespace basic_runtime;
+
 namespace {
 
 struct table_case {

@@ -10,6 +10,8 @@
 #include "runtime/runtime.h"
 #include "support/string_text.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class Inkey : public ::testing::Test {

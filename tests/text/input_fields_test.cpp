@@ -14,6 +14,8 @@
 #include "support/string_fixture.h"
 #include "support/string_text.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 // ---------------------------------------------------------------------------

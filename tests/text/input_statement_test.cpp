@@ -19,6 +19,8 @@
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 // Keys the wait hook types, one per poll of the editor; when none are left

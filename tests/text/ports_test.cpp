@@ -14,6 +14,8 @@
 #include "runtime/platform/process.h"
 #include "text/text_fixture.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class Ports : public TextFixture {

@@ -5,6 +5,8 @@
 #include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using PrintStringTest = TextFixture;

@@ -2,6 +2,8 @@
 #include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using PrintWidthTest = TextFixture;

@@ -10,6 +10,8 @@
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class PrinterPageTest : public TextFixture {

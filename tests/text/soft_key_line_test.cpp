@@ -6,6 +6,8 @@
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using SoftKeyLineTest = TextFixture;

@@ -18,6 +18,8 @@
 #include "runtime/text/text_output.h"
 #include "support/string_text.h"
 
+using namespace basic_runtime;
+
 class TextFixture : public ::testing::Test {
    protected:
     void SetUp() override { reset(); }

@@ -22,6 +22,8 @@
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/frame/error_codes.h"
 
+namespace basic_runtime {
+
 using namespace numbers_internal;
 using strings_internal::free_if_temporary;
 
@@ -583,3 +585,5 @@ int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* o
     }
     return run_template(pattern, position, output, nullptr, &number);
 }
+
+}  // namespace basic_runtime

@@ -4,6 +4,8 @@
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 
+namespace basic_runtime {
+
 using namespace numbers_internal;
 
 namespace {
@@ -59,3 +61,5 @@ long double math_fix(long double x) {
     if (error_pending()) return 0;
     return x < 0 ? std::ceil(x) : std::floor(x);
 }
+
+}  // namespace basic_runtime

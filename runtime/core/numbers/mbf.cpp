@@ -11,6 +11,8 @@
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 
+namespace basic_runtime {
+
 using namespace numbers_internal;
 using strings_internal::empty_temporary;
 using strings_internal::free_if_temporary;
@@ -146,3 +148,5 @@ double cv_dmbf(rt_string* s) {
     free_if_temporary(s);
     return value;
 }
+
+}  // namespace basic_runtime

@@ -16,6 +16,8 @@
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 
+namespace basic_runtime {
+
 using namespace numbers_internal;
 using strings_internal::empty_temporary;
 
@@ -290,3 +292,5 @@ rt_string* oct_text_float(long double value) {
     if (!float_to_integer(value, v)) return empty_temporary();
     return oct_text(v, 32);
 }
+
+}  // namespace basic_runtime

@@ -8,6 +8,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace numbers_internal {
 
 // Longest PRINT text of a single or double: sign, 17 digits, point, leading
@@ -35,3 +37,5 @@ bool double_to_mbf(const uint8_t* ieee, uint8_t* mbf);
 rt_string* temporary_text(const char* text, int32_t length);
 
 }  // namespace numbers_internal
+
+}  // namespace basic_runtime

@@ -14,6 +14,8 @@
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 
+namespace basic_runtime {
+
 using namespace numbers_internal;
 
 namespace {
@@ -180,3 +182,5 @@ long double text_to_number(rt_string* s) {
     }
     return v;
 }
+
+}  // namespace basic_runtime

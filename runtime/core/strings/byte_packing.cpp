@@ -10,6 +10,8 @@
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/frame/error_codes.h"
 
+namespace basic_runtime {
+
 using namespace strings_internal;
 
 namespace {
@@ -131,3 +133,5 @@ int64_t cv_bits_signed(rt_string* s, int32_t bits) {
     const uint64_t sign = uint64_t{1} << (bits - 1);
     return static_cast<int64_t>((value ^ sign) - sign);
 }
+
+}  // namespace basic_runtime

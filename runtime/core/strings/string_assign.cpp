@@ -6,6 +6,8 @@
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
 
+namespace basic_runtime {
+
 using namespace strings_internal;
 
 namespace {
@@ -139,3 +141,5 @@ void string_swap(rt_string* a, rt_string* b) {
     string_assign(b, copy);
     string_free(copy);
 }
+
+}  // namespace basic_runtime

@@ -11,6 +11,8 @@
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 
+namespace basic_runtime {
+
 using namespace strings_internal;
 
 namespace {
@@ -222,3 +224,5 @@ void string_rset(rt_string* dest, rt_string* src) {
     std::memset(dest->characters, ' ', static_cast<std::size_t>(pad));
     if (dest->field_link && field_store_handler) field_store_handler(dest);
 }
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 
 #include "runtime/core/strings/string_internal.h"
 
+namespace basic_runtime {
+
 using namespace strings_internal;
 
 namespace {
@@ -54,3 +56,5 @@ int32_t string_greater_equal(rt_string* a, rt_string* b) {
     if (error_pending()) return 0;
     return truth(order(a, b) >= 0);
 }
+
+}  // namespace basic_runtime

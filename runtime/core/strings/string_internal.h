@@ -12,6 +12,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 namespace strings_internal {
 
 // Marker of a dead slot in the string lists and in temp_list. Slot 0 of
@@ -91,3 +93,5 @@ void write_low_descriptor(rt_string* s);
 [[noreturn]] void out_of_memory(error_code number);
 
 }  // namespace strings_internal
+
+}  // namespace basic_runtime

@@ -9,6 +9,8 @@
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/legacy/low_memory.h"
 
+namespace basic_runtime {
+
 rt_string* shared_empty_string = nullptr;
 rt_string* space_string = nullptr;
 
@@ -378,3 +380,5 @@ int32_t release_temporaries(int32_t mark, int32_t value) {
     }
     return value;
 }
+
+}  // namespace basic_runtime

@@ -6,6 +6,8 @@
 
 #include "runtime/runtime.h"
 
+namespace basic_runtime {
+
 // Static initialisation of the stores (also brings them back to that state).
 void init_string_storage();
 
@@ -19,3 +21,5 @@ void init_low_string_area();
 // freed, `field_store_handler` after LSET or RSET changed one. Null = none.
 extern void (*field_unbind_handler)(rt_string* variable);
 extern void (*field_store_handler)(rt_string* variable);
+
+}  // namespace basic_runtime

@@ -11,6 +11,8 @@
 #include "number_test_support.h"
 #include "runtime/frame/error_codes.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using UsingFormat = NumberTest;

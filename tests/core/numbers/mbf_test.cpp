@@ -12,6 +12,8 @@
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/frame/error_codes.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using MbfConversion = NumberTest;

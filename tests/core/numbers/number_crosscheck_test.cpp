@@ -20,6 +20,8 @@
 
 #include "number_test_support.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using NumberCrossCheck = NumberTest;

@@ -10,6 +10,8 @@
 #include "support/string_fixture.h"
 #include "support/string_text.h"
 
+using namespace basic_runtime;
+
 class NumberTest : public StringFixture {
   protected:
     // The text of a result string, which is then freed.

@@ -14,6 +14,8 @@
 #include "runtime/frame/error_codes.h"
 #include "support/string_fixture.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 std::vector<int> bytes_of(const rt_string* s) {

@@ -12,6 +12,8 @@
 #include "runtime/frame/error_codes.h"
 #include "support/string_text.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 class StringBuiltins : public ::testing::Test {

@@ -17,6 +17,8 @@
 #include "runtime/platform/message_box.h"
 #include "support/string_text.h"
 
+using namespace basic_runtime;
+
 namespace {
 
 using namespace strings_internal;
