@@ -19,7 +19,7 @@ inline double rate(const std::function<void(long)>& body, double min_seconds = 1
         elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
         if (elapsed < min_seconds / 10) batch *= 2;
     }
-    return done / elapsed;
+    return static_cast<double>(done) / elapsed;
 }
 
 // Seconds of CPU time the calling thread has used.
@@ -41,5 +41,5 @@ inline double cpu_rate(const std::function<void(long)>& body, double min_seconds
         elapsed = thread_cpu_seconds() - start;
         if (elapsed < min_seconds / 10) batch *= 2;
     }
-    return done / elapsed;
+    return static_cast<double>(done) / elapsed;
 }

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, ticks] : after) {
         const auto earlier = before.find(name);
         const long long used = ticks - (earlier == before.end() ? 0 : earlier->second);
-        const double percent = 100.0 * used / ticks_per_second / elapsed;
+        const double percent = 100.0 * static_cast<double>(used) / ticks_per_second / elapsed;
         std::printf("%s: %.2f %% of one core\n", name.c_str(), percent);
         if (name == "window" || name == "housekeeping") pipeline += percent;
     }

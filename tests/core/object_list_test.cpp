@@ -205,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(ObjectList, ObjectListKinds,
                                            ListKind{"Unlocked100", false, 100},
                                            ListKind{"Locked16", true, 16},
                                            ListKind{"Locked13", true, 13}),
-                         [](const ::testing::TestParamInfo<ListKind>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ListKind>& param_info) {
+                             return std::string(param_info.param.name);
                          });
 
 // ---------------------------------------------------------------------------

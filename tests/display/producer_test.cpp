@@ -265,7 +265,7 @@ TEST_P(ProducerSkip, LayoutChangeClearsTheCacheAndForcesAFrame) {
 INSTANTIATE_TEST_SUITE_P(ProducerKinds, ProducerSkip,
                          ::testing::Values(screen_kind{"Text", 0}, screen_kind{"Mode13", 13},
                                            screen_kind{"Mode12", 12}, screen_kind{"Image32", 32}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Producer, HiddenScreenTouchesNoSlotAndStillClosesTheCall) {
     screen_hidden = 1;
@@ -539,7 +539,9 @@ INSTANTIATE_TEST_SUITE_P(ProducerBuiltIn, ProducerFonts,
                          ::testing::Values(font_case{8, 8, 8}, font_case{14, 8, 14}, font_case{16, 8, 16},
                                            font_case{9, 16, 8}, font_case{15, 16, 14},
                                            font_case{17, 16, 16}),
-                         [](const auto& info) { return "Font" + std::to_string(info.param.font); });
+                         [](const auto& param_info) {
+                             return "Font" + std::to_string(param_info.param.font);
+                         });
 
 TEST_F(ProducerText, FortyColumnScreenUsesTheDoubleWidthFont) {
     text_width(0, 40, 0, 1);
@@ -698,9 +700,10 @@ INSTANTIATE_TEST_SUITE_P(
                       cursor_case{14, 6, 7, {12, 13}},
                       cursor_case{14, 3, 8, rows_from_to(7, 13)},
                       cursor_case{17, 6, 7, {13, 14}}),                 // whole double-width cell
-    [](const auto& info) {
-        return "Font" + std::to_string(info.param.font) + "Start" + std::to_string(info.param.first_line) +
-               "End" + std::to_string(info.param.last_line);
+    [](const auto& param_info) {
+        const cursor_case& c = param_info.param;
+        return "Font" + std::to_string(c.font) + "Start" + std::to_string(c.first_line) + "End" +
+               std::to_string(c.last_line);
     });
 
 TEST_F(ProducerText, CursorOnlyInPhaseOneAndWhenShown) {

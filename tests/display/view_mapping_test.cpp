@@ -71,9 +71,9 @@ TEST_P(ComputeViewMapping, PlacesTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComputeViewMapping, ::testing::ValuesIn(cases),
-                         [](const auto& info) {
+                         [](const auto& param_info) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = param_info.param.name; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
@@ -117,8 +117,9 @@ TEST(FrameToWindow, NeighbouringPixelsLeaveNoGapWhenScaled) {
         view_mapping m;
         m.scale_x = m.scale_y = scale;
         for (int x = 0; x < 200; ++x) {
-            const pixel_rect here = frame_to_window(m, x, 0, x, 0);
-            const pixel_rect next = frame_to_window(m, x + 1, 0, x + 1, 0);
+            const float left = static_cast<float>(x);
+            const pixel_rect here = frame_to_window(m, left, 0, left, 0);
+            const pixel_rect next = frame_to_window(m, left + 1, 0, left + 1, 0);
             EXPECT_GE(here.x2 + 1, next.x1) << "gap after pixel " << x << " at scale " << scale;
         }
     }

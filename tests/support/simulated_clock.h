@@ -16,8 +16,8 @@ using namespace basic_runtime;
 
 class SimulatedClock {
   public:
-    explicit SimulatedClock(int64_t start_ms = 1000) {
-        now_ = start_ms;
+    explicit SimulatedClock(int64_t initial_ms = 1000) {
+        now_ = initial_ms;
         actions_.clear();
         set_time_source(&source_);
     }

@@ -204,7 +204,7 @@ TEST_P(Glyph, TrianglesPointTheirWay) {
 INSTANTIATE_TEST_SUITE_P(GlyphTables, Glyph,
                          ::testing::Values(table_case{"Font8x8", glyph_8x8, 8},
                                            table_case{"Font8x16", glyph_8x16, 16}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GlyphTables, SizesAndCodePoints) {
     EXPECT_EQ(sizeof glyph_8x8, 16384u);
