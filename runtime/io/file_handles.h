@@ -1,0 +1,117 @@
+// file_handles.h — the handle layer under the file statements: the table of
+// open files, the map from BASIC file numbers to its entries, opening disk
+// files, serial ports and the screen device, positioned reads and writes
+// with 64-bit positions, sizes, byte-range locks and closing.
+//
+// Operations answer 0 or a small negative status; they raise no errors
+// themselves (the file statements turn statuses into error numbers). Only
+// the program thread uses the layer, and the housekeeping thread closes
+// everything once the program thread has stopped.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "runtime/io/serial_options.h"
+#include "runtime/runtime.h"
+
+namespace basic_runtime {
+
+enum file_status : int32_t {
+    file_ok = 0,
+    file_short_write = -1,
+    file_not_open = -2,           // or a file number below 1
+    file_not_allowed = -3,        // no access right, or the system refused a seek or size
+    file_invalid_argument = -4,   // a negative position, or the size of the screen device
+    file_missing = -5,
+    file_path_missing = -6,
+    file_denied = -7,             // permission or lock conflict
+    file_device_unavailable = -8,
+    file_io_failure = -9,
+    file_short_read = -10,        // the end of the file came first
+    file_bad_serial_options = -11,
+};
+
+// Modes as the file statements store them (APPEND is kept as OUTPUT).
+enum file_mode : uint8_t {
+    file_mode_random = 1,
+    file_mode_binary = 2,
+    file_mode_input = 3,
+    file_mode_output = 4,
+};
+
+struct file_record {
+    uint64_t open_id = 0;  // never the same for two opens
+    bool open = false;
+    bool read_access = false, write_access = false;
+    bool lock_read = false, lock_write = false;
+    int64_t position = 0;  // byte offset of the next transfer
+    bool end_of_file = false;
+    int32_t file_number = 0;
+    uint8_t mode = 0;
+    int64_t record_length = 0;         // RANDOM only
+    std::vector<uint8_t> record_buffer;  // RANDOM only
+    std::vector<rt_string*> field_list;  // variables bound to the record buffer, in order
+    int64_t output_column = 1;
+    int32_t serial_port = 0;  // 0 unless a serial port
+    serial_options serial;
+    bool screen_device = false;  // "SCRN:", which has no descriptor
+    int descriptor = -1;
+    // Bytes read ahead for reading a file that is only read, a byte at a
+    // time: they start at read_ahead_start.
+    std::vector<uint8_t> read_ahead;
+    int64_t read_ahead_start = 0;
+};
+
+// The entry at an index (valid while no entry is taken or released).
+file_record& file_at(int32_t index);
+// Takes a cleared entry with a new open_id; releases one (not open: -2).
+int32_t take_file_entry();
+int32_t release_file_entry(int32_t index);
+bool file_entry_open(int32_t index);
+
+// File numbers: -2 below 1, 0 free (the map grows to hold n), 1 bound.
+int32_t file_number_state(int32_t n);
+// The smallest free number (FREEFILE).
+int32_t free_file_number();
+void bind_file_number(int32_t n, int32_t index);
+void unbind_file_number(int32_t n);
+// The entry bound to n, or -1.
+int32_t file_index_of(int32_t n);
+
+// Access: bit 0 read, bit 1 write. Locks: bit 0 lock read, bit 1 lock write.
+enum file_access_bits : int32_t { file_read = 1, file_write = 2 };
+enum file_lock_bits : int32_t { file_lock_read = 1, file_lock_write = 2 };
+// Creation: 0 must exist, 1 open or create, 2 open or create and truncate,
+// 3 open or create for read and write, else read only, else write only.
+enum file_creation_kind : int32_t {
+    create_never = 0,
+    create_if_missing = 1,
+    create_and_truncate = 2,
+    create_with_fallbacks = 3,
+};
+// An entry index (>= 0) or a status.
+int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, int32_t creation);
+int32_t close_file_handle(int32_t index);
+int32_t seek_file_handle(int32_t index, int64_t position);
+int64_t file_handle_position(int32_t index);
+// A position of -1 transfers at the current position.
+int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t count);
+int64_t last_read_count();
+int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, int64_t count);
+// The size (>= 0) or a status.
+int64_t file_handle_size(int32_t index);
+bool file_handle_at_end(int32_t index);
+bool file_handle_end_flag(int32_t index);
+// First and last byte (-1: from 0 / to the largest possible end).
+int32_t lock_file_range(int32_t index, int64_t first, int64_t last);
+int32_t unlock_file_range(int32_t index, int64_t first, int64_t last);
+// Bytes waiting to be read from a serial port (0 when the query fails).
+int64_t serial_bytes_waiting(int32_t index);
+
+// Start-up and tests: no entries and no bound numbers. Open descriptors are
+// closed first.
+void reset_file_handles();
+
+}  // namespace basic_runtime
