@@ -624,6 +624,73 @@ int32_t read_port(int32_t port);
 void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_given);
 
 // ---------------------------------------------------------------------------
+// Files and devices
+// ---------------------------------------------------------------------------
+
+// OPEN name FOR mode [ACCESS access] [lock] AS #n [LEN = length]. mode: 0 not
+// given (RANDOM), 1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT, 5 APPEND; access: 0
+// not given, 1 READ WRITE, 2 READ, 3 WRITE; lock: 0 not given, 1 SHARED, 2
+// LOCK READ WRITE, 3 LOCK READ, 4 LOCK WRITE; length -1 when not given. The
+// name may be a path, "SCRN:" or "COMn:options".
+void file_open(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
+               int64_t length);
+// OPEN mode$, #n, name [, length]: the first letter of mode$ (R, B, I, O, A).
+void file_open_old(rt_string* mode, int32_t n, rt_string* name, int64_t length);
+// CLOSE #n (an unbound number is ignored) and CLOSE without numbers.
+void file_close(int32_t n);
+void file_close_all();
+// FREEFILE.
+int32_t free_file();
+// PRINT #n, one item: its text, then what follows it.
+enum file_print_flags : int32_t {
+    file_print_space = 1,     // one trailing space
+    file_print_comma = 2,     // on to the next print zone of 14 columns
+    file_print_new_line = 4,  // CR LF
+};
+void file_print(int32_t n, rt_string* text, int32_t flags);
+// INPUT #n into a string or a numeric variable (type as for input_targets),
+// LINE INPUT #n.
+void file_input_string(int32_t n, rt_string* variable);
+void file_input_number(int32_t n, void* address, int32_t type);
+void file_line_input(int32_t n, rt_string* variable);
+// INPUT$(count [, #n]): from the file when file_given, else from the keyboard.
+rt_string* input_chars(int32_t count, int32_t n, int32_t file_given);
+// GET and PUT #n [, position], variable: a variable of `size` bytes (numbers,
+// records, fixed-length strings), or a string variable. position is a record
+// (RANDOM) or a byte (BINARY), from 1.
+void file_get(int32_t n, int64_t position, int32_t given, void* address, int64_t size);
+void file_put(int32_t n, int64_t position, int32_t given, const void* address, int64_t size);
+void file_get_string(int32_t n, int64_t position, int32_t given, rt_string* variable);
+void file_put_string(int32_t n, int64_t position, int32_t given, rt_string* value);
+// FIELD #n, width AS variable, ...: field_begin, then field_add per item.
+void field_begin(int32_t n);
+void field_add(rt_string* variable, int64_t width);
+// GET and PUT #n [, record] without a variable: the record buffer.
+void field_get(int32_t n, int64_t record, int32_t record_given);
+void field_put(int32_t n, int64_t record, int32_t record_given);
+// SEEK #n, position; SEEK(n); LOC(n); LOF(n); EOF(n) (-1 at the end).
+void file_seek(int32_t n, int64_t position);
+int64_t file_seek_position(int32_t n);
+int64_t file_loc(int32_t n);
+int64_t file_lof(int32_t n);
+int32_t file_eof(int32_t n);
+// LOCK and UNLOCK #n [, start [TO end]].
+enum lock_flags : int32_t { lock_start_given = 1, lock_end_given = 2 };
+void file_lock(int32_t n, int64_t start, int64_t end, int32_t flags);
+void file_unlock(int32_t n, int64_t start, int64_t end, int32_t flags);
+// DEF SEG [= segment]: the segment of PEEK, POKE, BSAVE and BLOAD.
+void select_segment(int64_t segment, int32_t given);
+// BSAVE name, offset, length and BLOAD name [, offset] in the current segment.
+void bsave(rt_string* name, int64_t offset, int64_t length);
+void bload(rt_string* name, int64_t offset, int32_t offset_given);
+// READ from the program's DATA text: `position` is the byte offset of the
+// next item, moved past it.
+void read_data_number(const uint8_t* text, int32_t length, int32_t* position, void* address,
+                      int32_t type);
+void read_data_string(const uint8_t* text, int32_t length, int32_t* position,
+                      rt_string* variable);
+
+// ---------------------------------------------------------------------------
 // Keyboard
 // ---------------------------------------------------------------------------
 

@@ -9,6 +9,8 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
+#include "runtime/io/file_handles.h"
+#include "runtime/io/file_statements.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/key_state.h"
 #include "runtime/platform/process.h"
@@ -50,6 +52,19 @@ bool close_ends_program() {
 }
 }  // namespace
 
+namespace {
+// File output a program printed reaches the file within this time, even
+// while the program waits for something else.
+constexpr int64_t output_flush_delay_ms = 100;
+
+void ask_for_output_flush() {
+    const int64_t since = file_output_waiting_since.load(std::memory_order_relaxed);
+    if (since == 0 || clock_ms() - since < output_flush_delay_ms) return;
+    output_flush_due.store(1, std::memory_order_relaxed);
+    event_flag.store(1, std::memory_order_relaxed);
+}
+}  // namespace
+
 void housekeeping_loop() {
     bool phase = false;
     for (;;) {
@@ -72,6 +87,7 @@ void housekeeping_loop() {
         // One sleep a cycle; the retrace is on from its end until the cycle's
         // work is done, and latched for readers that come later.
         sleep_ms(16);
+        ask_for_output_flush();
         retrace_latched.store(1, std::memory_order_relaxed);
         in_retrace.store(1, std::memory_order_relaxed);
 
@@ -89,7 +105,7 @@ void shutdown_runtime() {
     event_flag.store(1, std::memory_order_relaxed);
     while (thread_end_bits.load(std::memory_order_acquire) != 3) sleep_ms(16);
     printer_shutdown_flush();
-    // Still to come: closing all open files.
+    close_all_files();
     end_process(shutdown_status.load(std::memory_order_relaxed));
 }
 

@@ -20,4 +20,10 @@ extern std::atomic<statement_observer_function> statement_observer;
 // Runs due device, key and timer event handlers (skipped inside an error handler).
 void event_dispatch();
 
+// Set (with event_flag) by the housekeeping loop when file output has waited
+// in memory long enough; the checkpoint then runs the file statements'
+// handler, which writes it out on the program thread.
+extern std::atomic<uint8_t> output_flush_due;
+extern std::atomic<void (*)()> output_flush_handler;
+
 }  // namespace basic_runtime

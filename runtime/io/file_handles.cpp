@@ -6,10 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/core/clock.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/serial_port.h"
 
 namespace basic_runtime {
+
+std::atomic<int64_t> file_output_waiting_since{0};
 
 namespace {
 
@@ -21,6 +24,8 @@ int64_t last_read = 0;
 
 // Read ahead in pieces of this size for files that are only read.
 constexpr int64_t read_ahead_size = 8192;
+// Sequential output is handed to the system once this much has gathered.
+constexpr size_t output_gather_size = 32768;
 
 bool valid_index(int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < entries.size();
@@ -90,6 +95,22 @@ int64_t read_through_cache(file_record& r, int64_t position, uint8_t* out, int64
     }
     failure = file_failure::none;
     return done;
+}
+
+// What this process writes must show in the bytes other entries read ahead.
+void forget_read_ahead() {
+    for (file_record& r : entries) r.read_ahead.clear();
+}
+
+int32_t write_out(file_record& r) {
+    if (r.output.empty()) return file_ok;
+    file_failure failure = file_failure::none;
+    const auto count = static_cast<int64_t>(r.output.size());
+    const int64_t n = write_file_at(r.descriptor, r.output_start, r.output.data(), count, failure);
+    r.output.clear();
+    forget_read_ahead();
+    if (n < 0) return transfer_status_of(failure);
+    return n < count ? file_short_write : file_ok;
 }
 
 serial_settings settings_of(const serial_options& o) {
@@ -167,7 +188,11 @@ int32_t file_index_of(int32_t n) {
     return number_map[static_cast<size_t>(n) - 1];
 }
 
+int32_t file_number_capacity() { return static_cast<int32_t>(number_map.size()); }
+
 int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, int32_t creation) {
+    // Another open of a file this process writes sees all it wrote.
+    flush_all_file_output();
     const int32_t index = take_file_entry();
     if (starts_with_screen_device(name)) {
         file_record& r = file_at(index);
@@ -183,8 +208,13 @@ int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, i
         r.lock_write = locks & file_lock_write;
         r.position = 0;
     }
-    // The name as the system takes it: up to an embedded zero byte.
-    const std::string path(name.substr(0, name.find('\0')));
+    // A zero byte would end the name early and open another file than the
+    // program named: no system file name holds one.
+    if (name.find('\0') != std::string_view::npos) {
+        release_after_failed_open(index);
+        return file_missing;
+    }
+    const std::string path(name);
 
     serial_options options;
     switch (parse_serial_name(path, options)) {
@@ -248,6 +278,7 @@ int32_t close_file_handle(int32_t index) {
     file_record& r = file_at(index);
     const bool screen = r.screen_device;
     const int descriptor = r.descriptor;
+    const int32_t written = write_out(r);
     release_file_entry(index);
     if (screen) return file_ok;
     // Bound variables keep their field link; the statements tell such a
@@ -257,7 +288,7 @@ int32_t close_file_handle(int32_t index) {
     r.read_ahead = {};
     r.descriptor = -1;
     close_file(descriptor);
-    return file_ok;
+    return written;
 }
 
 int32_t seek_file_handle(int32_t index, int64_t position) {
@@ -277,6 +308,7 @@ int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t 
     file_record& r = file_at(index);
     if (!r.read_access) return file_not_allowed;
     if (count < 0) return file_invalid_argument;
+    if (const int32_t status = write_out(r); status != file_ok) return status;
     if (position != -1) {
         const int32_t status = seek_file_handle(index, position);
         if (status != file_ok) return status;
@@ -309,6 +341,7 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
     file_record& r = file_at(index);
     if (!r.write_access) return file_not_allowed;
     if (count < 0) return file_invalid_argument;
+    if (const int32_t status = write_out(r); status != file_ok) return status;
     if (position != -1) {
         const int32_t status = seek_file_handle(index, position);
         if (status != file_ok) return status;
@@ -319,13 +352,49 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
                           : write_file_at(r.descriptor, r.position, buffer, count, failure);
     if (n < 0) return transfer_status_of(failure);
     r.position += n;
+    if (r.serial_port == 0) forget_read_ahead();
     return n < count ? file_short_write : file_ok;
+}
+
+int32_t append_file_output(int32_t index, const void* bytes, int64_t count) {
+    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    file_record& r = file_at(index);
+    // A serial port's line takes every byte at once.
+    if (r.serial_port != 0) return write_file_handle(index, -1, bytes, count);
+    if (!r.write_access) return file_not_allowed;
+    if (count < 0) return file_invalid_argument;
+    const auto gathered = static_cast<int64_t>(r.output.size());
+    if (gathered > 0 && r.position != r.output_start + gathered) {
+        if (const int32_t status = write_out(r); status != file_ok) return status;
+    }
+    if (r.output.empty()) {
+        r.output_start = r.position;
+        int64_t none = 0;
+        file_output_waiting_since.compare_exchange_strong(none, std::max<int64_t>(clock_ms(), 1),
+                                                          std::memory_order_relaxed);
+    }
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    r.output.insert(r.output.end(), p, p + count);
+    r.position += count;
+    return r.output.size() >= output_gather_size ? write_out(r) : file_ok;
+}
+
+int32_t flush_file_output(int32_t index) {
+    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    return write_out(file_at(index));
+}
+
+void flush_all_file_output() {
+    for (file_record& r : entries)
+        if (r.open) write_out(r);
+    file_output_waiting_since.store(0, std::memory_order_relaxed);
 }
 
 int64_t file_handle_size(int32_t index) {
     if (!valid_index(index) || !file_at(index).open) return file_not_open;
-    const file_record& r = file_at(index);
+    file_record& r = file_at(index);
     if (r.screen_device) return file_invalid_argument;
+    if (const int32_t status = write_out(r); status != file_ok) return status;
     file_failure failure = file_failure::none;
     const int64_t size = file_size(r.descriptor, failure);
     return size < 0 ? int64_t{file_not_allowed} : size;
@@ -346,10 +415,12 @@ int32_t range_lock(int32_t index, int64_t first, int64_t last, bool lock) {
     if (first == -1) first = 0;
     if (first < 0 || last < -1) return file_invalid_argument;
     // No last byte: to the largest possible end.
-    const int64_t length = last == -1 ? 0 : last - first + 1;
-    if (length < 0) return file_invalid_argument;
-    const file_record& r = file_at(index);
+    const int64_t length = last == -1 ? INT64_MAX - first : last - first + 1;
+    if (length <= 0) return file_invalid_argument;
+    file_record& r = file_at(index);
     if (r.screen_device) return file_ok;
+    // What was written before the lock changes is there for others to see.
+    if (const int32_t status = write_out(r); status != file_ok) return status;
     file_failure failure = file_failure::none;
     const bool done = lock ? lock_file_bytes(r.descriptor, first, length, r.write_access, failure)
                            : unlock_file_bytes(r.descriptor, first, length, failure);
@@ -375,6 +446,7 @@ int64_t serial_bytes_waiting(int32_t index) {
 void reset_file_handles() {
     for (file_record& r : entries)
         if (r.open && r.descriptor >= 0) close_file(r.descriptor);
+    file_output_waiting_since.store(0, std::memory_order_relaxed);
     entries.clear();
     free_entries.clear();
     number_map.clear();

@@ -9,6 +9,7 @@
 // everything once the program thread has stopped.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,10 @@ struct file_record {
     // time: they start at read_ahead_start.
     std::vector<uint8_t> read_ahead;
     int64_t read_ahead_start = 0;
+    // Sequential output not yet handed to the system; it belongs at
+    // output_start. Every other operation on the entry writes it out first.
+    std::vector<uint8_t> output;
+    int64_t output_start = 0;
 };
 
 // The entry at an index (valid while no entry is taken or released).
@@ -79,6 +84,8 @@ void bind_file_number(int32_t n, int32_t index);
 void unbind_file_number(int32_t n);
 // The entry bound to n, or -1.
 int32_t file_index_of(int32_t n);
+// The highest number the map has room for (every bound number is at most this).
+int32_t file_number_capacity();
 
 // Access: bit 0 read, bit 1 write. Locks: bit 0 lock read, bit 1 lock write.
 enum file_access_bits : int32_t { file_read = 1, file_write = 2 };
@@ -100,6 +107,19 @@ int64_t file_handle_position(int32_t index);
 int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t count);
 int64_t last_read_count();
 int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, int64_t count);
+
+// Sequential output at the current position, gathered in memory and handed
+// to the system when enough has gathered, when anything else is done with
+// the entry, and by flush_all_file_output. A failure to write gathered
+// output comes back from the operation that wrote it out.
+int32_t append_file_output(int32_t index, const void* bytes, int64_t count);
+int32_t flush_file_output(int32_t index);
+// Writes out every entry's gathered output (program thread, or once the
+// program thread has stopped).
+void flush_all_file_output();
+// Since when output has been waiting (clock_ms), 0 when none waits; the
+// housekeeping loop reads it to ask the program thread for a flush.
+extern std::atomic<int64_t> file_output_waiting_since;
 // The size (>= 0) or a status.
 int64_t file_handle_size(int32_t index);
 bool file_handle_at_end(int32_t index);

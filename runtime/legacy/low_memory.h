@@ -21,6 +21,11 @@ extern uint8_t low_memory[low_memory_size];
 
 inline uint8_t* default_data_segment() { return low_memory + default_data_segment_offset; }
 
+// The segment DEF SEG selected for byte access (the default data segment
+// 0x0050 until one is chosen); its base is the segment number x 16.
+extern uint16_t current_segment;
+inline std::size_t current_segment_base() { return std::size_t{current_segment} * 16; }
+
 // Little-endian 16-bit access to low memory.
 inline void low_memory_put_word(std::size_t address, uint16_t value) {
     low_memory[address] = static_cast<uint8_t>(value);

@@ -49,9 +49,10 @@ int64_t write_file_at(int descriptor, int64_t position, const void* buffer, int6
 // The file's size, or -1 with the failure.
 int64_t file_size(int descriptor, file_failure& failure);
 
-// Locks or unlocks bytes first .. first + length - 1 (length 0: to the end of
-// any file) against other opens, in this process or another; a range another
-// open holds fails with `denied`.
+// Locks or unlocks bytes first .. first + length - 1 (length > 0) against
+// other opens, in this process or another; a range another open holds fails
+// with `denied`. Locks are advisory: they stop other locks and the opens
+// of programs that ask for them, not plain reads and writes.
 bool lock_file_bytes(int descriptor, int64_t first, int64_t length, bool writable,
                      file_failure& failure);
 bool unlock_file_bytes(int descriptor, int64_t first, int64_t length, file_failure& failure);

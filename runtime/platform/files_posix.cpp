@@ -90,9 +90,22 @@ int open_file(const file_open_request& request, file_failure& failure) {
     }
     // The lock clause: a lock over the whole file that other opens asking
     // for one conflict with. Its kind follows the access this open has.
+    // Opens without one are refused while another open holds such a lock
+    // that conflicts with their access; byte ranges that LOCK holds (which
+    // never reach to "the end of any file") do not stop an open.
     if (request.deny_read || request.deny_write) {
         if (!set_lock(descriptor, request.write ? F_WRLCK : F_RDLCK, 0, 0, failure)) {
             ::close(descriptor);
+            return -1;
+        }
+    } else {
+        struct flock probe {};
+        probe.l_type = request.write ? F_WRLCK : F_RDLCK;
+        probe.l_whence = SEEK_SET;
+        if (fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK &&
+            probe.l_start == 0 && probe.l_len == 0) {
+            ::close(descriptor);
+            failure = file_failure::denied;
             return -1;
         }
     }

@@ -9,6 +9,9 @@ namespace basic_runtime {
 // Ends the process at once with the status, from any thread: standard streams
 // are flushed, no destructors or exit handlers run while other threads work.
 [[noreturn]] void end_process(int status);
+// A last step before the process ends (the file statements write out the
+// output they still hold); it decides itself whether the calling thread may.
+void set_before_process_end(void (*step)());
 
 // Full path of the running executable ("" if it cannot be read).
 std::string executable_path();

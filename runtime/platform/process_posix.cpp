@@ -16,7 +16,16 @@
 
 namespace basic_runtime {
 
+namespace {
+std::atomic<void (*)()> before_process_end{nullptr};
+}  // namespace
+
+void set_before_process_end(void (*step)()) {
+    before_process_end.store(step, std::memory_order_release);
+}
+
 void end_process(int status) {
+    if (const auto step = before_process_end.exchange(nullptr, std::memory_order_acq_rel)) step();
     std::fflush(nullptr);
     _exit(status);
 }

@@ -6,6 +6,7 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_record.h"
 #include "runtime/input/window.h"
+#include "runtime/io/file_statements.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
 #include "runtime/runtime.h"
@@ -45,7 +46,7 @@ void press_any_key() {
 
 void end_statement() {
     if (gl_scope_active.load(std::memory_order_relaxed)) raise_error(error_code::end_inside_gl_scope);
-    // Still to come: closing all files (file statements).
+    close_all_files();
     exit_polled.store(0, std::memory_order_relaxed);
     if (!screen_hidden.load(std::memory_order_relaxed)) {
         press_any_key();
@@ -61,7 +62,7 @@ void end_statement() {
 }
 
 void restart_program() {
-    // Still to come: closing all files.
+    close_all_files();
     free_user_images();
     error_handler_set.store(0, std::memory_order_relaxed);
     in_error_handler.store(0, std::memory_order_relaxed);

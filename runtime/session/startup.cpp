@@ -28,6 +28,7 @@
 #include "runtime/input/device_table.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
+#include "runtime/io/file_statements.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/key_state.h"
@@ -157,13 +158,15 @@ void init_tables() {
 // The program's memory: the keyboard data port's first answer, variable
 // storage, the emulated low memory, and the low string area inside its
 // default data segment with the two permanent strings (the shared empty
-// string and a space) that every later string operation may hand out.
+// string and a space) that every later string operation may hand out. The
+// file statements then hook PRINT's TAB and the string engine's FIELD calls.
 void init_memory() {
-    // Still to come: the machine-code emulation's registers and the file-output spaces.
+    // Still to come: the machine-code emulation's registers.
     init_keyboard_port();
     init_variable_arena();
     std::memset(low_memory, 0, low_memory_size);
     init_low_string_area();
+    init_file_statements();
 }
 
 // What the process was started with: the directory it was started in, then

@@ -1,0 +1,180 @@
+// file_open_close.cpp — OPEN in both syntaxes, CLOSE, FREEFILE and closing
+// everything, with the checks and error numbers they share with the other
+// file statements.
+#include <string_view>
+
+#include "runtime/io/file_statements.h"
+
+namespace basic_runtime {
+
+namespace {
+
+// OPEN's modes as the compiled statement passes them.
+enum open_mode : int32_t {
+    open_random = 1,
+    open_binary = 2,
+    open_input = 3,
+    open_output = 4,
+    open_append = 5,
+};
+
+error_code open_error(int32_t status) {
+    switch (status) {
+        case file_path_missing: return error_code::path_not_found;
+        case file_denied: return error_code::permission_denied;
+        case file_device_unavailable: return error_code::device_unavailable;
+        case file_bad_serial_options: return error_code::bad_file_name;
+        case -12: return error_code::bad_file_mode;
+        default: return error_code::file_not_found;
+    }
+}
+
+// The first byte of a file opened for INPUT: a Ctrl+Z there means the file
+// is already at its end.
+bool check_first_byte(int32_t index) {
+    const int64_t size = file_handle_size(index);
+    if (size <= 0) return true;
+    uint8_t first = 0;
+    const int32_t status = read_file_handle(index, 0, &first, 1);
+    if (status != file_ok) {
+        raise_error(status == file_denied ? error_code::permission_denied
+                                          : error_code::path_file_access_error);
+        return false;
+    }
+    if (first == 26) file_at(index).end_of_file = true;
+    seek_file_handle(index, 0);
+    return true;
+}
+
+void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
+                  int64_t length) {
+    if (mode == 0) mode = open_random;
+    if (length != -1 && length <= 0) return raise_error(error_code::illegal_function_call);
+    if (mode < open_random || mode > open_append) return raise_error(error_code::bad_file_mode);
+    const int32_t state = file_number_state(n);
+    if (state < 0) return raise_error(error_code::bad_file_name_or_number);
+    if (state > 0) return raise_error(error_code::file_already_open);
+
+    int32_t access_bits = file_read | file_write;
+    int32_t creation = create_with_fallbacks;
+    switch (mode) {
+        case open_input: access_bits = file_read; creation = create_never; break;
+        case open_output: access_bits = file_write; creation = create_and_truncate; break;
+        case open_append: access_bits = file_write; creation = create_if_missing; break;
+        default: break;
+    }
+    if (access >= 1 && access <= 3) {
+        access_bits = access == 1 ? file_read | file_write : access == 2 ? file_read : file_write;
+        if (creation == create_with_fallbacks) creation = create_if_missing;
+    }
+    int32_t lock_bits = 0;
+    switch (lock) {
+        case 2: lock_bits = file_lock_read | file_lock_write; break;
+        case 3: lock_bits = file_lock_read; break;
+        case 4: lock_bits = file_lock_write; break;
+        default: break;
+    }
+
+    const std::string_view text(reinterpret_cast<const char*>(name->characters),
+                                static_cast<size_t>(name->length));
+    const int32_t index = open_file_handle(text, access_bits, lock_bits, creation);
+    if (index < 0) return raise_error(open_error(index));
+
+    bind_file_number(n, index);
+    file_record& r = file_at(index);
+    r.mode = static_cast<uint8_t>(mode == open_append ? file_mode_output : mode);
+    r.output_column = 1;
+    if (mode == open_random) {
+        r.record_length = length == -1 ? 128 : length;
+        r.record_buffer.assign(static_cast<size_t>(r.record_length), 0);
+    }
+    if (r.screen_device) return;
+    if (mode == open_append) {
+        const int64_t size = file_handle_size(index);
+        if (size > 0) seek_file_handle(index, size);
+    }
+    if (mode == open_input) check_first_byte(index);
+}
+
+}  // namespace
+
+int32_t bound_file(int32_t n) {
+    const int32_t index = file_index_of(n);
+    if (index < 0) raise_error(error_code::bad_file_name_or_number);
+    return index;
+}
+
+error_code transfer_error(int32_t status) {
+    switch (status) {
+        case file_not_open: return error_code::invalid_handle;
+        case file_not_allowed: return error_code::bad_file_mode;
+        case file_invalid_argument: return error_code::illegal_function_call;
+        case file_denied: return error_code::permission_denied;
+        default: return error_code::path_file_access_error;
+    }
+}
+
+bool transfer_succeeded(int32_t status) {
+    if (status == file_ok) return true;
+    raise_error(transfer_error(status));
+    return false;
+}
+
+void file_open(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
+               int64_t length) {
+    if (!error_pending()) open_checked(name, mode, access, lock, n, length);
+    free_if_temporary(name);
+}
+
+void file_open_old(rt_string* mode, int32_t n, rt_string* name, int64_t length) {
+    int32_t kind = 0;
+    if (!error_pending()) {
+        if (mode->length > 0) {
+            switch (mode->characters[0] | 0x20) {
+                case 'r': kind = open_random; break;
+                case 'b': kind = open_binary; break;
+                case 'i': kind = open_input; break;
+                case 'o': kind = open_output; break;
+                case 'a': kind = open_append; break;
+                default: break;
+            }
+        }
+        if (kind == 0)
+            raise_error(error_code::bad_file_mode);
+        else
+            open_checked(name, kind, 0, 0, n, length);
+    }
+    free_if_temporary(mode);
+    free_if_temporary(name);
+}
+
+void file_close(int32_t n) {
+    if (error_pending()) return;
+    const int32_t index = file_index_of(n);
+    if (index < 0) return;
+    // The file closes in any case; output that could not be written out is
+    // said, not lost in silence.
+    const int32_t status = close_file_handle(index);
+    if (status != file_ok && status != file_not_open) raise_error(transfer_error(status));
+}
+
+void close_all_files() {
+    // Still to come: network connections close first.
+    const int32_t highest = file_number_capacity();
+    for (int32_t n = 1; n <= highest; ++n) {
+        const int32_t index = file_index_of(n);
+        if (index >= 0) close_file_handle(index);
+    }
+}
+
+void file_close_all() {
+    if (error_pending()) return;
+    close_all_files();
+}
+
+int32_t free_file() {
+    if (error_pending()) return 0;
+    return free_file_number();
+}
+
+}  // namespace basic_runtime

@@ -1,0 +1,139 @@
+// file_position.cpp — where a file stands and who may touch it: SEEK (the
+// statement and the function), LOC, LOF, EOF, LOCK and UNLOCK.
+#include "runtime/io/file_statements.h"
+
+namespace basic_runtime {
+
+namespace {
+
+error_code seek_error(int32_t status) {
+    switch (status) {
+        case file_invalid_argument: return error_code::illegal_function_call;
+        case file_not_allowed: return error_code::bad_file_mode;
+        case file_not_open: return error_code::invalid_handle;
+        default: return error_code::path_file_access_error;
+    }
+}
+
+error_code size_error(int64_t status) {
+    switch (status) {
+        case file_not_open: return error_code::invalid_handle;
+        case file_not_allowed: return error_code::bad_file_mode;
+        case file_invalid_argument: return error_code::illegal_function_call;
+        default: return error_code::path_file_access_error;
+    }
+}
+
+error_code lock_error(int32_t status) {
+    switch (status) {
+        case file_denied: return error_code::permission_denied;
+        case file_invalid_argument: return error_code::illegal_function_call;
+        case file_not_open: return error_code::invalid_handle;
+        default: return error_code::path_file_access_error;
+    }
+}
+
+// The byte range of LOCK and UNLOCK: records on RANDOM files, bytes on
+// BINARY ones, the whole file on sequential ones and without a start.
+void lock_range(int32_t n, int64_t start, int64_t end, int32_t flags, bool lock) {
+    if (error_pending()) return;
+    const int32_t index = bound_file(n);
+    if (index < 0) return;
+    const file_record& r = file_at(index);
+    int64_t first = -1, last = -1;
+    const bool sequential = r.mode != file_mode_random && r.mode != file_mode_binary;
+    if (!sequential && (flags & lock_start_given)) {
+        const int64_t unit = r.mode == file_mode_random ? r.record_length : 1;
+        if (start < 1) return raise_error(error_code::illegal_function_call);
+        if (start - 1 > INT64_MAX / unit) return raise_error(error_code::illegal_function_call);
+        first = (start - 1) * unit;
+        const int64_t through = (flags & lock_end_given) ? end : start;
+        if (through < 1) return raise_error(error_code::illegal_function_call);
+        last = through > INT64_MAX / unit ? INT64_MAX : through * unit - 1;
+    }
+    const int32_t status =
+        lock ? lock_file_range(index, first, last) : unlock_file_range(index, first, last);
+    if (status != file_ok) raise_error(lock_error(status));
+}
+
+}  // namespace
+
+void file_seek(int32_t n, int64_t position) {
+    if (error_pending()) return;
+    const int32_t index = bound_file(n);
+    if (index < 0) return;
+    const file_record& r = file_at(index);
+    int64_t byte;
+    if (r.mode == file_mode_random) {
+        if (position < 1 || position - 1 > INT64_MAX / r.record_length)
+            return raise_error(error_code::bad_record_number);
+        byte = (position - 1) * r.record_length;
+    } else {
+        if (position - 1 < 0) return raise_error(error_code::bad_record_number);
+        byte = position - 1;
+    }
+    const int32_t status = seek_file_handle(index, byte);
+    if (status != file_ok) raise_error(seek_error(status));
+}
+
+int64_t file_seek_position(int32_t n) {
+    if (error_pending()) return 0;
+    const int32_t index = bound_file(n);
+    if (index < 0) return 0;
+    const file_record& r = file_at(index);
+    if (r.screen_device) return 0;
+    if (r.mode == file_mode_random) return r.position / r.record_length + 1;
+    return r.position + 1;
+}
+
+int64_t file_loc(int32_t n) {
+    if (error_pending()) return 0;
+    const int32_t index = bound_file(n);
+    if (index < 0) return 0;
+    const file_record& r = file_at(index);
+    if (r.screen_device) {
+        raise_error(error_code::illegal_function_call);
+        return 0;
+    }
+    if (r.serial_port != 0) return serial_bytes_waiting(index);
+    switch (r.mode) {
+        case file_mode_random: return r.position / r.record_length + 1;
+        case file_mode_binary: return r.position;
+        default: return r.position == 0 ? 1 : (r.position - 1) / 128 + 1;
+    }
+}
+
+int64_t file_lof(int32_t n) {
+    if (error_pending()) return 0;
+    const int32_t index = bound_file(n);
+    if (index < 0) return 0;
+    const int64_t size = file_handle_size(index);
+    if (size < 0) {
+        raise_error(size_error(size));
+        return 0;
+    }
+    return size;
+}
+
+int32_t file_eof(int32_t n) {
+    if (error_pending()) return 0;
+    const int32_t index = bound_file(n);
+    if (index < 0) return 0;
+    const file_record& r = file_at(index);
+    if (r.screen_device) {
+        raise_error(error_code::illegal_function_call);
+        return 0;
+    }
+    if (r.mode == file_mode_input && r.serial_port == 0 && file_handle_at_end(index)) return -1;
+    return r.end_of_file ? -1 : 0;
+}
+
+void file_lock(int32_t n, int64_t start, int64_t end, int32_t flags) {
+    lock_range(n, start, end, flags, true);
+}
+
+void file_unlock(int32_t n, int64_t start, int64_t end, int32_t flags) {
+    lock_range(n, start, end, flags, false);
+}
+
+}  // namespace basic_runtime

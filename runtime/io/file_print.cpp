@@ -1,0 +1,115 @@
+// file_print.cpp — PRINT # (and WRITE #, which the compiler turns into PRINT
+// # calls): the text, the separator's spaces and the line end of one item go
+// to the file's gathered output together, and the file's output column
+// follows them for print zones and TAB.
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/strings/string_store.h"
+#include "runtime/frame/checkpoint.h"
+#include "runtime/frame/lifecycle.h"
+#include "runtime/frame/threads.h"
+#include "runtime/io/file_statements.h"
+#include "runtime/platform/process.h"
+#include "runtime/text/text_output.h"
+
+namespace basic_runtime {
+
+namespace {
+
+constexpr int64_t zone_columns = 14;
+
+// The bytes of one item, kept between calls so that printing does not
+// allocate.
+std::vector<uint8_t> item_bytes;
+
+// The column after `bytes` when printing starts at `column`: CR starts the
+// line again, LF leaves the column, every other byte moves it on.
+int64_t column_after(const uint8_t* bytes, size_t count, int64_t column) {
+    const uint8_t* end = bytes + count;
+    const uint8_t* line_start = bytes;
+    for (const uint8_t* p = bytes; p < end; ++p) {
+        if (*p == '\r') {
+            column = 1;
+            line_start = p + 1;
+        } else if (*p == '\n') {
+            column += p - line_start;
+            line_start = p + 1;
+        }
+    }
+    return column + (end - line_start);
+}
+
+void print_item(int32_t n, rt_string* text, int32_t flags) {
+    const int32_t index = bound_file(n);
+    if (index < 0) return;
+    file_record& r = file_at(index);
+    if (r.screen_device) {
+        const uint8_t* no_bytes = nullptr;
+        rt_string borrowed = borrowed_string(text ? text->characters : no_bytes,
+                                             text ? text->length : 0);
+        print_string(&borrowed, (flags & file_print_new_line) ? 1 : 0);
+        return;
+    }
+    if (r.mode != file_mode_output) return raise_error(error_code::bad_file_mode);
+    if (!r.write_access) return raise_error(error_code::path_file_access_error);
+
+    const size_t length = text ? static_cast<size_t>(text->length) : 0;
+    int64_t column = column_after(text ? text->characters : nullptr, length, r.output_column);
+    int64_t spaces = 0;
+    if (flags & file_print_space) spaces = 1;
+    if (flags & file_print_comma) {
+        ++spaces;
+        const int64_t e = (column + spaces - 1) % zone_columns;
+        if (e != 0) spaces += zone_columns - e;
+    }
+    const bool new_line = flags & file_print_new_line;
+    item_bytes.resize(length + static_cast<size_t>(spaces) + (new_line ? 2 : 0));
+    if (length > 0) std::memcpy(item_bytes.data(), text->characters, length);
+    std::memset(item_bytes.data() + length, ' ', static_cast<size_t>(spaces));
+    column += spaces;
+    if (new_line) {
+        item_bytes[item_bytes.size() - 2] = '\r';
+        item_bytes[item_bytes.size() - 1] = '\n';
+        column = 1;
+    }
+    const int32_t status = append_file_output(index, item_bytes.data(),
+                                              static_cast<int64_t>(item_bytes.size()));
+    if (!transfer_succeeded(status)) return;
+    r.output_column = column;
+}
+
+int32_t file_output_column(int32_t n) {
+    const int32_t index = file_index_of(n);
+    if (index < 0) return 0;
+    const int64_t column = file_at(index).output_column;
+    return column > INT32_MAX ? INT32_MAX : static_cast<int32_t>(column);
+}
+
+// The output still held is written out as the process ends, by the program
+// thread or once it has stopped: no other thread touches the files while it
+// runs.
+void flush_before_process_end() {
+    const bool program_stopped = (thread_end_bits.load(std::memory_order_acquire) & 1) != 0;
+    if (current_thread() == runtime_thread::program || program_stopped ||
+        !worker_threads_started.load(std::memory_order_acquire))
+        flush_all_file_output();
+}
+
+}  // namespace
+
+void file_print(int32_t n, rt_string* text, int32_t flags) {
+    if (!error_pending()) print_item(n, text, flags);
+    if (text) free_if_temporary(text);
+}
+
+void init_file_statements() {
+    output_flush_handler.store(flush_all_file_output, std::memory_order_release);
+    set_before_process_end(flush_before_process_end);
+    print_file_column = file_output_column;
+    field_store_handler = field_store;
+    field_unbind_handler = field_unbind;
+    reset_field_statement();
+}
+
+}  // namespace basic_runtime
