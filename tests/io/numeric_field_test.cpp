@@ -212,6 +212,7 @@ TEST_F(NumericField, FileErrors) {
         {"0.1" + repeat('1', 256), 6},
         {"&H" + repeat('F', 257), 6},
         {"1E1000000000000000000", 6},  // 19 exponent digits
+        {"1E-1000000000000000000", 6},  // even when the value would be 0
         {"1e400", 6},
         {"70000", 6, 16},
     };
@@ -234,6 +235,7 @@ TEST_F(NumericField, FileLimitsThatAreAccepted) {
         {"00000" + repeat('0', 300) + "1", 1},
         {"0." + repeat('0', 300) + "1", 1e-301},  // leading fraction zeros are not digits
         {"1E000000000000000000000000002", 100},   // leading exponent zeros do not count
+        {"1E-000000000000000000000000001", 0.1},
         {"&H" + repeat('0', 300) + "1", 1},
         {"1e-400", 0},
     };
