@@ -619,6 +619,13 @@ void input_statement(int32_t n, int32_t new_line);
 // Set by a compiled program that runs its own code while INPUT waits.
 extern void (*input_wait_hook)();
 
+// READ from the program's DATA text; position is the byte offset of the next
+// item, advanced past it and its comma. An item that cannot be read leaves
+// the position at its start.
+void read_data_number(const uint8_t* text, int32_t length, int32_t* position, void* address,
+                      int32_t type);
+void read_data_string(const uint8_t* text, int32_t length, int32_t* position, rt_string* variable);
+
 // INP and WAIT on the emulated ports 0x60, 0x3C9 and 0x3DA.
 int32_t read_port(int32_t port);
 void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_given);
