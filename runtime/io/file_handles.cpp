@@ -247,6 +247,7 @@ int32_t close_file_handle(int32_t index) {
     if (!valid_index(index) || !file_at(index).open) return file_not_open;
     file_record& r = file_at(index);
     const bool screen = r.screen_device;
+    const bool serial = r.serial_port != 0;
     const int descriptor = r.descriptor;
     release_file_entry(index);
     if (screen) return file_ok;
@@ -256,7 +257,8 @@ int32_t close_file_handle(int32_t index) {
     r.field_list = {};
     r.read_ahead = {};
     r.descriptor = -1;
-    close_file(descriptor);
+    if (serial) close_serial_port(descriptor);
+    else close_file(descriptor);
     return file_ok;
 }
 
@@ -374,7 +376,10 @@ int64_t serial_bytes_waiting(int32_t index) {
 
 void reset_file_handles() {
     for (file_record& r : entries)
-        if (r.open && r.descriptor >= 0) close_file(r.descriptor);
+        if (r.open && r.descriptor >= 0) {
+            if (r.serial_port != 0) close_serial_port(r.descriptor);
+            else close_file(r.descriptor);
+        }
     entries.clear();
     free_entries.clear();
     number_map.clear();
