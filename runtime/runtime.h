@@ -690,12 +690,6 @@ void select_segment(int64_t segment, int32_t given);
 // BSAVE name, offset, length and BLOAD name [, offset] in the current segment.
 void bsave(rt_string* name, int64_t offset, int64_t length);
 void bload(rt_string* name, int64_t offset, int32_t offset_given);
-// READ from the program's DATA text: `position` is the byte offset of the
-// next item, moved past it.
-void read_data_number(const uint8_t* text, int32_t length, int32_t* position, void* address,
-                      int32_t type);
-void read_data_string(const uint8_t* text, int32_t length, int32_t* position,
-                      rt_string* variable);
 
 // ---------------------------------------------------------------------------
 // Keyboard

@@ -277,6 +277,7 @@ int32_t close_file_handle(int32_t index) {
     if (!valid_index(index) || !file_at(index).open) return file_not_open;
     file_record& r = file_at(index);
     const bool screen = r.screen_device;
+    const bool serial = r.serial_port != 0;
     const int descriptor = r.descriptor;
     const int32_t written = write_out(r);
     release_file_entry(index);
@@ -287,7 +288,10 @@ int32_t close_file_handle(int32_t index) {
     r.field_list = {};
     r.read_ahead = {};
     r.descriptor = -1;
-    close_file(descriptor);
+    if (serial)
+        close_serial_port(descriptor);
+    else
+        close_file(descriptor);
     return written;
 }
 
@@ -445,7 +449,12 @@ int64_t serial_bytes_waiting(int32_t index) {
 
 void reset_file_handles() {
     for (file_record& r : entries)
-        if (r.open && r.descriptor >= 0) close_file(r.descriptor);
+        if (r.open && r.descriptor >= 0) {
+            if (r.serial_port != 0)
+                close_serial_port(r.descriptor);
+            else
+                close_file(r.descriptor);
+        }
     file_output_waiting_since.store(0, std::memory_order_relaxed);
     entries.clear();
     free_entries.clear();

@@ -7,23 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/io/character_source.h"
 #include "runtime/runtime.h"
 
 namespace basic_runtime {
-
-// A stream of characters to scan a number from (a file opened for sequential
-// input).
-class character_source {
-  public:
-    virtual ~character_source() = default;
-    // The next byte 0..255; end_of_input at the end of the file (a Ctrl+Z
-    // byte also reads as the end and stays unread); read_failed when reading
-    // raised an error (the caller stops).
-    virtual int next() = 0;
-    // Un-reads the byte last returned by next() (one level is enough).
-    virtual void put_back() = 0;
-};
-constexpr int end_of_input = -1, read_failed = -2;
 
 enum class field_radix : int { decimal = 0, hexadecimal = 1, octal = 2 };
 

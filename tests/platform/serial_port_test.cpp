@@ -1,0 +1,274 @@
+// Serial ports through the file handle layer, on a pseudo-terminal pair: the
+// port opens the slave (named by BASIC_RUNTIME_COM7), the test plays the
+// other end of the line on the master.
+#include "runtime/platform/serial_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/io/file_handles.h"
+
+using namespace basic_runtime;
+
+namespace {
+
+// Speed bits of a line whose speed is given as a number rather than a Bxxx
+// constant (the kernel's BOTHER).
+constexpr tcflag_t custom_speed_bits = 0010000;
+
+TEST(SerialDevicePath, EnvironmentFirstElseTheTtySDevice) {
+    const struct {
+        int32_t port;
+        const char* variable_value;  // nullptr: not set
+        const char* expected;
+    } cases[] = {
+        {1, nullptr, "/dev/ttyS0"},
+        {255, nullptr, "/dev/ttyS254"},
+        {200, "/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {200, "", "/dev/ttyS199"},
+        {200, nullptr, "/dev/ttyS199"},
+    };
+    for (const auto& c : cases) {
+        const std::string variable = "BASIC_RUNTIME_COM" + std::to_string(c.port);
+        if (c.variable_value) ::setenv(variable.c_str(), c.variable_value, 1);
+        else ::unsetenv(variable.c_str());
+        EXPECT_EQ(serial_device_path(c.port), c.expected) << c.port;
+        ::unsetenv(variable.c_str());
+    }
+}
+
+size_t open_descriptor_count() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+class SerialPortOnPty : public ::testing::Test {
+  protected:
+    static constexpr const char* variable = "BASIC_RUNTIME_COM7";
+
+    void SetUp() override {
+        reset_file_handles();
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+        slave_name_ = name;
+        ::setenv(variable, name, 1);
+    }
+    void TearDown() override {
+        reset_file_handles();
+        ::unsetenv(variable);
+        ::close(master_);
+        ::close(slave_);
+    }
+
+    static int32_t open_port(const std::string& options, int32_t access = file_read | file_write) {
+        return open_file_handle("COM7:" + options, access, 0, create_if_missing);
+    }
+
+    // Reads n bytes from the master; each wait is bounded so that a fault
+    // fails the test instead of hanging it.
+    std::string read_master(size_t n) const {
+        std::string got;
+        while (got.size() < n) {
+            pollfd watch{master_, POLLIN, 0};
+            if (::poll(&watch, 1, 5000) != 1) break;
+            char piece[4096];
+            const ssize_t r = ::read(master_, piece, std::min(sizeof piece, n - got.size()));
+            if (r <= 0) break;
+            got.append(piece, static_cast<size_t>(r));
+        }
+        return got;
+    }
+
+    void write_master(const std::string& bytes) const {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Bytes written on the master reach the slave's input queue a moment
+    // later; wait (bounded) until n of them wait there.
+    static void wait_until_waiting(int32_t index, int64_t n) {
+        for (int i = 0; i < 5000 && serial_bytes_waiting(index) < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slave_name_;
+};
+
+TEST_F(SerialPortOnPty, BytesPassUnchangedBothWays) {
+    const int32_t index = open_port("9600,N,8,1");
+    ASSERT_GE(index, 0);
+
+    // CR, LF, Ctrl+C, Ctrl+Z, Ctrl+S, 0 and 255 are data on a raw line: no
+    // translation, no signal, no flow control, no end of file.
+    const std::string out("AB\r\n\x03\x1a\x13\x00\xff", 9);
+    ASSERT_EQ(write_file_handle(index, -1, out.data(), static_cast<int64_t>(out.size())), file_ok);
+    EXPECT_EQ(read_master(out.size()), out);
+    EXPECT_EQ(file_handle_position(index), 9);
+
+    const std::string in("xy\r\n\x03\x1a\x11\x00\x7f", 9);
+    write_master(in);
+    wait_until_waiting(index, 9);
+    EXPECT_EQ(serial_bytes_waiting(index), 9);
+    std::string got(in.size(), '?');
+    ASSERT_EQ(read_file_handle(index, -1, got.data(), static_cast<int64_t>(got.size())), file_ok);
+    EXPECT_EQ(got, in);
+    EXPECT_EQ(last_read_count(), 9);
+    EXPECT_FALSE(file_handle_end_flag(index));
+    EXPECT_EQ(serial_bytes_waiting(index), 0);
+}
+
+TEST_F(SerialPortOnPty, ReadsComeBackShortWhenTheLineIsQuiet) {
+    for (const char* options : {"9600,N,8,1,DS50", "9600,N,8,1,DS0"}) {
+        SCOPED_TRACE(options);
+        const int32_t index = open_port(options);
+        ASSERT_GE(index, 0);
+
+        // Nothing waits: an empty, zero-filled short read.
+        std::string got(4, 'U');
+        EXPECT_EQ(read_file_handle(index, -1, got.data(), 4), file_short_read);
+        EXPECT_EQ(last_read_count(), 0);
+        EXPECT_EQ(got, std::string(4, '\0'));
+        EXPECT_TRUE(file_handle_end_flag(index));
+
+        // Fewer bytes than asked: those, then zeros.
+        write_master("xy");
+        wait_until_waiting(index, 2);
+        got.assign(5, 'U');
+        EXPECT_EQ(read_file_handle(index, -1, got.data(), 5), file_short_read);
+        EXPECT_EQ(last_read_count(), 2);
+        EXPECT_EQ(got, std::string("xy\0\0\0", 5));
+
+        // A full read clears the end-of-file flag.
+        write_master("z");
+        wait_until_waiting(index, 1);
+        char z = 0;
+        EXPECT_EQ(read_file_handle(index, -1, &z, 1), file_ok);
+        EXPECT_EQ(z, 'z');
+        EXPECT_FALSE(file_handle_end_flag(index));
+        EXPECT_EQ(close_file_handle(index), file_ok);
+    }
+}
+
+TEST_F(SerialPortOnPty, AWriteNobodyTakesEndsShortAfterTheClearToSendTime) {
+    const int32_t index = open_port("9600,N,8,1,CS50");
+    ASSERT_GE(index, 0);
+    // Far more than the pseudo-terminal buffers, and nobody reads the master.
+    const std::vector<char> block(1 << 20, 'q');
+    EXPECT_EQ(write_file_handle(index, -1, block.data(), static_cast<int64_t>(block.size())),
+              file_short_write);
+    EXPECT_GT(file_handle_position(index), 0);
+    EXPECT_LT(file_handle_position(index), static_cast<int64_t>(block.size()));
+}
+
+TEST_F(SerialPortOnPty, DevicesThatAreNoSerialPortAreUnavailable) {
+    const std::string regular_file =
+        (std::filesystem::temp_directory_path() / ("serial_port_test_" + std::to_string(::getpid())))
+            .string();
+    std::ofstream(regular_file) << "not a terminal";
+    for (const std::string& device :
+         {std::string("/nonexistent/ttyS0"), regular_file, std::string("/dev/null")}) {
+        ::setenv(variable, device.c_str(), 1);
+        EXPECT_EQ(open_port("9600,N,8,1"), file_device_unavailable) << device;
+    }
+    std::filesystem::remove(regular_file);
+    // Bad options are found before any device is tried.
+    EXPECT_EQ(open_port("9600,n,8,1"), file_bad_serial_options);
+}
+
+TEST_F(SerialPortOnPty, TheLineGetsTheSettingsAsked) {
+    // The slave starts as a cooked terminal with flow control, so that every
+    // flag a raw line needs off is on before the open.
+    termios cooked{};
+    ASSERT_EQ(::tcgetattr(slave_, &cooked), 0);
+    cooked.c_iflag |= ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP;
+    cooked.c_oflag |= OPOST;
+    cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    cooked.c_cflag |= CRTSCTS;
+    cooked.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+
+    // A pseudo-terminal keeps speed, stop bits and the parity kind, but always
+    // clears PARENB and reports 8 data bits; INPCK says whether parity is on.
+    const struct {
+        const char* options;
+        tcflag_t speed_bits;
+        tcflag_t cflags;  // of CSTOPB, PARODD, CMSPAR
+        bool parity_checked;
+    } cases[] = {
+        {"", B300, 0, true},  // even parity, one stop bit
+        {"9600,N,8,1", B9600, 0, false},
+        {"1200,E,7,2", B1200, CSTOPB, true},
+        {"115200,O,8,1", B115200, PARODD, true},
+        {"300,S,8,1", B300, CMSPAR, true},
+        {"300,M,8,1", B300, CMSPAR | PARODD, true},
+        {"2400,PE,8,1", B2400, 0, true},
+        {"110,E,5", B110, CSTOPB, true},  // 1.5 stop bits
+        {"12345,N,8,1", custom_speed_bits, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &cooked), 0);
+        const int32_t index = open_port(c.options);
+        ASSERT_GE(index, 0);
+        termios line{};
+        ASSERT_EQ(::tcgetattr(slave_, &line), 0);
+        EXPECT_EQ(line.c_cflag & CBAUD, c.speed_bits);
+        EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(line.c_cflag & (CSTOPB | PARODD | CMSPAR), c.cflags);
+        EXPECT_EQ((line.c_iflag & INPCK) != 0, c.parity_checked);
+        EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD | CRTSCTS), static_cast<tcflag_t>(CLOCAL | CREAD));
+        EXPECT_EQ(line.c_iflag & (ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP), 0u);
+        EXPECT_EQ(line.c_oflag & OPOST, 0u);
+        EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(close_file_handle(index), file_ok);
+    }
+}
+
+TEST_F(SerialPortOnPty, APortIsOpenedOnceAtATime) {
+    const int32_t first = open_port("9600,N,8,1");
+    ASSERT_GE(first, 0);
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(slave_, TIOCGEXCL, &exclusive), 0);
+    EXPECT_NE(exclusive, 0);
+    EXPECT_EQ(open_port("9600,N,8,1"), file_device_unavailable);
+
+    EXPECT_EQ(close_file_handle(first), file_ok);
+    ASSERT_EQ(::ioctl(slave_, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    const int32_t again = open_port("9600,N,8,1", file_read);
+    EXPECT_GE(again, 0);
+}
+
+TEST_F(SerialPortOnPty, ClosingGivesTheDescriptorBack) {
+    const size_t before = open_descriptor_count();
+    for (int i = 0; i < 50; ++i) {
+        const int32_t index = open_port(i % 2 ? "9600,N,8,1" : "", i % 3 ? file_write : file_read);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(close_file_handle(index), file_ok);
+    }
+    EXPECT_EQ(open_descriptor_count(), before);
+    // So does reset_file_handles, for ports still open.
+    for (int i = 0; i < 3; ++i) {
+        ::setenv(variable, slave_name_.c_str(), 1);
+        ASSERT_GE(open_file_handle("COM7:", file_read, 0, create_if_missing), 0);
+        reset_file_handles();
+    }
+    EXPECT_EQ(open_descriptor_count(), before);
+}
+
+}  // namespace
