@@ -113,6 +113,19 @@ int32_t write_out(file_record& r) {
     return n < count ? file_short_write : file_ok;
 }
 
+// Before reading or measuring a file: what this process gathered for it
+// through any entry is written out. The status is the given entry's own.
+int32_t write_out_all(int32_t index) {
+    int32_t status = file_ok;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        file_record& r = entries[i];
+        if (r.output.empty()) continue;
+        const int32_t written = write_out(r);
+        if (static_cast<int32_t>(i) == index) status = written;
+    }
+    return status;
+}
+
 serial_settings settings_of(const serial_options& o) {
     serial_settings s{};
     s.port = o.port;
@@ -312,7 +325,7 @@ int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t 
     file_record& r = file_at(index);
     if (!r.read_access) return file_not_allowed;
     if (count < 0) return file_invalid_argument;
-    if (const int32_t status = write_out(r); status != file_ok) return status;
+    if (const int32_t status = write_out_all(index); status != file_ok) return status;
     if (position != -1) {
         const int32_t status = seek_file_handle(index, position);
         if (status != file_ok) return status;
@@ -345,31 +358,30 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
     file_record& r = file_at(index);
     if (!r.write_access) return file_not_allowed;
     if (count < 0) return file_invalid_argument;
-    if (const int32_t status = write_out(r); status != file_ok) return status;
     if (position != -1) {
         const int32_t status = seek_file_handle(index, position);
         if (status != file_ok) return status;
     }
     file_failure failure = file_failure::none;
-    const int64_t n = r.serial_port != 0
-                          ? write_serial(r.descriptor, buffer, count, r.serial.clear_to_send, failure)
-                          : write_file_at(r.descriptor, r.position, buffer, count, failure);
-    if (n < 0) return transfer_status_of(failure);
-    r.position += n;
-    if (r.serial_port == 0) forget_read_ahead();
-    return n < count ? file_short_write : file_ok;
-}
-
-int32_t append_file_output(int32_t index, const void* bytes, int64_t count) {
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
-    file_record& r = file_at(index);
     // A serial port's line takes every byte at once.
-    if (r.serial_port != 0) return write_file_handle(index, -1, bytes, count);
-    if (!r.write_access) return file_not_allowed;
-    if (count < 0) return file_invalid_argument;
+    if (r.serial_port != 0) {
+        const int64_t n = write_serial(r.descriptor, buffer, count, r.serial.clear_to_send, failure);
+        if (n < 0) return transfer_status_of(failure);
+        r.position += n;
+        return n < count ? file_short_write : file_ok;
+    }
+    // Bytes that continue the gathered ones join them; others write those out first.
     const auto gathered = static_cast<int64_t>(r.output.size());
     if (gathered > 0 && r.position != r.output_start + gathered) {
         if (const int32_t status = write_out(r); status != file_ok) return status;
+    }
+    if (count >= static_cast<int64_t>(output_gather_size)) {
+        if (const int32_t status = write_out(r); status != file_ok) return status;
+        const int64_t n = write_file_at(r.descriptor, r.position, buffer, count, failure);
+        forget_read_ahead();
+        if (n < 0) return transfer_status_of(failure);
+        r.position += n;
+        return n < count ? file_short_write : file_ok;
     }
     if (r.output.empty()) {
         r.output_start = r.position;
@@ -377,7 +389,7 @@ int32_t append_file_output(int32_t index, const void* bytes, int64_t count) {
         file_output_waiting_since.compare_exchange_strong(none, std::max<int64_t>(clock_ms(), 1),
                                                           std::memory_order_relaxed);
     }
-    const auto* p = static_cast<const uint8_t*>(bytes);
+    const auto* p = static_cast<const uint8_t*>(buffer);
     r.output.insert(r.output.end(), p, p + count);
     r.position += count;
     return r.output.size() >= output_gather_size ? write_out(r) : file_ok;
@@ -398,7 +410,7 @@ int64_t file_handle_size(int32_t index) {
     if (!valid_index(index) || !file_at(index).open) return file_not_open;
     file_record& r = file_at(index);
     if (r.screen_device) return file_invalid_argument;
-    if (const int32_t status = write_out(r); status != file_ok) return status;
+    if (const int32_t status = write_out_all(index); status != file_ok) return status;
     file_failure failure = file_failure::none;
     const int64_t size = file_size(r.descriptor, failure);
     return size < 0 ? int64_t{file_not_allowed} : size;

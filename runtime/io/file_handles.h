@@ -106,13 +106,12 @@ int64_t file_handle_position(int32_t index);
 // A position of -1 transfers at the current position.
 int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t count);
 int64_t last_read_count();
+// Writes to disk files gather in memory while each continues the last, and
+// go to the system when enough has gathered, before any other operation on
+// the entry (and before any read or size of any entry), and at
+// flush_all_file_output. A failure to write gathered bytes comes back from
+// the operation that wrote them out. Serial ports write at once.
 int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, int64_t count);
-
-// Sequential output at the current position, gathered in memory and handed
-// to the system when enough has gathered, when anything else is done with
-// the entry, and by flush_all_file_output. A failure to write gathered
-// output comes back from the operation that wrote it out.
-int32_t append_file_output(int32_t index, const void* bytes, int64_t count);
 int32_t flush_file_output(int32_t index);
 // Writes out every entry's gathered output (program thread, or once the
 // program thread has stopped).

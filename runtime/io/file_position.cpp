@@ -124,7 +124,9 @@ int32_t file_eof(int32_t n) {
         raise_error(error_code::illegal_function_call);
         return 0;
     }
-    if (r.mode == file_mode_input && r.serial_port == 0 && file_handle_at_end(index)) return -1;
+    // A serial port is at its end while nothing waits to be read.
+    if (r.serial_port != 0) return serial_bytes_waiting(index) == 0 ? -1 : 0;
+    if (r.mode == file_mode_input && file_handle_at_end(index)) return -1;
     return r.end_of_file ? -1 : 0;
 }
 

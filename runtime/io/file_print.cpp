@@ -51,7 +51,9 @@ void print_item(int32_t n, rt_string* text, int32_t flags) {
         print_string(&borrowed, (flags & file_print_new_line) ? 1 : 0);
         return;
     }
-    if (r.mode != file_mode_output) return raise_error(error_code::bad_file_mode);
+    // A serial port is a device: it takes text whatever mode opened it.
+    if (r.mode != file_mode_output && r.serial_port == 0)
+        return raise_error(error_code::bad_file_mode);
     if (!r.write_access) return raise_error(error_code::path_file_access_error);
 
     const size_t length = text ? static_cast<size_t>(text->length) : 0;
@@ -73,7 +75,7 @@ void print_item(int32_t n, rt_string* text, int32_t flags) {
         item_bytes[item_bytes.size() - 1] = '\n';
         column = 1;
     }
-    const int32_t status = append_file_output(index, item_bytes.data(),
+    const int32_t status = write_file_handle(index, -1, item_bytes.data(),
                                               static_cast<int64_t>(item_bytes.size()));
     if (!transfer_succeeded(status)) return;
     r.output_column = column;

@@ -31,7 +31,8 @@ int32_t input_file(int32_t n) {
     const int32_t index = bound_file(n);
     if (index < 0) return -1;
     const file_record& r = file_at(index);
-    if (r.mode != file_mode_input) {
+    // A serial port is a device: text can be read from it whatever mode opened it.
+    if (r.mode != file_mode_input && r.serial_port == 0) {
         raise_error(error_code::bad_file_mode);
         return -1;
     }
@@ -127,7 +128,8 @@ rt_string* input_from_file(int32_t count, int32_t n) {
     const int32_t index = bound_file(n);
     if (index < 0) return empty_temporary();
     file_record& r = file_at(index);
-    if (r.mode == file_mode_random || r.mode == file_mode_output) {
+    const bool serial = r.serial_port != 0;
+    if (!serial && (r.mode == file_mode_random || r.mode == file_mode_output)) {
         raise_error(error_code::input_past_end_of_file);
         return empty_temporary();
     }
@@ -156,7 +158,8 @@ rt_string* input_from_file(int32_t count, int32_t n) {
         raise_error(transfer_error(status));
         return empty_temporary();
     }
-    if (r.mode == file_mode_binary) {
+    // BINARY files and serial ports: what arrived (a port waits up to its DS time).
+    if (r.mode == file_mode_binary || serial) {
         result->length = static_cast<int32_t>(got);
         return result;
     }
@@ -252,7 +255,7 @@ void file_line_input(int32_t n, rt_string* variable) {
     if (index < 0) return;
     const file_record& r = file_at(index);
     if (!r.read_access) return raise_error(error_code::path_file_access_error);
-    if (r.mode == file_mode_input) {
+    if (r.mode == file_mode_input || r.serial_port != 0) {
         file_characters in(index);
         return line_input_text(in, variable);
     }

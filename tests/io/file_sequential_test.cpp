@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "io/file_fixture.h"
+#include "runtime/frame/checkpoint.h"
 
 namespace {
 
@@ -232,6 +233,84 @@ TEST_F(FileSequentialTest, ScreenDeviceInAnyCasePrintsOnTheScreen) {
         r.call();
         EXPECT_EQ(take_error(), 5u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class FileOutputTest : public FileFixture {};
+
+TEST_F(FileOutputTest, NumbersPrintedAndWrittenReadBackIntoEveryType) {
+    open("n.txt", output, 1);
+    file_print(1, format_i32(-32768), file_print_space);
+    file_print(1, format_double(2.5), file_print_space | file_print_new_line);
+    file_print(1, temp_of("&HFFFF,"), 0);  // WRITE # separates with commas
+    file_print(1, temp_of("1.5D3,"), 0);
+    file_print(1, temp_of("9223372036854775807"), file_print_new_line);
+    file_close(1);
+    open("n.txt", input, 1);
+    int16_t i16 = 0;
+    double d = 0;
+    int16_t hex = 0;
+    float single = 0;
+    int64_t i64 = 0;
+    file_input_number(1, &i16, 16);
+    file_input_number(1, &d, input_type_float | 64);
+    file_input_number(1, &hex, 16);
+    file_input_number(1, &single, input_type_float | 32);
+    file_input_number(1, &i64, 64);
+    EXPECT_EQ(take_error(), 0u);
+    EXPECT_EQ(i16, -32768);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(hex, -1);
+    EXPECT_EQ(single, 1500.0F);
+    EXPECT_EQ(i64, INT64_MAX);
+    file_input_number(1, &i16, 16);
+    EXPECT_EQ(take_error(), 62u);
+}
+
+// Output gathers in memory, but whatever looks at the file sees all of it.
+TEST_F(FileOutputTest, GatheredOutputShowsWhereverTheFileIsLookedAt) {
+    open("g.txt", output, 1);
+    file_print(1, temp_of("abc"), file_print_new_line);
+    EXPECT_EQ(file_lof(1), 5);  // the size counts it
+    open("g.txt", input, 2);    // a second open reads it
+    rt_string* read_back = variable_of("");
+    file_line_input(2, read_back);
+    EXPECT_EQ(text_of(read_back), "abc");
+
+    file_print(1, temp_of("def"), 0);
+    file_lock(1, 0, 0, 0);  // a lock leaves it on disk for other processes
+    EXPECT_EQ(file_bytes("g.txt"), "abc\r\ndef");
+    file_unlock(1, 0, 0, 0);
+
+    // The checkpoint writes it out when the housekeeping loop asks.
+    file_print(1, temp_of("ghi"), 0);
+    EXPECT_NE(file_output_waiting_since.load(), 0);
+    output_flush_due = 1;
+    checkpoint(0, 0, nullptr);
+    EXPECT_EQ(file_bytes("g.txt"), "abc\r\ndefghi");
+    EXPECT_EQ(file_output_waiting_since.load(), 0);
+    EXPECT_EQ(take_error(), 0u);
+}
+
+TEST_F(FileOutputTest, OutputThatCannotBeWrittenOutIsAnErrorAtClose) {
+    file_open(temp_of("/dev/full"), output, 0, 0, 1, -1);
+    ASSERT_EQ(take_error(), 0u);
+    file_print(1, temp_of("lost"), file_print_new_line);
+    file_close(1);
+    EXPECT_EQ(take_error(), 75u);
+    EXPECT_EQ(file_index_of(1), -1);
+}
+
+TEST_F(FileOutputTest, LargeOutputReachesTheFileWithoutAFlush) {
+    open("big.txt", output, 1);
+    const std::string long_line(99, 'x');
+    for (int i = 0; i < 1000; ++i) file_print(1, temp_of(long_line), file_print_new_line);
+    EXPECT_GE(std::filesystem::file_size(path("big.txt")), 65536u);
+    file_close(1);
+    EXPECT_EQ(std::filesystem::file_size(path("big.txt")), 101000u);
 }
 
 }  // namespace

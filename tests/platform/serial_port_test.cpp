@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/io/file_handles.h"
+#include "runtime/io/file_statements.h"
 
 using namespace basic_runtime;
 
@@ -269,6 +271,72 @@ TEST_F(SerialPortOnPty, ClosingGivesTheDescriptorBack) {
         reset_file_handles();
     }
     EXPECT_EQ(open_descriptor_count(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The file statements on a port opened FOR RANDOM, as terminal programs do.
+class SerialStatementsOnPty : public SerialPortOnPty {
+  protected:
+    void SetUp() override {
+        SerialPortOnPty::SetUp();
+        pending_error = 0;
+        init_string_storage();
+        init_low_string_area();
+        init_file_statements();
+    }
+    void TearDown() override {
+        pending_error = 0;
+        SerialPortOnPty::TearDown();
+    }
+    static uint32_t take_error() { return pending_error.exchange(0); }
+    static rt_string* text(const char* s) { return string_from_text(s); }
+    std::string read_master(size_t count) {
+        std::string bytes;
+        while (bytes.size() < count) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0) break;
+            char buffer[256];
+            const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        return bytes;
+    }
+};
+
+TEST_F(SerialStatementsOnPty, PrintInputLocAndEofTalkToTheLine) {
+    file_open(text("COM7:9600,N,8,1,CS200,DS50"), 1, 0, 0, 1, -1);
+    ASSERT_EQ(take_error(), 0u);
+    file_print(1, text("ATZ"), file_print_new_line);
+    EXPECT_EQ(take_error(), 0u);
+    EXPECT_EQ(read_master(5), "ATZ\r\n");
+
+    EXPECT_EQ(file_eof(1), -1);  // nothing waits
+    ASSERT_EQ(::write(master_, "OK\r\nmore", 8), 8);
+    for (int i = 0; i < 500 && file_loc(1) < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(file_loc(1), 8);
+    EXPECT_EQ(file_eof(1), 0);
+    rt_string* line = string_new(0, 0);
+    file_line_input(1, line);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(line->characters), static_cast<size_t>(line->length)), "OK");
+    rt_string* rest = input_chars(10, 1, 1);  // only 4 arrive within DS
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(rest->characters), static_cast<size_t>(rest->length)), "more");
+    EXPECT_EQ(take_error(), 0u);
+}
+
+TEST_F(SerialStatementsOnPty, WriteThatNobodyTakesEndsInAnError) {
+    file_open(text("COM7:9600,N,8,1,CS50"), 4, 0, 0, 1, -1);
+    ASSERT_EQ(take_error(), 0u);
+    const std::string block(65536, 'x');
+    uint32_t error = 0;
+    for (int i = 0; i < 64 && error == 0; ++i) {
+        file_print(1, string_from_bytes(block.data(), static_cast<int32_t>(block.size())), 0);
+        error = take_error();
+    }
+    EXPECT_EQ(error, 75u);
 }
 
 }  // namespace
