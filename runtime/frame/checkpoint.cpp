@@ -20,13 +20,17 @@ std::atomic<statement_observer_function> statement_observer{nullptr};
 std::atomic<uint8_t> output_flush_due{0};
 std::atomic<void (*)()> output_flush_handler{nullptr};
 
+void run_due_output_flush() {
+    if (output_flush_due.exchange(0, std::memory_order_relaxed) != 0)
+        if (const auto flush = output_flush_handler.load(std::memory_order_acquire)) flush();
+}
+
 void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
     if (checkpoint_suppressed.load(std::memory_order_relaxed)) return;
     event_flag.store(0, std::memory_order_relaxed);
     retry_flag.store(0, std::memory_order_relaxed);
     if (const auto observe = statement_observer.load(std::memory_order_acquire)) observe(line);
-    if (output_flush_due.exchange(0, std::memory_order_relaxed) != 0)
-        if (const auto flush = output_flush_handler.load(std::memory_order_acquire)) flush();
+    run_due_output_flush();
 
     while (pause_requested.load(std::memory_order_relaxed) ||
            stopping.load(std::memory_order_acquire)) {

@@ -25,5 +25,8 @@ void event_dispatch();
 // handler, which writes it out on the program thread.
 extern std::atomic<uint8_t> output_flush_due;
 extern std::atomic<void (*)()> output_flush_handler;
+// Runs the handler when a flush is due (program thread): the checkpoint, and
+// waits that run no checkpoint.
+void run_due_output_flush();
 
 }  // namespace basic_runtime

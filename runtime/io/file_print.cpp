@@ -11,6 +11,7 @@
 #include "runtime/frame/threads.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/serial_port.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {
@@ -109,6 +110,7 @@ void init_file_statements() {
     output_flush_handler.store(flush_all_file_output, std::memory_order_release);
     set_before_process_end(flush_before_process_end);
     print_file_column = file_output_column;
+    set_serial_wait_cancel([] { return stopping.load(std::memory_order_acquire) != 0; });
     field_store_handler = field_store;
     field_unbind_handler = field_unbind;
     reset_field_statement();

@@ -39,6 +39,10 @@ int64_t read_serial(int descriptor, void* buffer, int64_t count, int32_t timeout
 // timeout) or -1.
 int64_t write_serial(int descriptor, const void* buffer, int64_t count, int32_t timeout_ms,
                      file_failure& failure);
+// A check that ends a transfer's wait early (the program is stopping); the
+// wait looks at it at least every 100 ms.
+void set_serial_wait_cancel(bool (*cancelled)());
+
 // Bytes waiting in the input queue, or -1 when that cannot be asked.
 int64_t serial_input_waiting(int descriptor);
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -134,6 +135,9 @@ file_failure transfer_failure(int error) {
     return error == EACCES || error == EPERM ? file_failure::denied : file_failure::io_error;
 }
 
+constexpr int wait_slice_ms = 100;
+std::atomic<bool (*)()> wait_cancelled{nullptr};
+
 // Moves bytes with `step` (a read or a write on a non-blocking descriptor)
 // until count are done or the deadline passes (none: no limit; already
 // passed: what can be moved at once). Bytes already moved are answered even
@@ -158,12 +162,13 @@ int64_t transfer(int descriptor, int64_t count, std::optional<steady::time_point
             return -1;
         }
         if (hung_up) break;  // poll reported an error or hang-up, yet nothing moves
-        int wait_ms = -1;
+        // Waits come in slices, so that a stop of the program ends them.
+        int wait_ms = wait_slice_ms;
         if (deadline) {
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(*deadline - steady::now()).count();
             if (left <= 0) break;
-            wait_ms = static_cast<int>(std::min<int64_t>(left, INT_MAX));
+            wait_ms = static_cast<int>(std::min<int64_t>(left, wait_slice_ms));
         }
         pollfd watch{descriptor, ready_event, 0};
         const int ready = ::poll(&watch, 1, wait_ms);
@@ -173,7 +178,11 @@ int64_t transfer(int descriptor, int64_t count, std::optional<steady::time_point
             failure = transfer_failure(errno);
             return -1;
         }
-        if (ready == 0) break;  // timed out
+        if (ready == 0) {
+            const auto cancelled = wait_cancelled.load(std::memory_order_acquire);
+            if (cancelled && cancelled()) break;
+            continue;  // the deadline decides at the top of the loop
+        }
         if ((watch.revents & ready_event) == 0) hung_up = true;
     }
     failure = file_failure::none;
@@ -181,6 +190,10 @@ int64_t transfer(int descriptor, int64_t count, std::optional<steady::time_point
 }
 
 }  // namespace
+
+void set_serial_wait_cancel(bool (*cancelled)()) {
+    wait_cancelled.store(cancelled, std::memory_order_release);
+}
 
 std::string serial_device_path(int32_t port) {
     const std::string variable = "BASIC_RUNTIME_COM" + std::to_string(port);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "runtime/display/housekeeping.h"
+#include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_ops.h"
@@ -181,6 +182,8 @@ class line_editor {
                 continue;
             }
             sleep_ms(poll_interval_ms);
+            // What the program wrote to files before it asked shows meanwhile.
+            run_due_output_flush();
             rt_string* key = inkey_string();
             const int32_t c = key->length == 1 ? key->characters[0] : -1;
             if (input_wait_hook != nullptr) {
