@@ -1,12 +1,15 @@
 // memory_image_files.cpp — BSAVE and BLOAD: bytes of the emulated memory
-// saved to a file behind a 7-byte header (0xFD, then segment, offset and
-// length as 16-bit little-endian words) and loaded back.
+// (with the screen pages in their windows) saved to a file behind a 7-byte
+// header (0xFD, then segment, offset and length as 16-bit little-endian
+// words) and loaded back.
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "runtime/io/file_statements.h"
 #include "runtime/legacy/low_memory.h"
+#include "runtime/legacy/video_memory.h"
 
 namespace basic_runtime {
 
@@ -19,14 +22,6 @@ bool in_offset_range(int64_t value) { return value >= -65536 && value <= 65535; 
 
 std::string_view name_of(const rt_string* name) {
     return {reinterpret_cast<const char*>(name->characters), static_cast<size_t>(name->length)};
-}
-
-// Bytes of the emulated memory from a linear address on: as many of
-// `count` as lie inside it (the highest segment and offset reach a little
-// past its end).
-int64_t bytes_inside(std::size_t address, int64_t count) {
-    if (address >= low_memory_size) return 0;
-    return std::min<int64_t>(count, static_cast<int64_t>(low_memory_size - address));
 }
 
 void save(rt_string* name, int64_t offset, int64_t length) {
@@ -45,8 +40,7 @@ void save(rt_string* name, int64_t offset, int64_t length) {
         bytes[static_cast<size_t>(1 + 2 * i)] = static_cast<uint8_t>(words[i]);
         bytes[static_cast<size_t>(2 + 2 * i)] = static_cast<uint8_t>(words[i] >> 8);
     }
-    std::memcpy(bytes.data() + header_size, low_memory + std::min(address, low_memory_size),
-                static_cast<size_t>(bytes_inside(address, count)));
+    read_emulated_memory(address, bytes.data() + header_size, static_cast<size_t>(count));
     const int32_t status =
         write_file_handle(index, 0, bytes.data(), static_cast<int64_t>(bytes.size()));
     close_file_handle(index);
@@ -71,12 +65,14 @@ void load(rt_string* name, int64_t offset, int32_t given) {
     const std::size_t address =
         given ? current_segment_base() + static_cast<uint16_t>(offset)
               : std::size_t{word(1)} * 16 + word(3);
-    // What lies beyond the emulated memory is checked for but not kept.
-    const int64_t wanted = std::min(bytes_inside(address, length), available);
+    // Nothing past the emulated memory is kept, but the file must hold it.
+    const int64_t wanted = std::min<int64_t>({length, available, static_cast<int64_t>(low_memory_size)});
+    std::vector<uint8_t> bytes(static_cast<size_t>(wanted));
     int64_t arrived = 0;
     if (wanted > 0) {
-        read_file_handle(index, header_size, low_memory + address, wanted);
+        read_file_handle(index, header_size, bytes.data(), wanted);
         arrived = last_read_count();
+        write_emulated_memory(address, bytes.data(), static_cast<size_t>(arrived));
     }
     if (arrived == wanted) arrived = std::min(length, available);
     close_file_handle(index);

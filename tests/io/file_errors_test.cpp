@@ -254,3 +254,53 @@ TEST_F(FileErrorsTest, BsaveAtTheTopOfMemoryStaysInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen pages show through their windows in the emulated memory.
+class ScreenMemoryFilesTest : public FileFixture {};
+
+TEST_F(ScreenMemoryFilesTest, TextPagesSaveAndLoadThroughB800) {
+    print("Hi");
+    select_segment(0xB800, 1);
+    bsave(temp_of(path("text.bsv")), 0, 4000);
+    ASSERT_EQ(take_error(), 0u);
+    const std::string saved = file_bytes("text.bsv");
+    ASSERT_EQ(saved.size(), 7u + 4000);
+    EXPECT_EQ(saved.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
+    EXPECT_EQ(saved.substr(7, 6), std::string("H\x07i\x07 \x07", 6));
+
+    // Loaded into page 1 (at B800:1000, the next 4 KiB), page 0 stays.
+    bload(temp_of(path("text.bsv")), 0x1000, 1);
+    ASSERT_EQ(take_error(), 0u);
+    const image_record& page1 = *image_at(page_table.at(1));
+    EXPECT_EQ(page1.pixels[0], 'H');
+    EXPECT_EQ(page1.pixels[2], 'i');
+    EXPECT_EQ(char_at(1, 1), 'H');
+    select_segment(0, 0);
+}
+
+TEST_F(ScreenMemoryFilesTest, TheByteAPixelScreenSavesAndLoadsThroughA000) {
+    image_record& r = screen(13);
+    byte_at(r, 0, 0) = 4;
+    byte_at(r, 319, 199) = 9;
+    select_segment(0xA000, 1);
+    bsave(temp_of(path("pic.bsv")), 0, 64000);
+    ASSERT_EQ(take_error(), 0u);
+    const std::string saved = file_bytes("pic.bsv");
+    ASSERT_EQ(saved.size(), 7u + 64000);
+    EXPECT_EQ(saved[7], 4);
+    EXPECT_EQ(saved[7 + 63999], 9);
+
+    std::memset(r.pixels, 0, 64000);
+    bload(temp_of(path("pic.bsv")), 0, 0);
+    EXPECT_EQ(take_error(), 0u);
+    EXPECT_EQ(byte_at(r, 0, 0), 4);
+    EXPECT_EQ(byte_at(r, 319, 199), 9);
+    // Past the 64,000 bytes of the page the window holds nothing.
+    bsave(temp_of(path("tail.bsv")), 64000, 100);
+    EXPECT_EQ(file_bytes("tail.bsv").substr(7), std::string(100, '\0'));
+    select_segment(0, 0);
+}
+
+}  // namespace
