@@ -353,6 +353,17 @@ int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t 
 
 int64_t last_read_count() { return last_read; }
 
+int64_t read_ahead_at_position(int32_t index, const uint8_t*& bytes) {
+    if (!valid_index(index)) return 0;
+    const file_record& r = file_at(index);
+    if (!r.open || r.write_access || r.serial_port != 0) return 0;
+    const int64_t at = r.position - r.read_ahead_start;
+    const auto cached = static_cast<int64_t>(r.read_ahead.size());
+    if (at < 0 || at >= cached) return 0;
+    bytes = r.read_ahead.data() + at;
+    return cached - at;
+}
+
 int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, int64_t count) {
     if (!valid_index(index) || !file_at(index).open) return file_not_open;
     file_record& r = file_at(index);

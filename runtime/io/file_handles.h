@@ -106,6 +106,10 @@ int64_t file_handle_position(int32_t index);
 // A position of -1 transfers at the current position.
 int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t count);
 int64_t last_read_count();
+// For scanning text without a call per byte: the bytes already read ahead
+// from the current position on (0 when none are, or the entry does not read
+// ahead); the caller moves the position past what it takes.
+int64_t read_ahead_at_position(int32_t index, const uint8_t*& bytes);
 // Writes to disk files gather in memory while each continues the last, and
 // go to the system when enough has gathered, before any other operation on
 // the entry (and before any read or size of any entry), and at

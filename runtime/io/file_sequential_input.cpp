@@ -75,15 +75,32 @@ void input_string_field(file_characters& in, rt_string* variable) {
     assign_bytes(variable, field.data(), field.size());
 }
 
-void line_input_text(file_characters& in, rt_string* variable) {
+// Takes the plain bytes (no CR, LF or Ctrl+Z) that were already read ahead,
+// so that long lines do not cost a call per byte.
+void take_plain_bytes(int32_t index, std::string& line) {
+    const uint8_t* bytes = nullptr;
+    const int64_t n = read_ahead_at_position(index, bytes);
+    int64_t plain = 0;
+    while (plain < n && bytes[plain] != '\r' && bytes[plain] != '\n' && bytes[plain] != ctrl_z) ++plain;
+    if (plain == 0) return;
+    line.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(plain));
+    file_at(index).position += plain;
+}
+
+void line_input_text(int32_t index, rt_string* variable) {
+    file_characters in(index);
     std::string line;
+    take_plain_bytes(index, line);
     int c = in.next();
     if (c == read_failed) return;
-    if (c == end_of_input) {
+    if (c == end_of_input && line.empty()) {
         assign_bytes(variable, nullptr, 0);
         return raise_error(error_code::input_past_end_of_file);
     }
-    for (; c >= 0 && !is_line_break(c); c = in.next()) line.push_back(static_cast<char>(c));
+    for (; c >= 0 && !is_line_break(c); c = in.next()) {
+        line.push_back(static_cast<char>(c));
+        take_plain_bytes(index, line);
+    }
     if (c == read_failed) return;
     if (is_line_break(c) && !in.finish_line_break(c)) return;
     assign_bytes(variable, line.data(), line.size());
@@ -255,10 +272,7 @@ void file_line_input(int32_t n, rt_string* variable) {
     if (index < 0) return;
     const file_record& r = file_at(index);
     if (!r.read_access) return raise_error(error_code::path_file_access_error);
-    if (r.mode == file_mode_input || r.serial_port != 0) {
-        file_characters in(index);
-        return line_input_text(in, variable);
-    }
+    if (r.mode == file_mode_input || r.serial_port != 0) return line_input_text(index, variable);
     if (r.mode == file_mode_binary) return line_input_binary(index, variable);
     raise_error(error_code::bad_file_mode);
 }
