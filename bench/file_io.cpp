@@ -6,13 +6,16 @@
 // reaches the system at once: one write or pwrite per statement, one read
 // per record; lines read with one read each of a block and a scan, as a
 // plain program would) and the buffered FILE* route (fprintf, fgets, fwrite,
-// fread). Each figure is printed as "name: value unit", and beside it
-// "<name>_ratio" = runtime rate / C rate (above 1: the runtime is faster).
+// fread). Times are the thread's CPU time, system time included, best of
+// five rounds taken in turn. Each figure is printed as "name: value unit",
+// and beside it "<name>_ratio" = runtime rate / C rate (above 1: the runtime
+// is faster).
 // The files live in the directory named by the first argument (default /tmp).
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -37,27 +40,30 @@ void report(const std::string& name, double value, const char* unit) {
     std::fflush(stdout);
 }
 
-// Seconds one run of the work takes (the best of three, so that a busy
-// moment of the machine does not count).
-double seconds_of(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (s < best) best = s;
-    }
-    return best;
+// CPU seconds (user and system) the calling thread spends on the work.
+double thread_seconds(const std::function<void()>& work) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) +
+           static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
-void compare(const std::string& name, double count, const char* unit, double ours,
-             double same_durability, double buffered) {
-    report(name, count / ours, unit);
-    report(name + "_same_durability_c", count / same_durability, unit);
-    report(name + "_same_durability_c_ratio", same_durability / ours, "x");
-    report(name + "_buffered_c", count / buffered, unit);
-    report(name + "_buffered_c_ratio", buffered / ours, "x");
+// The three routes run in turn, five rounds, and each keeps its best time,
+// so that a busy moment of the machine weighs on none of them alone.
+void compare(const std::string& name, double count, const char* unit,
+             const std::function<void()>& ours, const std::function<void()>& same_durability,
+             const std::function<void()>& buffered) {
+    double best[3] = {1e30, 1e30, 1e30};
+    const std::function<void()>* routes[3] = {&ours, &same_durability, &buffered};
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < 3; ++i) best[i] = std::min(best[i], thread_seconds(*routes[i]));
+    report(name, count / best[0], unit);
+    report(name + "_same_durability_c", count / best[1], unit);
+    report(name + "_same_durability_c_ratio", best[1] / best[0], "x");
+    report(name + "_buffered_c", count / best[2], unit);
+    report(name + "_buffered_c_ratio", best[2] / best[0], "x");
 }
 
 rt_string* text(const char* s) { return string_from_text(s); }
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
 
     // PRINT #1, "line"; i: the text, the number with its trailing space... and
     // CR LF; the C routes write the same bytes.
-    const double print_ours = seconds_of([&] {
+    const std::function<void()> print_ours = [&] {
         file_open(text(lines_path.c_str()), 4, 0, 0, 1, -1);
         for (int32_t i = 1; i <= line_count; ++i) {
             const int32_t mark = temp_mark();
@@ -88,8 +94,8 @@ int main(int argc, char** argv) {
             release_temporaries(mark, 0);
         }
         file_close(1);
-    });
-    const double print_same = seconds_of([&] {
+    };
+    const std::function<void()> print_same = [&] {
         const int fd = ::open(c_lines_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         char line[64];
         for (int32_t i = 1; i <= line_count; ++i) {
@@ -97,23 +103,23 @@ int main(int argc, char** argv) {
             if (::write(fd, line, static_cast<size_t>(n)) != n) std::abort();
         }
         ::close(fd);
-    });
-    const double print_buffered = seconds_of([&] {
+    };
+    const std::function<void()> print_buffered = [&] {
         FILE* f = std::fopen(c_lines_path.c_str(), "wb");
         for (int32_t i = 1; i <= line_count; ++i) std::fprintf(f, "line %d\r\n", i);
         std::fclose(f);
-    });
+    };
     compare("print_lines", line_count, "lines/s", print_ours, print_same, print_buffered);
 
-    const double input_ours = seconds_of([&] {
+    const std::function<void()> input_ours = [&] {
         file_open(text(lines_path.c_str()), 3, 0, 0, 1, -1);
         rt_string* line = string_new(0, 0);
         for (int32_t i = 0; i < line_count; ++i) file_line_input(1, line);
         file_close(1);
         string_free(line);
-    });
+    };
     // One pread per line: a block from the line's start, scanned for LF.
-    const double input_same = seconds_of([&] {
+    const std::function<void()> input_same = [&] {
         const int fd = ::open(c_lines_path.c_str(), O_RDONLY);
         char block[512];
         off_t at = 0;
@@ -123,24 +129,24 @@ int main(int argc, char** argv) {
             at += lf ? static_cast<const char*>(lf) - block + 1 : n;
         }
         ::close(fd);
-    });
-    const double input_buffered = seconds_of([&] {
+    };
+    const std::function<void()> input_buffered = [&] {
         FILE* f = std::fopen(c_lines_path.c_str(), "rb");
         char line[512];
         for (int32_t i = 0; i < line_count; ++i)
             if (!std::fgets(line, sizeof line, f)) std::abort();
         std::fclose(f);
-    });
+    };
     compare("line_input", line_count, "lines/s", input_ours, input_same, input_buffered);
 
     std::vector<uint8_t> record(record_length, 'r');
-    const double random_ours = seconds_of([&] {
+    const std::function<void()> random_ours = [&] {
         file_open(text(records_path.c_str()), 1, 0, 0, 1, record_length);
         for (int32_t i = 1; i <= record_count; ++i) file_put(1, i, 1, record.data(), record_length);
         for (int32_t i = 1; i <= record_count; ++i) file_get(1, i, 1, record.data(), record_length);
         file_close(1);
-    });
-    const double random_same = seconds_of([&] {
+    };
+    const std::function<void()> random_same = [&] {
         const int fd = ::open(c_records_path.c_str(), O_RDWR | O_CREAT, 0644);
         for (int32_t i = 0; i < record_count; ++i)
             if (::pwrite(fd, record.data(), record_length, off_t{i} * record_length) != record_length)
@@ -149,8 +155,8 @@ int main(int argc, char** argv) {
             if (::pread(fd, record.data(), record_length, off_t{i} * record_length) != record_length)
                 std::abort();
         ::close(fd);
-    });
-    const double random_buffered = seconds_of([&] {
+    };
+    const std::function<void()> random_buffered = [&] {
         FILE* f = std::fopen(c_records_path.c_str(), "w+b");
         for (int32_t i = 0; i < record_count; ++i) {
             std::fseek(f, long{i} * record_length, SEEK_SET);
@@ -161,7 +167,7 @@ int main(int argc, char** argv) {
             if (std::fread(record.data(), 1, record_length, f) != record_length) std::abort();
         }
         std::fclose(f);
-    });
+    };
     compare("random_put_get", 2.0 * record_count, "records/s", random_ours, random_same,
             random_buffered);
     if (pending_error) std::printf("error %d\n", pending_error.load());
