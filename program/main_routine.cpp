@@ -53,6 +53,8 @@ void basic_runtime::main_routine() {
             **variable = 0.0f;
         }
     }
+    // Started by CHAIN: the screen comes from the program that chained here.
+    chain_restore();
     if (error_jump_flag.load()) {
         // This program has no error handler to jump to.
         error_jump_flag.store(0);

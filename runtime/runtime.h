@@ -59,6 +59,10 @@ inline bool loop_condition(bool condition) {
 [[noreturn]] void runtime_exit(int32_t status);
 [[noreturn]] void park_program_thread();
 
+// At the entry of every compiled program: when CHAIN started it, takes the
+// screen over from the chaining program.
+void chain_restore();
+
 // Restart of the compiled program from the top: the program's own variables
 // are reset by the caller; this resets the runtime's side.
 void restart_program();

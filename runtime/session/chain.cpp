@@ -1,0 +1,92 @@
+// chain.cpp — the receiving end of CHAIN: at entry, a program started by
+// CHAIN finds the marker and the state file's name at the end of its command
+// string, takes the screen over from the file, deletes it, changes to the
+// directory it names, and drops the marker from its command string.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/frame/error_codes.h"
+#include "runtime/platform/process.h"
+#include "runtime/platform/whole_file.h"
+#include "runtime/session/chain.h"
+#include "runtime/session/chain_state.h"
+#include "runtime/session/startup.h"
+
+namespace basic_runtime {
+
+namespace {
+
+// Larger than any screen's pages together: a file beyond it is not ours.
+constexpr size_t largest_state_file = size_t{1} << 30;
+
+bool is_state_file_name(const std::string& name) {
+    if (name.size() != chain_file_name_length || name.compare(0, 5, "chain") != 0 ||
+        name.compare(8, 4, ".tmp") != 0)
+        return false;
+    for (size_t i = 5; i < 8; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+void say_state_refused(const std::string& file, const std::string& why) {
+    std::fprintf(stderr, "%s: the screen handed over in %s cannot be used (%s); starting with a fresh screen\n",
+                 executable_name().c_str(), file.c_str(), why.c_str());
+}
+
+// The command string and the argument list without the marker.
+void drop_marker(const std::string& text) {
+    size_t keep = text.size() - chain_marker_length;
+    if (keep > 0 && text[keep - 1] == ' ') --keep;
+    rt_string* shorter = string_new(static_cast<int32_t>(keep), 1);
+    std::memcpy(shorter->characters, text.data(), keep);
+    string_assign(command_line, shorter);
+    if (argument_count > 1 &&
+        std::strcmp(argument_vector[argument_count - 1], text.c_str() + text.size() - chain_marker_length) == 0)
+        --argument_count;
+}
+
+}  // namespace
+
+std::string executable_name() {
+    const std::string path = executable_path();
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void chain_restore() {
+    if (!command_line) return;
+    const std::string text(reinterpret_cast<const char*>(command_line->characters),
+                           static_cast<size_t>(command_line->length));
+    if (text.size() < chain_marker_length) return;
+    const std::string marked = text.substr(text.size() - chain_marker_length);
+    if (marked.compare(0, std::strlen(chain_marker), chain_marker) != 0) return;
+    const std::string file = marked.substr(std::strlen(chain_marker));
+    if (!is_state_file_name(file)) return;
+    drop_marker(text);
+
+    std::vector<uint8_t> data;
+    const whole_file_status status = read_whole_file(file, largest_state_file, data);
+    if (status != whole_file_status::read) {
+        say_state_refused(file, status == whole_file_status::too_large ? "the file is too large"
+                                                                       : "the file cannot be read");
+        return;
+    }
+    ::unlink(file.c_str());
+    chain_state state;
+    std::string why;
+    if (!parse_chain_state(data.data(), data.size(), state, why)) return say_state_refused(file, why);
+    if (!apply_chain_state(state, why)) {
+        say_state_refused(file, why);
+        pending_error = 0;
+        reset_screen();
+        return;
+    }
+    if (!state.directory.empty() && !change_directory(state.directory))
+        say_state_refused(file, "its directory cannot be made current");
+}
+
+}  // namespace basic_runtime

@@ -1,0 +1,156 @@
+// The screen CHAIN hands over: written from the pages, read back into a fresh
+// runtime with pixels, cells, cursor and palette intact; damaged files are
+// refused with a reason and never read past their end.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/session/chain.h"
+#include "runtime/session/chain_state.h"
+#include "runtime/session/startup.h"
+#include "text/text_fixture.h"
+
+namespace {
+
+class ChainStateTest : public TextFixture {
+   protected:
+    // The runtime's screen as a fresh program starts, with the state applied.
+    static bool reload(const std::vector<uint8_t>& bytes, std::string& why) {
+        reset();
+        screen(0);
+        chain_state state;
+        return parse_chain_state(bytes.data(), bytes.size(), state, why) &&
+               apply_chain_state(state, why);
+    }
+};
+
+TEST_F(ChainStateTest, GraphicsPagesCarryPixelsPaletteAndCursor) {
+    image_record& page = screen(12);
+    byte_at(page, 0, 0) = 4;
+    byte_at(page, 639, 479) = 9;
+    byte_at(page, 320, 240) = 15;
+    page.gfx.gfx_x = 12.5f;
+    page.cursor_row = 7;
+    page.cursor_col = 3;
+    set_palette_colour(5, 0x123456, 0, 0);
+    const std::vector<uint8_t> bytes = save_chain_state("/some/dir");
+
+    std::string why;
+    ASSERT_TRUE(reload(bytes, why)) << why;
+    const image_record& back = *destination_image;
+    EXPECT_EQ(back.mode, 12);
+    EXPECT_EQ(back.width, 640);
+    EXPECT_EQ(byte_at(*destination_image, 0, 0), 4);
+    EXPECT_EQ(byte_at(*destination_image, 639, 479), 9);
+    EXPECT_EQ(byte_at(*destination_image, 320, 240), 15);
+    EXPECT_EQ(back.gfx.gfx_x, 12.5f);
+    EXPECT_EQ(back.cursor_row, 7);
+    EXPECT_EQ(back.cursor_col, 3);
+    EXPECT_EQ(palette_colour(5, 0, 0) & 0xFFFFFF, 0x123456u);
+    EXPECT_EQ(take_error(), 0u);
+}
+
+TEST_F(ChainStateTest, TextPagesCarryCellsAndTheActivePage) {
+    screen(0);
+    print("page zero");
+    screen_mode(0, 0, 1, 0, 0, screen_active_page_given | screen_visual_page_given);
+    print("page one");
+    const std::vector<uint8_t> bytes = save_chain_state("");
+
+    std::string why;
+    ASSERT_TRUE(reload(bytes, why)) << why;
+    EXPECT_EQ(row_text(1, 1, 8), "page one");
+    EXPECT_EQ(destination_slot, page_table.at(1));
+    EXPECT_EQ(display_slot, page_table.at(0));
+    const image_record& zero = *image_at(page_table[0]);
+    EXPECT_EQ(zero.pixels[0], 'p');
+    EXPECT_EQ(zero.pixels[2 * 5], 'z');
+}
+
+TEST_F(ChainStateTest, DamagedFilesAreRefusedWithoutReadingPastThem) {
+    image_record& page = screen(13);
+    byte_at(page, 1, 1) = 3;
+    const std::vector<uint8_t> good = save_chain_state("/tmp");
+    std::string why;
+    chain_state state;
+    ASSERT_TRUE(parse_chain_state(good.data(), good.size(), state, why)) << why;
+
+    // Cut at every length: never accepted short of the whole file. Each cut
+    // is a copy of its own, so that reading past it is caught by the
+    // sanitizers.
+    for (size_t cut = 0; cut < good.size(); cut += (cut < 200 ? 1 : 997)) {
+        const std::vector<uint8_t> part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(parse_chain_state(part.data(), part.size(), state, why)) << cut;
+    }
+
+    // Lengths and counts set huge or negative.
+    const auto with_word = [&](size_t at, uint32_t value) {
+        std::vector<uint8_t> bad = good;
+        for (int i = 0; i < 4; ++i) bad[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+        return bad;
+    };
+    const size_t directory_length_at = 4;
+    const size_t first_page_count_at = 8 + 4 + 8 + 8 + 4 + 4;  // directory, mode, font, tag, number
+    for (const std::vector<uint8_t>& bad :
+         {with_word(directory_length_at, 0x7FFFFFFF), with_word(directory_length_at, 0xFFFFFFFF),
+          with_word(first_page_count_at, 0xFFFFFFFF), with_word(first_page_count_at + 4, 0x7FFFFFFF),
+          with_word(first_page_count_at, 63999)}) {
+        EXPECT_FALSE(parse_chain_state(bad.data(), bad.size(), state, why));
+        EXPECT_FALSE(why.empty());
+    }
+
+    // A page whose record does not fit the screen it lands on is refused when
+    // applied; the caller then starts afresh.
+    ASSERT_TRUE(parse_chain_state(good.data(), good.size(), state, why));
+    state.pages.back().fields.cursor_row = 30000;
+    reset();
+    screen(0);
+    EXPECT_FALSE(apply_chain_state(state, why));
+    EXPECT_EQ(why, "a page's text or graphics state lies outside the page");
+}
+
+TEST_F(ChainStateTest, RestoreTakesTheMarkerOffAndDeletesTheFile) {
+    char pattern[] = "/tmp/chain_test_XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    const std::string before = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    image_record& page = screen(13);
+    byte_at(page, 2, 2) = 7;
+    const std::vector<uint8_t> bytes = save_chain_state(directory);
+    std::ofstream(directory + "/chain123.tmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    reset();
+    screen(0);
+
+    const struct {
+        const char* command;
+        const char* after;
+    } cases[] = {
+        {"(unique-tag:=/@*$+-)chain123.tmp", ""},
+        {"one two (unique-tag:=/@*$+-)chain123.tmp", "one two"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(directory + "/chain123.tmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        command_line = variable_of(c.command);
+        chain_restore();
+        EXPECT_EQ(text_of(command_line), c.after);
+        EXPECT_FALSE(std::filesystem::exists(directory + "/chain123.tmp"));
+        EXPECT_EQ(destination_image->mode, 13);
+        EXPECT_EQ(byte_at(*destination_image, 2, 2), 7);
+        reset();
+        screen(0);
+    }
+    // Without the marker nothing happens.
+    command_line = variable_of("plain arguments.tmp");
+    chain_restore();
+    EXPECT_EQ(text_of(command_line), "plain arguments.tmp");
+    EXPECT_EQ(destination_image->mode, 0);
+
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(directory);
+}
+
+}  // namespace
