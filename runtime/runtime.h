@@ -706,4 +706,42 @@ int32_t read_key_code();
 // -1 while the key with this code is held, else 0; error 5 for a code below 1.
 int32_t query_key_down(int32_t code);
 
+// ---------------------------------------------------------------------------
+// File system and environment
+// ---------------------------------------------------------------------------
+
+// KILL spec: deletes the files whose names match the spec's last part ("*"
+// any run of characters, "?" one character) in its directory part; error 53
+// when none is deleted, 55 when one cannot be deleted.
+void kill_files(rt_string* spec);
+// NAME old AS new; never replaces an existing file. Errors 53, 64, 75, 5.
+void name_file(rt_string* old_name, rt_string* new_name);
+// MKDIR (75 when it exists, else 76), RMDIR (75 when not empty, else 76),
+// CHDIR (76).
+void make_dir(rt_string* path);
+void remove_dir(rt_string* path);
+void change_dir(rt_string* path);
+// FILES [spec] (spec given when `given` is not 0): the current directory,
+// the matching entries and the free bytes, on the destination.
+void files_statement(rt_string* spec, int32_t given);
+// -1 when the path names a file (a directory), else 0.
+int32_t file_exists(rt_string* path);
+int32_t dir_exists(rt_string* path);
+// ENVIRON$(name), ENVIRON$(n) (error 5 for n below 1), ENVIRON "name=value".
+rt_string* environ_value(rt_string* name);
+rt_string* environ_entry(int64_t n);
+void environ_set(rt_string* text);
+// "[LINUX][64BIT]".
+rt_string* os_string();
+// The current directory, and the one the program was started in.
+rt_string* current_dir();
+rt_string* start_dir();
+// A special folder of the user by its classic name ("DOCUMENTS", "MUSIC",
+// "DESKTOP", "APPDATA", ...), ending in "/".
+rt_string* special_folder(rt_string* word);
+// The clipboard's text, and putting text on it (up to a zero byte); neither
+// looks at a pending error.
+rt_string* clipboard_get();
+void clipboard_set(rt_string* text);
+
 }  // namespace basic_runtime

@@ -29,6 +29,7 @@
 #include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
 #include "runtime/io/file_statements.h"
+#include "runtime/io/file_system_statements.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/key_state.h"
@@ -145,12 +146,13 @@ void init_display_state() {
 }
 
 // The tables the program's statements index: the ON KEY key codes, timer
-// slot 0, the built-in fonts' metrics and the image table with its two
-// reserved slots. Images and text below need the last two.
+// slot 0, the environment count (ENVIRON$ by number), the built-in fonts'
+// metrics and the image table with its two reserved slots. Images and text
+// below need the last two.
 void init_tables() {
     init_key_event_codes();
     init_timer_slots();
-    // Still to come: the environment count.
+    count_environment();
     init_font_metrics();
     init_image_table();
 }

@@ -1,0 +1,35 @@
+// file_system_statements.h — what the file-system and environment
+// statements share: paths out of runtime strings, texts into temporaries,
+// the wildcard rules of KILL and FILES, and the environment count.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/runtime.h"
+
+namespace basic_runtime {
+
+// The bytes of a runtime string.
+std::string text_of_string(const rt_string* s);
+// A temporary string holding the text.
+rt_string* temporary_text(std::string_view text);
+
+// The directory part of a spec: the text up to and including its last "/"
+// ("" when there is none).
+std::string_view directory_part(std::string_view spec);
+
+// Whether a name matches a pattern: "*" stands for any run of characters,
+// "?" for exactly one, everything else for itself (case counts, as in
+// Linux names). A pattern ending in ".*" also takes the name without the
+// extension ("*.*" takes every name). A name starting with "." matches only
+// a pattern starting with ".": hidden files are never taken by accident.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// Entries in the process environment, counted at start-up and after every
+// ENVIRON.
+extern int64_t environment_count;
+void count_environment();
+
+}  // namespace basic_runtime
