@@ -689,6 +689,10 @@ int32_t file_eof(int32_t n);
 enum lock_flags : int32_t { lock_start_given = 1, lock_end_given = 2 };
 void file_lock(int32_t n, int64_t start, int64_t end, int32_t flags);
 void file_unlock(int32_t n, int64_t start, int64_t end, int32_t flags);
+// CHAIN target: writes the screen into a state file, starts the other
+// program (a path, with or without ".bas" or ".exe", and its arguments) and
+// ends this one in order; error 53 when it cannot be started.
+void chain_statement(rt_string* target);
 // DEF SEG [= segment]: the segment of PEEK, POKE, BSAVE and BLOAD.
 void select_segment(int64_t segment, int32_t given);
 // BSAVE name, offset, length and BLOAD name [, offset] in the current segment.

@@ -234,8 +234,11 @@ bool convert_selection(Atom target, std::string& text) {
 }
 
 std::string read_selection() {
-    if (owning) return owned_text;
-    if (XGetSelectionOwner(display, clipboard_atom) == None) return {};
+    // The server says who owns the clipboard now: another client may have
+    // taken it before its SelectionClear reached us.
+    const Window owner = XGetSelectionOwner(display, clipboard_atom);
+    if (owner == None) return {};
+    if (owning && owner == window) return owned_text;
     std::string text;
     if (convert_selection(utf8_atom, text) || convert_selection(XA_STRING, text)) return text;
     return {};

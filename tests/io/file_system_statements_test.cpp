@@ -301,6 +301,7 @@ TEST_F(FileSystemStatements, FilesLaysOutEachEntry) {
             put(c.name);
         put(".hidden");  // "*" never lists hidden entries
         screen(0);
+        clear_screen(0, 0, 0);  // the listing starts on the top row each time
 
         files_statement(nullptr, 0);
 
