@@ -62,7 +62,7 @@ bool stop_under_way() { return stopping.load(std::memory_order_acquire) != 0; }
 // Starts argv; a waiting start holds shell_running while it waits. A stop of
 // the runtime during the wait ends the command (SIGTERM) and parks the
 // program thread, as every wait of the program does.
-launch_result start(const std::vector<std::string>& argv, const shell_mode& mode) {
+launch_result start_command(const std::vector<std::string>& argv, const shell_mode& mode) {
     if (!mode.wait) return {start_detached(argv, mode.hidden), 0};
     shell_running.store(1, std::memory_order_relaxed);
     const launch_result result = run_waiting({argv, mode.hidden, stop_under_way});
@@ -76,7 +76,7 @@ launch_result start(const std::vector<std::string>& argv, const shell_mode& mode
 int32_t run_command(const std::string& command, const shell_mode& mode) {
     if (!interpreter_only(command)) {
         if (names_executable(command)) {
-            const launch_result result = start({command}, mode);
+            const launch_result result = start_command({command}, mode);
             if (result.started) return result.exit_code;
         } else if (names_document(command) && open_document(command, mode.hidden)) {
             return 0;
@@ -92,11 +92,11 @@ int32_t run_command(const std::string& command, const shell_mode& mode) {
         names_executable(program)) {
         std::vector<std::string> argv{program};
         for (std::string& word : split_command_words(split.rest)) argv.push_back(std::move(word));
-        const launch_result result = start(argv, mode);
+        const launch_result result = start_command(argv, mode);
         if (result.started) return result.exit_code;
     }
 
-    const launch_result result = start(interpreter_argv(command), mode);
+    const launch_result result = start_command(interpreter_argv(command), mode);
     return result.started ? result.exit_code : not_started;
 }
 
@@ -107,7 +107,7 @@ int32_t run_interactive(const shell_mode& mode) {
     const std::vector<std::string> argv =
         mode.wait && terminal_attached() ? shell : terminal_argv(shell);
     if (argv.empty()) return not_started;
-    const launch_result result = start(argv, mode);
+    const launch_result result = start_command(argv, mode);
     return result.started ? result.exit_code : not_started;
 }
 
@@ -134,7 +134,7 @@ int32_t run_visible_waiting(const std::string& command) {
     int32_t code = 0;
     if (console_option != 0 && console_visible.load(std::memory_order_relaxed) != 0) {
         const launch_result result =
-            start(command.empty() ? std::vector<std::string>{interactive_shell()}
+            start_command(command.empty() ? std::vector<std::string>{interactive_shell()}
                                   : interpreter_argv(command),
                   mode);
         code = result.started ? result.exit_code : not_started;

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -288,7 +290,7 @@ TEST_F(ShellFixture, NothingStartsWhileAnErrorIsPending) {
 }
 
 TEST_F(ShellFixture, RunProgramThatCannotStartIsFileNotFound) {
-    for (const std::string command : {std::string("/no/such/program"),
+    for (const std::string& command : {std::string("/no/such/program"),
                                       std::string("no-such-program-anywhere with words"),
                                       path("missing") + " x", std::string("")}) {
         SCOPED_TRACE(command);
