@@ -725,6 +725,6 @@ void shell_no_wait(rt_string* command, int32_t flags);
 void shell_hidden_no_wait(rt_string* command, int32_t flags);
 // Starts the program of the command line in place of this one, which then
 // stops; error 53 when it cannot be started.
-void run_program(rt_string* command_line);
+void run_program(rt_string* program_command);
 
 }  // namespace basic_runtime

@@ -217,9 +217,9 @@ void shell_hidden_no_wait(rt_string* command, int32_t flags) {
     run_hidden(given_text(text, (flags & shell_command_given) != 0), false);
 }
 
-void run_program(rt_string* command_line) {
+void run_program(rt_string* program_command) {
     std::string text;
-    if (!begin(command_line, text)) return;
+    if (!begin(program_command, text)) return;
     // A program by its whole text, else its first word with the rest as
     // arguments; never through the shell.
     std::vector<std::string> argv;

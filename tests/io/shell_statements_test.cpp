@@ -307,7 +307,7 @@ TEST_F(ShellFixture, RunProgramStartsTheProgramAndStopsThisOne) {
     // (which runs this test again from the start: the scratch directory
     // comes through the environment). A helper reports whether the stop was
     // requested once the thread parked.
-    setenv("SHELL_TEST_DIRECTORY", directory_.c_str(), 1);
+    setenv("SHELL_TEST_DIRECTORY", directory_.c_str(), 0);  // the re-run keeps the first one
     EXPECT_EXIT(
         {
             const std::string directory = getenv("SHELL_TEST_DIRECTORY");

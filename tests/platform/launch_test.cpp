@@ -94,7 +94,9 @@ TEST(LaunchWaiting, ExitCodesAsShellsReportThem) {
         SCOPED_TRACE(c.argv.empty() ? "(no words)" : c.argv.back());
         const launch_result result = run_waiting({c.argv, true, {}});
         EXPECT_EQ(result.started, c.started);
-        if (c.started) EXPECT_EQ(result.exit_code, c.exit_code);
+        if (c.started) {
+            EXPECT_EQ(result.exit_code, c.exit_code);
+        }
     }
 }
 
