@@ -748,4 +748,29 @@ rt_string* special_folder(rt_string* word);
 rt_string* clipboard_get();
 void clipboard_set(rt_string* text);
 
+// ---------------------------------------------------------------------------
+// External programs
+// ---------------------------------------------------------------------------
+
+// Bits of the flag word of the hidden and don't-wait SHELL statements: the
+// other of the two options (hidden and not waiting, either way), and whether
+// the command argument was given.
+enum shell_flags : int32_t { shell_other_option = 1, shell_command_given = 2 };
+// SHELL [command$] and SHELL(command$): the command shown, waited for; the
+// function answers its exit code. No command (given 0) or an empty one opens
+// an interactive shell.
+void shell_statement(rt_string* command, int32_t given);
+int32_t shell_function(rt_string* command, int32_t given);
+// The hidden statement and function: waited for, no output shown; error 5
+// for an empty command.
+void shell_hidden(rt_string* command, int32_t flags);
+int32_t shell_hidden_function(rt_string* command);
+// The don't-wait statement (no command: an interactive shell in a terminal)
+// and the hidden don't-wait statement (error 5 for an empty command).
+void shell_no_wait(rt_string* command, int32_t flags);
+void shell_hidden_no_wait(rt_string* command, int32_t flags);
+// Starts the program of the command line in place of this one, which then
+// stops; error 53 when it cannot be started.
+void run_program(rt_string* program_command);
+
 }  // namespace basic_runtime
