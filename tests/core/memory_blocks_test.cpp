@@ -526,6 +526,23 @@ TEST_F(MemoryBlock, BlockOfAFreedImageStaysDeadWhenItsSlotHoldsAnotherImage) {
     free_image(h, 1);
 }
 
+TEST_F(MemoryBlock, NewPixelsOfAnImageKillItsOldBlocks) {
+    // WIDTH on a user image that serves as the screen gives it a new buffer.
+    const int32_t h = new_image(320, 200, 256, 1);
+    screen(h);
+    const mem_block old_block = mem_of_image(h, 1);
+    text_width(0, 40, 12, width_columns_given | width_rows_given);
+    ASSERT_EQ(take_error(), none);
+    ASSERT_EQ(record(h).height, 192);
+    EXPECT_EQ(mem_alive(old_block), 0);
+    mem_access(old_block, old_block.offset, 1);
+    EXPECT_EQ(take_error(), err(error_code::memory_freed));
+    const mem_block fresh = mem_of_image(h, 1);
+    EXPECT_EQ(fresh.offset, record(h).pixels);
+    EXPECT_EQ(fresh.size, 320 * 192);
+    EXPECT_EQ(mem_alive(fresh), -1);
+}
+
 TEST_F(MemoryBlock, BadImageHandlesGiveTheFailedBlock) {
     const int32_t h = new_image(2, 2, 32, 1);
     free_image(h, 1);
