@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
@@ -46,13 +47,19 @@ bool inside(const mem_block& block, const void* address, int64_t length) {
     return into <= size && static_cast<uint64_t>(length) <= size - into;
 }
 
-// Where a refused access reads or writes instead. The caller may still be
-// using an earlier one within its statement, so none is ever taken back. No
-// block is longer than 2^31 - 1 bytes; a longer length gets no area at all.
+// Areas handed out by refused accesses. The caller may still be using an
+// earlier one within its statement, so none is taken back; the error ends the
+// program at the statement's checkpoint anyway. Never destroyed, so the areas
+// stay valid while the process ends.
+std::vector<void*>& scratch_areas = *new std::vector<void*>;
+
+// Where a refused access reads or writes instead. No block is longer than
+// 2^31 - 1 bytes; a longer length gets no area at all.
 void* scratch_area(int64_t length) {
     void* area = nullptr;
     if (length <= INT32_MAX) area = std::calloc(static_cast<size_t>(std::max<int64_t>(length, 1)), 1);
     if (area == nullptr) raise_error(error_code::access_scratch_memory);
+    scratch_areas.push_back(area);
     return area;
 }
 
