@@ -106,6 +106,7 @@ enum class error_code : int32_t {
     fixed_low_descriptor_room = 515,
     input_snapshot_memory = 516,
     input_second_snapshot_memory = 517,
+    access_scratch_memory = 518,  // stand-in area of a refused memory-block access
 };
 
 // The number a program sees (ERR) and pending_error holds.

@@ -81,6 +81,9 @@ void load_default_palette(image_record* record);
 void reset_colours();
 // Frees the buffers the record owns, then its slot.
 void release_image(int32_t slot);
+// Releases the lock of the image's memory blocks, so that every block over
+// its pixels is dead; done whenever the pixels go away or move.
+void release_image_lock(image_record& record);
 // Screen pages are numbered 0 to max_screen_pages - 1.
 constexpr int32_t max_screen_pages = 4096;
 // Slot of screen page n, creating it on first use; 0 when it cannot be created

@@ -125,11 +125,16 @@ bool release_slot(int32_t slot) {
     if (slot < 0 || slot >= capacity || !table[slot].in_use) return false;
     if (free_count >= free_capacity - 1 && !grow_free_slots()) raise_error(error_code::image_free_list_memory);
     image_record& record = table[slot];
-    // Memory blocks over this image see their lock's id change.
-    if (record.image_lock_id != 0 && record.image_lock != nullptr) free_lock(record.image_lock);
+    release_image_lock(record);
     std::memset(static_cast<void*>(&record), 0, sizeof record);
     free_slots[free_count++] = slot;
     return true;
+}
+
+void release_image_lock(image_record& record) {
+    if (record.image_lock_id != 0 && record.image_lock != nullptr) free_lock(record.image_lock);
+    record.image_lock = nullptr;
+    record.image_lock_id = 0;
 }
 
 void release_image(int32_t slot) {

@@ -135,6 +135,7 @@ void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
     r->width = static_cast<uint16_t>(width);
     r->height = static_cast<uint16_t>(height);
     if (r->ownership_flags & owns_pixels) std::free(r->pixels);
+    release_image_lock(*r);
     r->pixels = pixels;
     r->ownership_flags |= owns_pixels;
     reset_image(destination_slot);
