@@ -118,10 +118,12 @@ bool names_executable(const std::string& name) {
     size_t start = 0;
     for (;;) {
         const size_t end = directories.find(':', start);
-        std::string directory = directories.substr(start, end - start);
+        std::string candidate(directories, start, end == std::string::npos ? end : end - start);
         // An empty entry is the current directory, as the exec functions read it.
-        if (directory.empty()) directory = ".";
-        if (executable_file(directory + "/" + name)) return true;
+        if (candidate.empty()) candidate.push_back('.');
+        candidate.push_back('/');
+        candidate.append(name);
+        if (executable_file(candidate)) return true;
         if (end == std::string::npos) return false;
         start = end + 1;
     }
