@@ -1,0 +1,43 @@
+// CHAIN between two real programs: the first draws a screen and chains, ends
+// with status 0, and the second finds the same pixels, cells, cursor and
+// palette, and its command string without the marker.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string handed_over(const char* which) {
+    char pattern[] = "/tmp/chain_e2e_XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    const std::string result = directory + "/result.txt";
+    XSession x;
+    ProgramUnderTest program(TEST_PROGRAM_DIR "/chain_from", {result, which});
+    const auto status = program.wait_for_exit(60s);
+    EXPECT_TRUE(status) << "the chaining program did not end";
+    if (status) {
+        EXPECT_EQ(*status, 0);
+    }
+    std::string text;
+    for (int i = 0; i < 600 && text.empty(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        std::ifstream in(result);
+        std::getline(in, text);
+    }
+    std::filesystem::remove_all(directory);
+    return text;
+}
+
+TEST(Chain, CarriesAGraphicsScreenAcross) { EXPECT_EQ(handed_over("graphics"), "ok"); }
+
+TEST(Chain, CarriesATextScreenAcross) { EXPECT_EQ(handed_over("text"), "ok"); }
+
+}  // namespace
