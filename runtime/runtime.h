@@ -836,4 +836,30 @@ void mem_fill_raw_double(void* address, int64_t length, double value);
 void mem_fill_raw_extended(void* address, int64_t length, long double value);
 void mem_fill_raw_offset(void* address, int64_t length, intptr_t value);
 
+// ---------------------------------------------------------------------------
+// Block get and put
+// ---------------------------------------------------------------------------
+
+// The program array is passed as its first byte to use and the number of
+// bytes available from there; nothing beyond them is read or written.
+enum get_flags : int32_t {
+    get_first_step = 1,
+    get_second_step = 2,
+    get_outside_allowed = 4,  // corners may lie off the image: those pixels take the outside colour
+};
+void graphics_get(float x1, float y1, float x2, float y2, void* array, int64_t array_bytes,
+                  uint32_t outside_colour, int32_t flags);
+enum put_action : int32_t {
+    put_xor = 0,
+    put_pset = 1,
+    put_preset = 2,
+    put_and = 3,
+    put_or = 4,
+    put_xor_too = 5,
+};
+// Any flag bit above put_clip says that colour is a transparent colour.
+enum put_flags : int32_t { put_step = 1, put_clip = 2, put_transparent = ~3 };
+void graphics_put(float x, float y, const void* array, int64_t array_bytes, int32_t action,
+                  uint32_t colour, int32_t flags);
+
 }  // namespace basic_runtime
