@@ -836,4 +836,17 @@ void mem_fill_raw_double(void* address, int64_t length, double value);
 void mem_fill_raw_extended(void* address, int64_t length, long double value);
 void mem_fill_raw_offset(void* address, int64_t length, intptr_t value);
 
+// ---------------------------------------------------------------------------
+// Palette statement
+// ---------------------------------------------------------------------------
+
+// PALETTE attribute, colour on the destination image, the colour in the terms
+// of its screen mode's adapter; without arguments (given 0) the mode's default
+// palette comes back.
+void palette_set(int32_t attribute, int32_t colour, int32_t given);
+// PALETTE USING: one colour per attribute from the array elements at
+// `elements` (byte_count bytes of the array from there on), each 16 or 32
+// bits wide; -1 leaves an attribute as it is.
+void palette_using(const void* elements, int64_t byte_count, int32_t element_bits);
+
 }  // namespace basic_runtime
