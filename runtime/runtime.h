@@ -862,4 +862,17 @@ enum put_flags : int32_t { put_step = 1, put_clip = 2, put_transparent = ~3 };
 void graphics_put(float x, float y, const void* array, int64_t array_bytes, int32_t action,
                   uint32_t colour, int32_t flags);
 
+// ---------------------------------------------------------------------------
+// Palette statement
+// ---------------------------------------------------------------------------
+
+// PALETTE attribute, colour on the destination image, the colour in the terms
+// of its screen mode's adapter; without arguments (given 0) the mode's default
+// palette comes back.
+void palette_set(int32_t attribute, int32_t colour, int32_t given);
+// PALETTE USING: one colour per attribute from the array elements at
+// `elements` (byte_count bytes of the array from there on), each 16 or 32
+// bits wide; -1 leaves an attribute as it is.
+void palette_using(const void* elements, int64_t byte_count, int32_t element_bits);
+
 }  // namespace basic_runtime

@@ -346,6 +346,46 @@ TEST_F(Producer, OnlyTheEntriesOfTheColourDepthAreCompared) {
     EXPECT_EQ(count_in(frame_ready), 2);
 }
 
+TEST_F(Producer, PaletteStatementShowsOnTheNextFrame) {
+    const std::vector<int32_t> vga_colours = {-1, -1, -1, 0x2A1500, -1, -1, -1, -1,
+                                              -1, -1, -1, -1,       -1, -1, -1, -1};
+    const struct {
+        const char* name;
+        int32_t mode;
+        bool using_form;
+        int32_t attribute, colour;
+        uint32_t shown;  // the frame colour of pixel value 3: the entry as stored
+    } cases[] = {
+        // VGA components (0, 21, 42) scale to (0x00, 0x55, 0xAA), alpha byte 0
+        {"VGA", 12, false, 3, 0x2A1500, 0x000055AA},
+        {"VGA by array", 12, true, 0, 0, 0x000055AA},
+        {"EGA", 9, false, 3, 20, 0xFFAA5500},
+        {"16 colours", 7, false, 3, 12, 0xFFFF5555},
+        // pixel value 3 starts at attribute 8 (white); attribute 0 is level 0
+        // (0x00000000) in both blink phases
+        {"mode 10 attribute", 10, false, 3, 0, 0x00000000},
+    };
+    for (const auto& c : cases) {
+        init_software_frames();
+        screen(c.mode);
+        palette_set(0, 0, 0);  // the defaults, whatever an earlier case left
+        image_record& p = page(0);
+        byte_at(p, 10, 10) = 3;
+        produce_frame();
+        ASSERT_NE(newest_ready(), nullptr) << c.name;
+        ASSERT_NE(at(*newest_ready(), 10, 10), c.shown) << c.name;
+        if (c.using_form) {
+            palette_using(vga_colours.data(), 64, 32);
+        } else {
+            palette_set(c.attribute, c.colour, 1);
+        }
+        ASSERT_EQ(pending_error.load(), 0u) << c.name;
+        produce_frame();
+        EXPECT_EQ(count_in(frame_ready), 2) << c.name;
+        EXPECT_EQ(at(*newest_ready(), 10, 10), c.shown) << c.name;
+    }
+}
+
 TEST_F(Producer, ThirtyTwoBitPageIsCopiedUnchanged) {
     const int32_t slot = create_image(5, 3, 32);
     ASSERT_NE(slot, 0);
