@@ -35,9 +35,11 @@ constexpr int reply_limit_ms = 2000;
 
 enum class request_kind { none, read, write };
 
-std::mutex caller_mutex;  // one request at a time
-std::mutex service_mutex;
-std::condition_variable request_done;
+// The service thread lives as long as the process, so what it waits on is
+// never destroyed: a normal exit cannot pull it away under the thread.
+std::mutex& caller_mutex = *new std::mutex;  // one request at a time
+std::mutex& service_mutex = *new std::mutex;
+std::condition_variable& request_done = *new std::condition_variable;
 request_kind pending_request = request_kind::none;
 std::string request_text;  // the text to write, then the text read
 uint64_t requests_asked = 0, requests_done = 0;

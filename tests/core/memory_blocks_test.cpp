@@ -75,8 +75,11 @@ TEST_F(MemoryBlock, AccessInsideTheAreaGivesTheAddressAndOutsideIsRefused) {
             EXPECT_EQ(got, address) << c.distance << " +" << c.length;
             EXPECT_EQ(take_error(), none) << c.distance << " +" << c.length;
         } else {
-            EXPECT_NE(got, address) << c.distance << " +" << c.length;
+            // A scratch area of its own, never the block's memory (it may
+            // lie anywhere else, even right after the block).
             ASSERT_NE(got, nullptr);
+            const auto* p = static_cast<const uint8_t*>(got);
+            EXPECT_TRUE(p < block.offset || p >= block.offset + block.size) << c.distance << " +" << c.length;
             EXPECT_EQ(take_error(), err(error_code::memory_region_out_of_range)) << c.distance << " +" << c.length;
         }
     }
