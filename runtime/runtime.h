@@ -714,10 +714,10 @@ int32_t query_key_down(int32_t code);
 // File system and environment
 // ---------------------------------------------------------------------------
 
-// KILL spec: deletes the files whose names match the spec's last part ("*"
-// any run of characters, "?" one character) in its directory part; error 53
-// when none is deleted, 55 when one cannot be deleted.
-void kill_files(rt_string* spec);
+// KILL pattern: deletes the files whose names match the pattern's last part
+// ("*" any run of characters, "?" one character) in its directory part;
+// error 53 when none is deleted, 55 when one cannot be deleted.
+void kill_files(rt_string* file_pattern);
 // NAME old AS new; never replaces an existing file. Errors 53, 64, 75, 5.
 void name_file(rt_string* old_name, rt_string* new_name);
 // MKDIR (75 when it exists, else 76), RMDIR (75 when not empty, else 76),
@@ -725,9 +725,9 @@ void name_file(rt_string* old_name, rt_string* new_name);
 void make_dir(rt_string* path);
 void remove_dir(rt_string* path);
 void change_dir(rt_string* path);
-// FILES [spec] (spec given when `given` is not 0): the current directory,
-// the matching entries and the free bytes, on the destination.
-void files_statement(rt_string* spec, int32_t given);
+// FILES [pattern] (the pattern given when `given` is not 0): the current
+// directory, the matching entries and the free bytes, on the destination.
+void files_statement(rt_string* file_pattern, int32_t given);
 // -1 when the path names a file (a directory), else 0.
 int32_t file_exists(rt_string* path);
 int32_t dir_exists(rt_string* path);

@@ -30,11 +30,11 @@ rt_string* temporary_text(std::string_view text) {
 
 namespace {
 
-// The entries of a spec's directory that its name part matches, in the
-// order the directory gives them.
-std::vector<directory_entry> matching_entries(std::string_view spec) {
-    const std::string_view directory = directory_part(spec);
-    const std::string_view pattern = spec.substr(directory.size());
+// The entries of a file pattern's directory that its name part matches, in
+// the order the directory gives them.
+std::vector<directory_entry> matching_entries(std::string_view file_pattern) {
+    const std::string_view directory = directory_part(file_pattern);
+    const std::string_view pattern = file_pattern.substr(directory.size());
     std::vector<directory_entry> entries, matches;
     if (!list_directory(std::string(directory), entries)) return matches;
     for (directory_entry& entry : entries)
@@ -42,12 +42,12 @@ std::vector<directory_entry> matching_entries(std::string_view spec) {
     return matches;
 }
 
-void kill_matches(const std::string& spec) {
+void kill_matches(const std::string& file_pattern) {
     // Files about to go must hold everything the program wrote to them.
     flush_all_file_output();
-    const std::string directory(directory_part(spec));
+    const std::string directory(directory_part(file_pattern));
     bool deleted = false;
-    for (const directory_entry& entry : matching_entries(spec)) {
+    for (const directory_entry& entry : matching_entries(file_pattern)) {
         if (entry.directory) continue;
         switch (delete_file(directory + entry.name)) {
             case fs_failure::none:
@@ -109,15 +109,15 @@ void print_text(std::string_view text, int32_t with_new_line) {
     print_string(temporary_text(text), with_new_line);
 }
 
-void list_files(std::string spec) {
-    if (spec.empty() || spec.back() == '/') spec += '*';
+void list_files(std::string file_pattern) {
+    if (file_pattern.empty() || file_pattern.back() == '/') file_pattern += '*';
     const std::string here = current_directory();
     if (here.empty()) {
         raise_error(error_code::illegal_function_call);
         return;
     }
     print_text(here, 1);
-    const std::vector<directory_entry> matches = matching_entries(spec);
+    const std::vector<directory_entry> matches = matching_entries(file_pattern);
     if (matches.empty()) {
         raise_error(error_code::file_not_found);
         return;
@@ -128,7 +128,7 @@ void list_files(std::string spec) {
         print_string(shown, 0);
         if (error_pending()) return;
     }
-    const uint64_t free = free_bytes(std::string(directory_part(spec)));
+    const uint64_t free = free_bytes(std::string(directory_part(file_pattern)));
     if (destination_image->cursor_col != 1) print_text("", 1);
     rt_string* count = format_u64(free);
     print_string(string_concat(count, temporary_text(" Bytes free")), 1);
@@ -136,9 +136,9 @@ void list_files(std::string spec) {
 
 }  // namespace
 
-void kill_files(rt_string* spec) {
-    if (!error_pending()) kill_matches(text_of_string(spec));
-    free_if_temporary(spec);
+void kill_files(rt_string* file_pattern) {
+    if (!error_pending()) kill_matches(text_of_string(file_pattern));
+    free_if_temporary(file_pattern);
 }
 
 void name_file(rt_string* old_name, rt_string* new_name) {
@@ -178,9 +178,9 @@ void change_dir(rt_string* path) {
     free_if_temporary(path);
 }
 
-void files_statement(rt_string* spec, int32_t given) {
-    if (!error_pending()) list_files(given ? text_of_string(spec) : std::string());
-    if (given) free_if_temporary(spec);
+void files_statement(rt_string* file_pattern, int32_t given) {
+    if (!error_pending()) list_files(given ? text_of_string(file_pattern) : std::string());
+    if (given) free_if_temporary(file_pattern);
 }
 
 int32_t file_exists(rt_string* path) {

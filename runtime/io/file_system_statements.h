@@ -16,9 +16,9 @@ std::string text_of_string(const rt_string* s);
 // A temporary string holding the text.
 rt_string* temporary_text(std::string_view text);
 
-// The directory part of a spec: the text up to and including its last "/"
-// ("" when there is none).
-std::string_view directory_part(std::string_view spec);
+// The directory part of a file pattern: the text up to and including its
+// last "/" ("" when there is none).
+std::string_view directory_part(std::string_view file_pattern);
 
 // Whether a name matches a pattern: "*" stands for any run of characters,
 // "?" for exactly one, everything else for itself (case counts, as in

@@ -64,7 +64,7 @@ class FileSystemStatements : public TextFixture {
 // ---- KILL ---------------------------------------------------------------------
 
 struct kill_case {
-    const char* spec;
+    const char* file_pattern;
     uint32_t error;
     std::set<std::string> deleted;
 };
@@ -86,7 +86,7 @@ TEST_F(FileSystemStatements, KillDeletesTheFilesItsPatternMatches) {
         {"nodir/*", 53, {}},
     };
     for (const kill_case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.file_pattern);
         clear();
         for (const char* name : {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e",
                                  ".hidden.txt", "a*b"})
@@ -96,7 +96,7 @@ TEST_F(FileSystemStatements, KillDeletesTheFilesItsPatternMatches) {
         put("sub/c.txt");
         const std::set<std::string> before = tree();
 
-        kill_files(temp_of(c.spec));
+        kill_files(temp_of(c.file_pattern));
 
         EXPECT_EQ(take_error(), c.error);
         std::set<std::string> expected;
