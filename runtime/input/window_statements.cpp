@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/error_codes.h"
@@ -58,8 +59,7 @@ void set_window_title(rt_string* title) {
         if (title->temporary) string_free(title);
         return;
     }
-    const std::string text(reinterpret_cast<const char*>(title->characters),
-                           static_cast<size_t>(title->length));
+    const std::string text = text_of_string(title);
     if (title->temporary) string_free(title);
     store_window_title(text);
     if (window_created.load(std::memory_order_acquire))
@@ -67,8 +67,7 @@ void set_window_title(rt_string* title) {
 }
 
 void set_console_title(rt_string* title) {
-    const std::string text(reinterpret_cast<const char*>(title->characters),
-                           static_cast<size_t>(title->length));
+    const std::string text = text_of_string(title);
     if (title->temporary) string_free(title);
     if (error_pending()) return;
     // The title ends at a zero byte, as a C string would.

@@ -1,7 +1,7 @@
 // file_open_close.cpp — OPEN in both syntaxes, CLOSE, FREEFILE and closing
 // everything, with the checks and error numbers they share with the other
 // file statements.
-#include <string_view>
+#include <string>
 
 #include "runtime/io/file_statements.h"
 
@@ -75,9 +75,7 @@ void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, i
         default: break;
     }
 
-    const std::string_view text(reinterpret_cast<const char*>(name->characters),
-                                static_cast<size_t>(name->length));
-    const int32_t index = open_file_handle(text, access_bits, lock_bits, creation);
+    const int32_t index = open_file_handle(text_of_string(name), access_bits, lock_bits, creation);
     if (index < 0) return raise_error(open_error(index));
 
     bind_file_number(n, index);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/core/strings/string_internal.h"
+#include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/io/file_handles.h"
 #include "runtime/io/character_source.h"

@@ -17,11 +17,6 @@
 
 namespace basic_runtime {
 
-std::string text_of_string(const rt_string* s) {
-    return std::string(reinterpret_cast<const char*>(s->characters),
-                       static_cast<size_t>(s->length));
-}
-
 rt_string* temporary_text(std::string_view text) {
     rt_string* s = string_new(static_cast<int32_t>(text.size()), 1);
     if (!text.empty()) std::memcpy(s->characters, text.data(), text.size());

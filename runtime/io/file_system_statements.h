@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/runtime.h"
 
 namespace basic_runtime {
 
-// The bytes of a runtime string.
-std::string text_of_string(const rt_string* s);
 // A temporary string holding the text.
 rt_string* temporary_text(std::string_view text);
 

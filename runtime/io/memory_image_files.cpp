@@ -4,7 +4,7 @@
 // words) and loaded back.
 #include <algorithm>
 #include <cstring>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "runtime/io/file_statements.h"
@@ -20,16 +20,12 @@ constexpr int64_t header_size = 7;
 
 bool in_offset_range(int64_t value) { return value >= -65536 && value <= 65535; }
 
-std::string_view name_of(const rt_string* name) {
-    return {reinterpret_cast<const char*>(name->characters), static_cast<size_t>(name->length)};
-}
-
 void save(rt_string* name, int64_t offset, int64_t length) {
     if (!in_offset_range(offset) || length < -65536 || length > 65536)
         return raise_error(error_code::overflow);
     const auto start = static_cast<uint16_t>(offset);
     const int64_t count = length == 65536 ? 65536 : static_cast<uint16_t>(length);
-    const int32_t index = open_file_handle(name_of(name), file_write, 0, create_and_truncate);
+    const int32_t index = open_file_handle(text_of_string(name), file_write, 0, create_and_truncate);
     if (index < 0) return raise_error(error_code::bad_file_name);
 
     const std::size_t address = current_segment_base() + start;
@@ -49,7 +45,7 @@ void save(rt_string* name, int64_t offset, int64_t length) {
 
 void load(rt_string* name, int64_t offset, int32_t given) {
     if (given && !in_offset_range(offset)) return raise_error(error_code::overflow);
-    const int32_t index = open_file_handle(name_of(name), file_read, 0, create_never);
+    const int32_t index = open_file_handle(text_of_string(name), file_read, 0, create_never);
     if (index < 0) return raise_error(error_code::file_not_found);
 
     uint8_t header[header_size];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/strings/string_internal.h"
+#include "runtime/core/strings/string_store.h"
 #include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
@@ -41,8 +42,7 @@ struct shell_mode {
 // The argument's text; a temporary is freed. No argument reads as empty.
 std::string take_text(rt_string* s) {
     if (s == nullptr) return {};
-    std::string text(reinterpret_cast<const char*>(s->characters),
-                     static_cast<size_t>(s->length));
+    std::string text = text_of_string(s);
     free_if_temporary(s);
     return text;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/whole_file.h"
@@ -59,8 +60,7 @@ std::string executable_name() {
 
 void chain_restore() {
     if (!command_line) return;
-    const std::string text(reinterpret_cast<const char*>(command_line->characters),
-                           static_cast<size_t>(command_line->length));
+    const std::string text = text_of_string(command_line);
     if (text.size() < chain_marker_length) return;
     const std::string marked = text.substr(text.size() - chain_marker_length);
     if (marked.compare(0, std::strlen(chain_marker), chain_marker) != 0) return;

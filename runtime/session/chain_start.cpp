@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/frame/edition.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
@@ -152,8 +153,7 @@ void chain_statement(rt_string* target) {
         if constexpr (hosted_edition) {
             raise_error(error_code::unavailable_in_hosted_edition);
         } else {
-            chain_to(std::string(reinterpret_cast<const char*>(target->characters),
-                                 static_cast<size_t>(target->length)));
+            chain_to(text_of_string(target));
         }
     }
     free_if_temporary(target);

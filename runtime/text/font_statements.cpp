@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/display/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
@@ -31,11 +32,6 @@ bool is_built_in_font(int32_t f) {
 
 void free_if_temporary(rt_string* s) {
     if (s != nullptr && s->temporary) string_free(s);
-}
-
-std::string text_of(const rt_string* s) {
-    return std::string(reinterpret_cast<const char*>(s->characters),
-                       static_cast<size_t>(s->length));
 }
 
 // The option bits of an option string; -1 for an unknown or repeated word.
@@ -161,8 +157,8 @@ int32_t font_height_of(int32_t font, int32_t given) {
 }
 
 int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_t options_given) {
-    const std::string name = text_of(file_name);
-    const std::string option_text = options_given ? text_of(options) : std::string();
+    const std::string name = text_of_string(file_name);
+    const std::string option_text = options_given ? text_of_string(options) : std::string();
     free_if_temporary(file_name);
     if (options_given) free_if_temporary(options);
     if (error_pending()) return 0;

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/runtime.h"
 
 namespace basic_runtime {
+
+// A copy of a string's characters as text.
+inline std::string text_of_string(const rt_string* s) {
+    return std::string(reinterpret_cast<const char*>(s->characters),
+                       static_cast<std::size_t>(s->length));
+}
 
 // Static initialisation of the stores (also brings them back to that state).
 void init_string_storage();
