@@ -82,11 +82,9 @@ int32_t record_file(int32_t n, bool for_reading) {
 
 // The byte a given record starts at, or -1 with error 63.
 int64_t record_start(const file_record& r, int64_t record) {
-    if (record < 1 || record - 1 > INT64_MAX / r.record_length) {
-        raise_error(error_code::bad_record_number);
-        return -1;
-    }
-    return (record - 1) * r.record_length;
+    const int64_t byte = unit_start(record, r.record_length);
+    if (byte < 0) raise_error(error_code::bad_record_number);
+    return byte;
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ int32_t write_out(file_record& r) {
 // Before reading or measuring a file: what this process gathered for it
 // through any entry is written out. The status is the given entry's own.
 int32_t write_out_all(int32_t index) {
+    // Nothing has gathered since everything was last written out.
+    if (file_output_waiting_since.load(std::memory_order_relaxed) == 0) return file_ok;
     int32_t status = file_ok;
     for (size_t i = 0; i < entries.size(); ++i) {
         file_record& r = entries[i];
@@ -404,11 +406,6 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
     r.output.insert(r.output.end(), p, p + count);
     r.position += count;
     return r.output.size() >= output_gather_size ? write_out(r) : file_ok;
-}
-
-int32_t flush_file_output(int32_t index) {
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
-    return write_out(file_at(index));
 }
 
 void flush_all_file_output() {

@@ -116,7 +116,6 @@ int64_t read_ahead_at_position(int32_t index, const uint8_t*& bytes);
 // flush_all_file_output. A failure to write gathered bytes comes back from
 // the operation that wrote them out. Serial ports write at once.
 int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, int64_t count);
-int32_t flush_file_output(int32_t index);
 // Writes out every entry's gathered output (program thread, or once the
 // program thread has stopped).
 void flush_all_file_output();

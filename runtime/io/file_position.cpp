@@ -33,6 +33,17 @@ error_code lock_error(int32_t status) {
     }
 }
 
+// The entry of a bound file that has a position to ask about: the screen
+// device has none (error 5). -1 when an error was raised.
+int32_t bound_file_with_position(int32_t n) {
+    const int32_t index = bound_file(n);
+    if (index >= 0 && file_at(index).screen_device) {
+        raise_error(error_code::illegal_function_call);
+        return -1;
+    }
+    return index;
+}
+
 // The byte range of LOCK and UNLOCK: records on RANDOM files, bytes on
 // BINARY ones, the whole file on sequential ones and without a start.
 void lock_range(int32_t n, int64_t start, int64_t end, int32_t flags, bool lock) {
@@ -43,10 +54,9 @@ void lock_range(int32_t n, int64_t start, int64_t end, int32_t flags, bool lock)
     int64_t first = -1, last = -1;
     const bool sequential = r.mode != file_mode_random && r.mode != file_mode_binary;
     if (!sequential && (flags & lock_start_given)) {
-        const int64_t unit = r.mode == file_mode_random ? r.record_length : 1;
-        if (start < 1) return raise_error(error_code::illegal_function_call);
-        if (start - 1 > INT64_MAX / unit) return raise_error(error_code::illegal_function_call);
-        first = (start - 1) * unit;
+        const int64_t unit = position_unit(r);
+        first = unit_start(start, unit);
+        if (first < 0) return raise_error(error_code::illegal_function_call);
         const int64_t through = (flags & lock_end_given) ? end : start;
         if (through < 1) return raise_error(error_code::illegal_function_call);
         last = through > INT64_MAX / unit ? INT64_MAX : through * unit - 1;
@@ -62,16 +72,8 @@ void file_seek(int32_t n, int64_t position) {
     if (error_pending()) return;
     const int32_t index = bound_file(n);
     if (index < 0) return;
-    const file_record& r = file_at(index);
-    int64_t byte;
-    if (r.mode == file_mode_random) {
-        if (position < 1 || position - 1 > INT64_MAX / r.record_length)
-            return raise_error(error_code::bad_record_number);
-        byte = (position - 1) * r.record_length;
-    } else {
-        if (position - 1 < 0) return raise_error(error_code::bad_record_number);
-        byte = position - 1;
-    }
+    const int64_t byte = unit_start(position, position_unit(file_at(index)));
+    if (byte < 0) return raise_error(error_code::bad_record_number);
     const int32_t status = seek_file_handle(index, byte);
     if (status != file_ok) raise_error(seek_error(status));
 }
@@ -88,13 +90,9 @@ int64_t file_seek_position(int32_t n) {
 
 int64_t file_loc(int32_t n) {
     if (error_pending()) return 0;
-    const int32_t index = bound_file(n);
+    const int32_t index = bound_file_with_position(n);
     if (index < 0) return 0;
     const file_record& r = file_at(index);
-    if (r.screen_device) {
-        raise_error(error_code::illegal_function_call);
-        return 0;
-    }
     if (r.serial_port != 0) return serial_bytes_waiting(index);
     switch (r.mode) {
         case file_mode_random: return r.position / r.record_length + 1;
@@ -117,13 +115,9 @@ int64_t file_lof(int32_t n) {
 
 int32_t file_eof(int32_t n) {
     if (error_pending()) return 0;
-    const int32_t index = bound_file(n);
+    const int32_t index = bound_file_with_position(n);
     if (index < 0) return 0;
     const file_record& r = file_at(index);
-    if (r.screen_device) {
-        raise_error(error_code::illegal_function_call);
-        return 0;
-    }
     // A serial port is at its end while nothing waits to be read.
     if (r.serial_port != 0) return serial_bytes_waiting(index) == 0 ? -1 : 0;
     if (r.mode == file_mode_input && file_handle_at_end(index)) return -1;

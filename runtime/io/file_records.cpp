@@ -33,18 +33,10 @@ transfer_place place_transfer(int32_t n, int64_t position, int32_t given, transf
         return place;
     }
     if (given) {
-        if (position < 1) {
+        place.position = unit_start(position, position_unit(r));
+        if (place.position < 0) {
             raise_error(error_code::bad_record_number);
             return place;
-        }
-        if (r.mode == file_mode_random) {
-            if (position - 1 > INT64_MAX / r.record_length) {
-                raise_error(error_code::bad_record_number);
-                return place;
-            }
-            place.position = (position - 1) * r.record_length;
-        } else {
-            place.position = position - 1;
         }
     }
     place.index = index;

@@ -20,6 +20,17 @@ using strings_internal::free_if_temporary;
 // The entry bound to n, or -1 with error 52 raised (n unbound or below 1).
 int32_t bound_file(int32_t n);
 
+// The unit a file's positions count in: a record on RANDOM files, else a byte.
+inline int64_t position_unit(const file_record& r) {
+    return r.mode == file_mode_random ? r.record_length : 1;
+}
+// Where unit n (from 1) starts: (n - 1) x unit, or -1 when n is below 1 or
+// that byte lies beyond 64 bits.
+inline int64_t unit_start(int64_t n, int64_t unit) {
+    if (n < 1 || n - 1 > INT64_MAX / unit) return -1;
+    return (n - 1) * unit;
+}
+
 // The error for a failed transfer's status: -2 258, -3 54, -4 5, -7 70, else 75.
 error_code transfer_error(int32_t status);
 // Raises transfer_error(status) unless the status is 0; answers whether it was 0.

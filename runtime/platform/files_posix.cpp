@@ -67,6 +67,33 @@ bool set_lock(int descriptor, short type, int64_t first, int64_t length, file_fa
     return false;
 }
 
+// Moves count bytes in pieces of at most 1 GiB with `positioned` (pread or
+// pwrite), or with `plain` (read or write) once the descriptor turns out to
+// have no positions (pipes and terminals). Only the end of a file stops it
+// early; it answers the bytes moved, or -1 with the failure.
+template <typename Positioned, typename Plain>
+int64_t transfer_at(int64_t count, Positioned positioned, Plain plain, file_failure& failure) {
+    int64_t done = 0;
+    bool sequential = false;
+    while (done < count) {
+        const auto piece = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
+        const ssize_t n = sequential ? plain(done, piece) : positioned(done, piece);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ESPIPE && !sequential) {
+                sequential = true;
+                continue;
+            }
+            failure = failure_of(errno);
+            return -1;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    failure = file_failure::none;
+    return done;
+}
+
 }  // namespace
 
 int open_file(const file_open_request& request, file_failure& failure) {
@@ -126,53 +153,23 @@ void close_file(int descriptor) {
 int64_t read_file_at(int descriptor, int64_t position, void* buffer, int64_t count,
                      file_failure& failure) {
     auto* bytes = static_cast<uint8_t*>(buffer);
-    int64_t done = 0;
-    bool sequential = false;  // pipes and terminals have no positions
-    while (done < count) {
-        const auto piece = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
-        const ssize_t n = sequential ? ::read(descriptor, bytes + done, piece)
-                                     : ::pread(descriptor, bytes + done, piece,
-                                               static_cast<off_t>(position + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == ESPIPE && !sequential) {
-                sequential = true;
-                continue;
-            }
-            failure = failure_of(errno);
-            return -1;
-        }
-        if (n == 0) break;
-        done += n;
-    }
-    failure = file_failure::none;
-    return done;
+    return transfer_at(
+        count,
+        [&](int64_t at, size_t piece) {
+            return ::pread(descriptor, bytes + at, piece, static_cast<off_t>(position + at));
+        },
+        [&](int64_t at, size_t piece) { return ::read(descriptor, bytes + at, piece); }, failure);
 }
 
 int64_t write_file_at(int descriptor, int64_t position, const void* buffer, int64_t count,
                       file_failure& failure) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    int64_t done = 0;
-    bool sequential = false;
-    while (done < count) {
-        const auto piece = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
-        const ssize_t n = sequential ? ::write(descriptor, bytes + done, piece)
-                                     : ::pwrite(descriptor, bytes + done, piece,
-                                                static_cast<off_t>(position + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == ESPIPE && !sequential) {
-                sequential = true;
-                continue;
-            }
-            failure = failure_of(errno);
-            return -1;
-        }
-        if (n == 0) break;
-        done += n;
-    }
-    failure = file_failure::none;
-    return done;
+    return transfer_at(
+        count,
+        [&](int64_t at, size_t piece) {
+            return ::pwrite(descriptor, bytes + at, piece, static_cast<off_t>(position + at));
+        },
+        [&](int64_t at, size_t piece) { return ::write(descriptor, bytes + at, piece); }, failure);
 }
 
 int64_t file_size(int descriptor, file_failure& failure) {
