@@ -343,6 +343,16 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
                      double aspect, int32_t passed);
 enum clear_passed : int32_t { clear_method_given = 1, clear_colour_given = 2 };
 void clear_screen(int32_t method, uint32_t colour, int32_t passed);
+// PAINT: flood fill of the 4-connected region around the point, bounded by the
+// border colour and the view.
+enum paint_passed : int32_t {
+    paint_step = 1,
+    paint_colour_given = 2,
+    paint_border_given = 4,
+    paint_background_given = 8,  // not supported: error 5
+};
+void graphics_paint(float x, float y, uint32_t paint_colour, uint32_t border_colour,
+                    uint32_t background, int32_t passed);
 
 // ---------------------------------------------------------------------------
 // Display
