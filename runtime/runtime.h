@@ -889,4 +889,16 @@ void palette_set(int32_t attribute, int32_t colour, int32_t given);
 // bits wide; -1 leaves an attribute as it is.
 void palette_using(const void* elements, int64_t byte_count, int32_t element_bits);
 
+// ---------------------------------------------------------------------------
+// Key traps and soft keys
+// ---------------------------------------------------------------------------
+
+// KEY n, text$. n = 1-10, 30, 31 (F1-F10, F11, F12): the soft key's text,
+// which the key then types (shorter than 16 characters, else error 5).
+// n = 15-29: a user-defined key for ON KEY(n): the last character is the PC
+// scan code, the OR of the others the shift flags (1-3 Shift, 4 Ctrl, 8 Alt,
+// 32 Num Lock on, 64 Caps Lock on, 128 an extended key); an empty text
+// clears the key. Any other n: error 5, nothing changes.
+void key_assign(int32_t n, rt_string* text);
+
 }  // namespace basic_runtime

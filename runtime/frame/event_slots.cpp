@@ -153,9 +153,21 @@ void clear_event_slots() {
         s.state = 0;
         s.pending = 0;
     };
-    for (auto& s : key_event_slots) clear(s);
+    for (auto& s : key_event_slots) {
+        clear(s);
+        s.user_key.store(user_key_definition{0, 0}, std::memory_order_relaxed);
+    }
     for (auto& s : device_event_slots) clear(s);
     device_event_active = key_event_active = false;
+}
+
+void restart_key_event_slots() {
+    for (int32_t i = 1; i < key_event_slot_count; ++i) {
+        key_event_slot& s = key_event_slots[i];
+        s.handler.store(0, std::memory_order_relaxed);
+        s.state.store(0, std::memory_order_relaxed);
+        s.pending.store(0, std::memory_order_relaxed);
+    }
 }
 
 void arm_key_event(int32_t slot, int32_t handler, int64_t value) {

@@ -13,10 +13,34 @@ struct event_slot_state {
     std::atomic<uint8_t> pending{0};  // occurrences not yet handled
 };
 
-struct key_event_slot : event_slot_state {
-    int32_t key_code = 0;     // code of the trapped key
-    int32_t second_code = 0;  // the runtime's own code for the same key, or 0
+// A user-defined key: the PC scan code to match (0 = none) and the modifier
+// bits it requires (user_shift_bits). One word, so that the window thread
+// never sees the scan code of one definition with the flags of another.
+struct user_key_definition {
+    uint8_t scan_code;
+    uint8_t shift_flags;
 };
+
+// The key codes are set once at start-up, before the other threads run. The
+// user key is written by KEY n, text$ on the program thread and read by the
+// key-trap stage on the window thread. The soft-key texts of slots 1-10, 30
+// and 31 are kept by soft_key_texts.h.
+struct key_event_slot : event_slot_state {
+    int32_t key_code = 0;     // translated code of the trapped key, 0 = none
+    int32_t second_code = 0;  // untranslated code that also fires the slot, 0 = none
+    std::atomic<user_key_definition> user_key{user_key_definition{0, 0}};
+};
+static_assert(std::atomic<user_key_definition>::is_always_lock_free);
+
+// Bits of a user key's shift flags.
+namespace user_shift_bits {
+constexpr uint8_t shift = 0x03;  // either bit: a Shift key
+constexpr uint8_t ctrl = 0x04;
+constexpr uint8_t alt = 0x08;
+constexpr uint8_t num_lock = 0x20;
+constexpr uint8_t caps_lock = 0x40;
+constexpr uint8_t extended = 0x80;  // the key is a grey (extended) key
+}  // namespace user_shift_bits
 
 using device_event_slot = event_slot_state;
 
@@ -34,7 +58,12 @@ extern int32_t controller_device_count;
 // Start-up: the key codes of the function and cursor keys in the ON KEY table.
 void init_key_event_codes();
 
-// Resets every slot to its start-up state (used by tests and restart).
+// Resets every slot to its start-up state: no handler, off, nothing pending,
+// no user key (tests).
 void clear_event_slots();
+
+// Restart of the program: key slots 1-31 lose their handler, state and
+// pending count; key codes, user keys and soft-key texts stay.
+void restart_key_event_slots();
 
 }  // namespace basic_runtime

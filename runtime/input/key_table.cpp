@@ -119,6 +119,21 @@ int32_t key_translation_row_of(int32_t code) {
     return -1;
 }
 
+int32_t modifier_scan_code(int32_t code) {
+    switch (code) {
+        case key_code::right_shift: return 54;
+        case key_code::left_shift: return 42;
+        case key_code::right_ctrl:
+        case key_code::left_ctrl: return 29;
+        case key_code::right_alt:
+        case key_code::left_alt: return 56;
+        case key_code::num_lock: return 69;
+        case key_code::caps_lock: return 58;
+        case key_code::scroll_lock_key: return 70;
+        default: return 0;
+    }
+}
+
 int32_t glut_character_key_code(unsigned char key, int modifiers) {
     int32_t code = key;
     if (modifiers & GLUT_ACTIVE_CTRL) {

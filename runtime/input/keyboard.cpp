@@ -15,6 +15,8 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/input/key_traps.h"
+#include "runtime/input/suppressed_releases.h"
 #include "runtime/input/window_statements.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/key_state.h"
@@ -94,22 +96,6 @@ void toggle_held(int32_t code) {
         held_keys_add(code);
 }
 
-// Scan code of a modifier or lock key, 0 for the other codes above 65535.
-int32_t modifier_scan(int32_t code) {
-    switch (code) {
-        case key_code::right_shift: return 54;
-        case key_code::left_shift: return 42;
-        case key_code::right_ctrl:
-        case key_code::left_ctrl: return 29;
-        case key_code::right_alt:
-        case key_code::left_alt: return 56;
-        case key_code::num_lock: return 69;
-        case key_code::caps_lock: return 58;
-        case key_code::scroll_lock_key: return 70;
-        default: return 0;
-    }
-}
-
 bool is_keypad(int32_t code) {
     return (code >= key_code::keypad_digit_0 && code <= key_code::keypad_enter) ||
            (code >= key_code::keypad_insert && code <= key_code::keypad_delete);
@@ -160,7 +146,7 @@ void bios_press(int32_t code, bool insert_was_down, bool scroll_was_down) {
             bios_write_entry(0, (value >> 8) & 0xFF);
         return;
     }
-    const int32_t scan = modifier_scan(c);
+    const int32_t scan = modifier_scan_code(c);
     if (scan == 0) return;  // Pause, break, SysReq and the state codes
     port_append(scan);
     if (c == key_code::scroll_lock_key && !scroll_was_down && !ctrl)
@@ -171,7 +157,7 @@ void bios_press(int32_t code, bool insert_was_down, bool scroll_was_down) {
 void release_port_codes(int32_t code) {
     const int32_t c = code == key_code::character_zero ? 0 : code;
     if (c > 65535 && !is_keypad(c)) {
-        const int32_t scan = modifier_scan(c);
+        const int32_t scan = modifier_scan_code(c);
         if (scan == 0) return;
         port_append(scan + 128);
         update_keyboard_flags();
@@ -292,9 +278,14 @@ void key_press(int32_t code) {
         force_refresh.store(1, std::memory_order_relaxed);
     } else {
         const int32_t translated = translated_key_code(code);
-        // Key traps and soft keys (key_trap_stage) will be able to consume the press here.
-        queue_store(translated);
-        bios_press(code, insert_was_down, scroll_was_down);
+        // A trap or a soft key may consume the press. Soft-key characters
+        // come back here (the writer lock is recursive) and skip the stage.
+        const bool consumed = soft_key_injecting.load(std::memory_order_relaxed) == 0 &&
+                              key_trap_stage(code, translated);
+        if (!consumed) {
+            queue_store(translated);
+            bios_press(code, insert_was_down, scroll_was_down);
+        }
     }
     sleep_wake_flag.store(1, std::memory_order_relaxed);
 }
@@ -304,7 +295,7 @@ void key_release(int32_t code) {
     if (code == 0) code = key_code::character_zero;
     held_keys_remove(code);
     const int32_t translated = translated_key_code(code);
-    // Releases of keys whose press a trap consumed (release_filter) will be swallowed here.
+    if (release_filter(code)) return;  // its press was consumed
     queue_store(-translated);
     release_port_codes(code);
 }
@@ -413,6 +404,7 @@ void watch_lock_keys(const lock_key_state& state) {
 
 void reset_keyboard() {
     std::lock_guard guard(writer_lock);
+    clear_suppressed_releases();
     for (auto& slot : held_slots) slot.store(0, std::memory_order_relaxed);
     held_used.store(0, std::memory_order_release);
     queue_write.store(0, std::memory_order_relaxed);

@@ -75,6 +75,10 @@ extern const std::array<key_translation_row, key_translation_rows> key_translati
 // codes outside the table.
 int32_t key_translation_row_of(int32_t code);
 
+// Scan code of a modifier or lock key (Shift, Ctrl, Alt, Num Lock, Caps
+// Lock, the Scroll Lock key), 0 for every other code.
+int32_t modifier_scan_code(int32_t code);
+
 // Key codes of freeglut's callbacks. `modifiers` is glutGetModifiers().
 // Character keys: Ctrl+letter becomes the letter, Ctrl+J Enter, 127 Delete.
 int32_t glut_character_key_code(unsigned char key, int modifiers);
@@ -103,8 +107,9 @@ void keyboard_startup(const lock_key_state& state);
 // Does nothing when the state could not be read.
 void watch_lock_keys(const lock_key_state& state);
 
-// Full reset of the keyboard state (tests): nothing held or queued, the port
-// at 0x81, the status bytes clear and the BIOS buffer empty.
+// Full reset of the keyboard state (tests): nothing held or queued, no
+// release to swallow, the port at 0x81, the status bytes clear and the BIOS
+// buffer empty.
 void reset_keyboard();
 
 }  // namespace basic_runtime

@@ -3,6 +3,7 @@
 
 #include "runtime/display/housekeeping.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/event_slots.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_record.h"
 #include "runtime/input/window.h"
@@ -64,6 +65,7 @@ void end_statement() {
 void restart_program() {
     close_all_files();
     free_user_images();
+    restart_key_event_slots();
     error_handler_set.store(0, std::memory_order_relaxed);
     in_error_handler.store(0, std::memory_order_relaxed);
 }

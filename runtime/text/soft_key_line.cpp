@@ -128,7 +128,7 @@ void show_keys(image_record& page, int32_t columns) {
         for (const char c : label)
             if (open) open = slot.put(static_cast<uint8_t>(c));
 
-        const std::string& text = soft_key_text(slot_of_key(i));
+        const std::string text = soft_key_text(slot_of_key(i));
         if (!open || text.empty()) continue;
         const int32_t foreground = page.foreground;
         const uint32_t background = page.background;
@@ -218,7 +218,7 @@ void key_list() {
             label += i < 10 && two_spaces_after_bracket ? ")  " : ") ";
         else
             label += i < 10 ? "  " : " ";
-        const std::string& text = soft_key_text(slot_of_key(i));
+        const std::string text = soft_key_text(slot_of_key(i));
         if (text.empty()) {
             print_text(label, 1);
             continue;

@@ -1,5 +1,6 @@
 // The program talks to its user: keys typed into the window reach INKEY$ and
-// INPUT, and a program that ends says so on its last row and waits for a key.
+// INPUT, key traps run their handlers, soft keys type their texts, and a
+// program that ends says so on its last row and waits for a key.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,6 +63,23 @@ TEST(KeyboardText, TypedKeysReachTheProgram) {
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, c.status) << c.meaning;
     }
+}
+
+// key_traps: F2 is trapped, and its handler renames the window; F1 is a soft
+// key typing "DIR" and Enter, once into INKEY$ and once into INPUT.
+TEST(KeyboardText, KeyTrapRunsItsHandlerAndSoftKeyTypesItsText) {
+    XSession x;
+    ProgramUnderTest program(TEST_PROGRAM_DIR "/key_traps");
+    auto window = x.find_window(program.pid(), "Untitled", 15s);
+    ASSERT_TRUE(window);
+    std::this_thread::sleep_for(300ms);
+    type_keys(*window, "F2");
+    EXPECT_TRUE(x.find_window(program.pid(), "F2 trapped", 15s)) << "the handler did not run";
+    type_keys(*window, "F1 F1");
+    auto status = program.wait_for_exit(30s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 40) << "41: the handler did not run exactly once; 42: INKEY$ did not "
+                              "give DIR and Enter; 43: INPUT did not read DIR";
 }
 
 // On the 640 x 480 screen with the 8 x 16 font the last text row is row 30,
