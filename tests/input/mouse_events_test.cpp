@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/frame/error_codes.h"
+#include "runtime/input/device_feeds.h"
 #include "runtime/input/window.h"
 #include "tests/input/mouse_fixture.h"
 
@@ -23,6 +26,8 @@ class MouseEvents : public MouseFixture {
         show_frame(640, 480, 640, 480, view_settings{});
     }
 };
+
+int32_t scan_of(int32_t i) { return 16 + i % 20; }
 
 struct expected_message {
     float x, y;
@@ -235,4 +240,38 @@ TEST_F(MouseEvents, TheMouseDeviceFollowsButtonsWheelAndPosition) {
     EXPECT_EQ(device_input(0, 0), 0);
 }
 
+// The window thread appends while the program reads: every message read is
+// one the writer made whole, and the histories stay within their limit.
+TEST_F(MouseEvents, AWriterThreadAndTheReaderShareQueuesAndDevices) {
+    constexpr int32_t events = 20000;
+    std::atomic<bool> written{false};
+    std::thread window_thread([&written] {
+        for (int32_t i = 1; i <= events; ++i) {
+            mouse_motion(i % 640, i % 480);
+            window_hook(3, 1, 1);
+            keyboard_device_key(scan_of(i), i % 2 == 1);
+        }
+        written = true;
+    });
+    // Reads until the writer is done and nothing waits any more.
+    for (;;) {
+        const bool done = written.load();
+        const bool message = mouse_input(0, 0) != 0;
+        const int32_t device = device_input(0, 0);
+        if (message) {
+            const float x = mouse_x(0, 0);
+            ASSERT_GE(x, 0.0f);
+            ASSERT_LE(x, 639.0f);
+            const float dx = mouse_movement_x(0, 0);
+            ASSERT_TRUE(dx == 0.0f || dx == 1.0f);
+        }
+        if (device != 0) {
+            ASSERT_GE(device_button_change(1, 0), -1);
+        }
+        if (done && !message && device == 0) break;
+    }
+    window_thread.join();
+    EXPECT_LE(device_table[1].count, device_history_limit);
+    EXPECT_EQ(pending_error.load(), 0u);
+}
 }  // namespace
