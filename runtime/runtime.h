@@ -901,4 +901,60 @@ void palette_using(const void* elements, int64_t byte_count, int32_t element_bit
 // clears the key. Any other n: error 5, nothing changes.
 void key_assign(int32_t n, rt_string* text);
 
+// ---------------------------------------------------------------------------
+// Mouse, input devices, STICK and STRIG
+// ---------------------------------------------------------------------------
+
+// Mouse-message queues. The reading functions use the queue given (`given`
+// non-zero) or else the default queue; an invalid handle is error 258. They
+// read the current message, which mouse_input steps forward (-1 when it
+// moved, 0 when no newer message waits).
+int32_t mouse_input(int32_t queue, int32_t given);
+// Page coordinates: a pixel on graphics pages, a 1-based column or row with
+// a fraction on text pages.
+float mouse_x(int32_t queue, int32_t given);
+float mouse_y(int32_t queue, int32_t given);
+// n: 1 left, 2 right, 3 middle; -1 while down.
+int32_t mouse_button(int32_t n, int32_t queue, int32_t given);
+// -1 a step up, 1 a step down, else 0.
+int32_t mouse_wheel(int32_t queue, int32_t given);
+float mouse_movement_x(int32_t queue, int32_t given);
+float mouse_movement_y(int32_t queue, int32_t given);
+// A new queue that receives the mouse's messages from now on; its messages
+// can be passed on to the queue that received them before.
+int32_t mouse_queue_open();
+void mouse_queue_pass(int32_t queue);
+void mouse_queue_close(int32_t queue);
+
+// The pointer: shown with a shape ("DEFAULT", "LINK", "TEXT", "CROSSHAIR",
+// "VERTICAL", "HORIZONTAL", "TOPLEFT_BOTTOMRIGHT", "TOPRIGHT_BOTTOMLEFT", in
+// any case; the last one chosen when none is given), hidden, or moved to a
+// page position.
+void mouse_show(rt_string* shape, int32_t given);
+void mouse_hide();
+void mouse_move(float x, float y);
+// The mouse driver's interrupt 0x33 on the emulated registers AX to DX.
+void mouse_interrupt(int32_t number);
+
+// Input devices, numbered from 1 (1 the keyboard, 2 the mouse).
+int32_t devices_function();
+rt_string* device_name(int32_t device, int32_t given);
+// Without a device: selects the device with the oldest unread change, makes
+// that change current and answers its number (0 when none). With one:
+// selects it and answers -1 when a change was made current, else 0.
+int32_t device_input(int32_t device, int32_t given);
+// Element n (1 when not given) of the selected device's current state.
+int32_t device_button(int32_t n, int32_t given);
+int32_t device_button_change(int32_t n, int32_t given);  // -1 went down, 1 went up
+float device_axis(int32_t n, int32_t given);
+float device_wheel(int32_t n, int32_t given);
+// The device's number of buttons, axes and wheels (the selected one when not given).
+int32_t device_last_button(int32_t device, int32_t given);
+int32_t device_last_axis(int32_t device, int32_t given);
+int32_t device_last_wheel(int32_t device, int32_t given);
+
+// STICK(n) and STRIG(n) of game controllers; `given` says the controller was passed.
+int32_t stick_function(int32_t n, int32_t controller, int32_t given);
+int32_t strig_function(int32_t n, int32_t controller, int32_t given);
+
 }  // namespace basic_runtime

@@ -70,11 +70,6 @@ presenter_state state;
 std::mutex mapping_mutex;
 view_mapping published_mapping;
 
-void publish_mapping(const view_mapping& mapping) {
-    std::lock_guard lock(mapping_mutex);
-    published_mapping = mapping;
-}
-
 void request_window_size(size2 size) {
     // Asking for the size the window has brings no reshape to wait for.
     if (size == state.window) return;
@@ -320,7 +315,7 @@ view_mapping place_frame(size2 content) {
     settings.resize_mode = resize_mode.load(std::memory_order_relaxed);
     const view_mapping mapping = compute_view_mapping(
         content.width, content.height, state.window.width, state.window.height, settings);
-    publish_mapping(mapping);
+    publish_view_mapping(mapping);
     set_window_geometry(state.window.width, state.window.height, mapping);
     return mapping;
 }
@@ -369,8 +364,13 @@ void reset_presenter() {
     display_order[layer_hardware].store(2);
     display_order[layer_opengl].store(3);
     display_order[layer_second_hardware].store(4);
-    publish_mapping(view_mapping{});
+    publish_view_mapping(view_mapping{});
     reset_gl_state_cache();
+}
+
+void publish_view_mapping(const view_mapping& mapping) {
+    std::lock_guard lock(mapping_mutex);
+    published_mapping = mapping;
 }
 
 view_mapping current_view_mapping() {

@@ -32,8 +32,9 @@ extern std::atomic<int32_t> display_order[5];  // position by layer id; entry 0 
 // Start-up: the presenter's state in its initial form.
 void reset_presenter();
 
-// The mapping of the last render (any thread).
+// The mapping of the last render (any thread), which each render publishes.
 view_mapping current_view_mapping();
+void publish_view_mapping(const view_mapping& mapping);
 
 // Window-library callbacks (window thread).
 void display_callback();

@@ -22,6 +22,8 @@ view_mapping compute_view_mapping(int32_t frame_width, int32_t frame_height, int
     view_mapping m;
     m.letterbox = letterbox_none;
     m.smooth = smooth;
+    m.frame_width = frame_width;
+    m.frame_height = frame_height;
     if (window_width == frame_width && window_height == frame_height) {
         // Exactly the frame's size: one to one, never filtered.
         m.x1 = 0;

@@ -6,7 +6,9 @@
 #include "runtime/display/presenter.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/modifier_keys.h"
+#include "runtime/input/mouse_events.h"
 #include "runtime/input/window.h"
+#include "runtime/platform/raw_motion.h"
 
 namespace basic_runtime {
 
@@ -55,24 +57,24 @@ void special_down(int key, int, int) { special_key(key, true); }
 
 void special_up(int key, int, int) { special_key(key, false); }
 
-void mouse_button(int, int state, int, int) {
-    if (state == button_down) {
-        // still to come: mouse (press of button + 1 at x, y)
-    } else {
-        // still to come: mouse (release of button + 1 at x, y)
-    }
+void mouse_button_event(int button, int state, int x, int y) {
+    if (state == button_down)
+        mouse_press(button + 1, x, y);
+    else
+        mouse_release(button + 1, x, y);
 }
 
-void mouse_motion(int, int) {
-    // still to come: mouse (motion to x, y)
+// The first movement in the window also starts the raw movement feed.
+void mouse_motion_event(int x, int y) {
+    start_raw_motion();
+    mouse_motion(x, y);
 }
 
-void mouse_wheel(int, int direction, int, int) {
-    if (direction > 0) {
-        // still to come: mouse (press and release of button 4 at x, y)
-    } else if (direction < 0) {
-        // still to come: mouse (press and release of button 5 at x, y)
-    }
+void mouse_wheel_event(int, int direction, int x, int y) {
+    const int button = direction > 0 ? 4 : direction < 0 ? 5 : 0;
+    if (button == 0) return;
+    mouse_press(button, x, y);
+    mouse_release(button, x, y);
 }
 
 }  // namespace
@@ -83,11 +85,11 @@ void register_window_callbacks() {
     glutKeyboardUpFunc(key_up);
     glutSpecialFunc(special_down);
     glutSpecialUpFunc(special_up);
-    glutMouseFunc(mouse_button);
-    glutMotionFunc(mouse_motion);
-    glutPassiveMotionFunc(mouse_motion);
+    glutMouseFunc(mouse_button_event);
+    glutMotionFunc(mouse_motion_event);
+    glutPassiveMotionFunc(mouse_motion_event);
     glutReshapeFunc(reshape_callback);
-    glutMouseWheelFunc(mouse_wheel);
+    glutMouseWheelFunc(mouse_wheel_event);
 }
 
 }  // namespace basic_runtime

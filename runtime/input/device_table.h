@@ -1,7 +1,22 @@
-// device_table.h — the table of input devices (keyboard, mouse, controllers).
+// device_table.h — the table of input devices (keyboard, mouse, controllers)
+// and each device's history of state snapshots.
+//
+// A device state is the axis values (float each), the wheel values (float
+// each), one byte per button (0 up, 1 down), and in its last 8 bytes the
+// state's serial number. States are read by position: state 0 is the
+// previous state, state 1 the current one, states 2 to count - 1 changes not
+// yet read. A history holds at most 1024 states; past that the oldest goes.
+//
+// Threads: the window thread (callbacks, the key feed) and the housekeeping
+// thread (scripted input) add states; the program thread reads them and drops
+// read ones. Every access to a device's capacity, count and state buffer, and
+// to the serial counter, happens under device_state_lock, held only for the
+// few copies one change or one reading needs. The buffer may therefore grow
+// (and move) on the window thread while the program thread is between reads.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 namespace basic_runtime {
 
@@ -20,18 +35,45 @@ struct input_device {
     int32_t capacity, count;  // states allocated and held
     uint8_t* states;
     int32_t state_size;
-    uint8_t button_latches[256];
+    uint8_t button_latches[256];  // pressed-since-read marks of controller buttons 1-256
     const char* name;
 };
 
 constexpr int32_t device_table_size = 1001;
+constexpr int32_t device_history_limit = 1024;
 
 // Devices are numbered from 1; record 0 is never used.
 extern input_device device_table[device_table_size];
 extern int32_t device_count;
+// Serial number the next pushed state receives.
+extern uint64_t state_serial;
+// Guards every device's states, capacity and count, and state_serial.
+extern std::mutex device_state_lock;
 
 // Controllers among devices 1 to device_count: each owns a block of
 // device-event slots, in device order.
 int32_t count_controller_devices();
+
+// Completes a device whose type, description, counts and name are filled:
+// the state size, two zeroed states, in use and enabled.
+void device_setup(int32_t device);
+
+// With device_state_lock held: appends a copy of the last state stamped with
+// the next serial number (growing the buffer, or dropping state 0 at the
+// limit) and answers its index; device_commit_state then counts it.
+int32_t device_push_state(int32_t device);
+void device_commit_state(int32_t device);
+
+// State `index` of a device; device_state_lock must be held.
+uint8_t* device_state(const input_device& device, int32_t index);
+// The parts of a state.
+inline float* state_axes(uint8_t* state) { return reinterpret_cast<float*>(state); }
+inline float* state_wheels(const input_device& device, uint8_t* state) {
+    return reinterpret_cast<float*>(state) + device.axes;
+}
+inline uint8_t* state_buttons(const input_device& device, uint8_t* state) {
+    return state + 4 * (device.axes + device.wheels);
+}
+uint64_t state_serial_of(const input_device& device, const uint8_t* state);
 
 }  // namespace basic_runtime

@@ -21,10 +21,13 @@
 #include "runtime/frame/exit_status.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
+#include "runtime/input/device_feeds.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/modifier_keys.h"
+#include "runtime/input/mouse_events.h"
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/raw_motion.h"
 #include "runtime/platform/window_events.h"
 #include "runtime/runtime.h"
 
@@ -77,6 +80,11 @@ void window_library_failed(const char* format, va_list arguments) {
     stop_in_order(exit_status::window_unavailable);
 }
 
+// The keyboard device follows every key of the window by its scan code.
+void key_scan(int scan, int pressed) { keyboard_device_key(scan, pressed != 0); }
+
+void raw_motion_report(int dx, int dy) { window_hook(3, dx, dy); }
+
 void run_pending_requests() {
     std::vector<std::function<void()>> requests;
     {
@@ -111,8 +119,10 @@ void window_hook(int32_t type, int32_t a, int32_t b) {
             else
                 key_release(a);
             break;
+        case 3:
+            mouse_raw_motion(a, b);
+            break;
         default:
-            // Type 3, raw mouse movement, belongs to the mouse.
             break;
     }
 }
@@ -171,7 +181,7 @@ void run_window_thread(int argc, char** argv) {
     handlers.on_unreported_key = unreported_key;
     handlers.on_focus_in = sync_modifiers_with_system;
     handlers.on_expose = note_window_exposed;
-    // Still to come: the keyboard input device takes the scan-code feed.
+    handlers.on_key_scan = key_scan;
     install_window_event_filter(display, current_window_id(), handlers);
     mark_window_process(display, current_window_id());
     // The loop sleeps until X events come, another thread has a request, or
@@ -182,6 +192,7 @@ void run_window_thread(int argc, char** argv) {
         run_pending_requests();
         if (monotonic_ms() >= next_tick) next_tick = monotonic_ms() + redisplay_tick();
         glutMainLoopEvent();
+        take_raw_motion(raw_motion_report);
         const long long wait = next_tick - monotonic_ms();
         wait_for_window_events(display, wait > 0 ? static_cast<int>(wait) : 0);
     }

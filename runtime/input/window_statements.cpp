@@ -26,10 +26,6 @@ std::atomic<int32_t> resize_event{0};
 std::atomic<int32_t> last_resize_width{0};
 std::atomic<int32_t> last_resize_height{0};
 
-namespace {
-
-// Polls through the checkpoint, so events run meanwhile and a stop parks the
-// program (with the screen hidden from the start, the window may never come).
 void wait_for_window() {
     while (!window_created.load(std::memory_order_acquire)) {
         if (stopping.load(std::memory_order_acquire)) park_program_thread();
@@ -37,6 +33,8 @@ void wait_for_window() {
         checkpoint(0, 0, nullptr);
     }
 }
+
+namespace {
 
 // Asks the presenter for a full-screen state; asking for the current one
 // withdraws a different request still pending.

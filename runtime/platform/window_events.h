@@ -50,7 +50,8 @@ int pc_scan_code_of_evdev(int evdev_code);
 void mark_window_process(void* display, unsigned long window);
 
 // The window thread's wait between turns of the event loop: returns when X
-// events arrive, when another thread wakes it, or after timeout_ms.
+// events arrive (on the window's connection or the raw motion connection),
+// when another thread wakes it, or after timeout_ms.
 void wait_for_window_events(void* display, int timeout_ms);
 // Ends the window thread's current wait (any thread).
 void wake_window_thread();

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "runtime/platform/raw_motion.h"
 #include "runtime/platform/window_events.h"
 
 namespace basic_runtime {
@@ -177,8 +178,11 @@ void wake_window_thread() {
 void wait_for_window_events(void* display_handle, int timeout_ms) {
     auto* display = static_cast<Display*>(display_handle);
     if (XPending(display) > 0) return;
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_counter, POLLIN, 0}};
-    if (poll(fds, wake_counter >= 0 ? 2 : 1, timeout_ms) > 0 && (fds[1].revents & POLLIN)) {
+    // The raw motion connection, once started, ends the wait as well.
+    pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0},
+                     {wake_counter, POLLIN, 0},
+                     {raw_motion_descriptor(), POLLIN, 0}};
+    if (poll(fds, 3, timeout_ms) > 0 && (fds[1].revents & POLLIN)) {
         uint64_t count = 0;
         [[maybe_unused]] const ssize_t read_bytes = read(wake_counter, &count, sizeof count);
     }

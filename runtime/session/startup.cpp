@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -27,10 +28,12 @@
 #include "runtime/image/screen_state.h"
 #include "runtime/input/device_table.h"
 #include "runtime/input/keyboard.h"
+#include "runtime/input/mouse_queues.h"
 #include "runtime/input/window.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/io/file_system_statements.h"
 #include "runtime/legacy/low_memory.h"
+#include "runtime/legacy/x86_registers.h"
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/key_state.h"
 #include "runtime/platform/process.h"
@@ -132,7 +135,8 @@ namespace {
 
 // The display pipeline's own state and the translation's window options: the
 // presenter with its cache of OpenGL state (nothing set yet), three free frame
-// slots, the hardware image and command lists, and a hidden start. Nothing
+// slots, the hardware image and command lists, the mouse-message queues with
+// the default queue, and a hidden start. Nothing
 // here depends on anything else, and everything after it may draw.
 void init_display_state() {
     reset_presenter();
@@ -140,7 +144,8 @@ void init_display_state() {
     if (resizable_option) window_follows_frame.store(0);
     if (resize_mode_option) resize_mode.store(resize_mode_option);
     init_hardware_lists();
-    // Still to come: the mouse-queue and network lists, and the default mouse queue.
+    init_mouse_queues();
+    // Still to come: the network lists.
     if (start_hidden_option) screen_hidden.store(1);
     // Still to come: console ownership (text console).
 }
@@ -157,13 +162,14 @@ void init_tables() {
     init_image_table();
 }
 
-// The program's memory: the keyboard data port's first answer, variable
-// storage, the emulated low memory, and the low string area inside its
-// default data segment with the two permanent strings (the shared empty
-// string and a space) that every later string operation may hand out. The
-// file statements then hook PRINT's TAB and the string engine's FIELD calls.
+// The program's memory: the machine-code emulation's registers (all 0), the
+// keyboard data port's first answer, variable storage, the emulated low
+// memory, and the low string area inside its default data segment with the
+// two permanent strings (the shared empty string and a space) that every
+// later string operation may hand out. The file statements then hook PRINT's
+// TAB and the string engine's FIELD calls.
 void init_memory() {
-    // Still to come: the machine-code emulation's registers.
+    clear_x86_registers();
     init_keyboard_port();
     init_variable_arena();
     std::memset(low_memory, 0, low_memory_size);
@@ -208,8 +214,11 @@ void init_images_and_text() {
     create_builtin_images();
 }
 
-// The input devices: the keyboard and the mouse.
+// The input devices: the keyboard and the mouse, each with its first two
+// states (a second start-up, as tests make, releases the earlier ones).
 void init_input_devices() {
+    std::free(device_table[1].states);
+    std::free(device_table[2].states);
     device_table[1] = input_device{};
     device_table[1].in_use = 1;
     device_table[1].type = device_type_keyboard;
@@ -224,7 +233,8 @@ void init_input_devices() {
     device_table[2].axes = 2;
     device_table[2].wheels = 3;
     device_table[2].name = "Mouse";
-    // Still to come: each device completed by the device set-up (mouse and devices).
+    device_setup(1);
+    device_setup(2);
     device_count = 2;
     controller_device_count = count_controller_devices();
 }
