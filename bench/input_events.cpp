@@ -9,6 +9,9 @@
 //     press fires, the release is swallowed), then the checkpoint runs the
 //     handler.
 //   soft_key_to_inkey: F2 as a soft key typing one character, read by INKEY$.
+//   mouse_to_input: a pointer movement through mouse_motion (two messages in
+//     the current queue and a state of the mouse device), then the program
+//     steps through both messages with mouse_input and reads MOUSEX.
 //
 // Prints "name: value unit" lines, events per second of the thread's CPU time
 // and the nanoseconds per event. Run by hand:
@@ -20,7 +23,10 @@
 #include "bench/bench_rate.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/event_slots.h"
+#include "runtime/input/device_table.h"
 #include "runtime/input/keyboard.h"
+#include "runtime/input/mouse_events.h"
+#include "runtime/input/mouse_queues.h"
 #include "runtime/input/soft_key_texts.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/runtime.h"
@@ -82,6 +88,15 @@ void soft_key_to_inkey(long) {
     read_one_key();
 }
 
+float mouse_sum = 0;
+
+void mouse_to_input(long i) {
+    mouse_motion(static_cast<int32_t>(i % 640), static_cast<int32_t>(i % 480));
+    mouse_input(0, 0);
+    mouse_input(0, 0);
+    mouse_sum += mouse_x(0, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +116,8 @@ int main(int argc, char** argv) {
     key_assign(2, string_from_text("x"));
     report("soft_key_to_inkey", cpu_rate(soft_key_to_inkey, seconds));
 
-    // Mouse events: mouse_motion -> mouse queue -> mouse_input, reported the
-    // same way as "mouse_to_input", go here.
+    init_mouse_queues();
+    init_input_devices();
+    report("mouse_to_input", cpu_rate(mouse_to_input, seconds));
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/frame/event_slots.h"
+
 namespace basic_runtime {
 
 input_device device_table[device_table_size];
@@ -67,5 +69,28 @@ int32_t device_push_state(int32_t device) {
 }
 
 void device_commit_state(int32_t device) { ++device_table[device].count; }
+
+void init_input_devices() {
+    std::free(device_table[1].states);
+    std::free(device_table[2].states);
+    device_table[1] = input_device{};
+    device_table[1].in_use = 1;
+    device_table[1].type = device_type_keyboard;
+    device_table[1].description = "[KEYBOARD][BUTTON]";
+    device_table[1].buttons = 512;
+    device_table[1].name = "Keyboard";
+    device_table[2] = input_device{};
+    device_table[2].in_use = 1;
+    device_table[2].type = device_type_mouse;
+    device_table[2].description = "[MOUSE][BUTTON][AXIS][WHEEL]";
+    device_table[2].buttons = 3;
+    device_table[2].axes = 2;
+    device_table[2].wheels = 3;
+    device_table[2].name = "Mouse";
+    device_setup(1);
+    device_setup(2);
+    device_count = 2;
+    controller_device_count = count_controller_devices();
+}
 
 }  // namespace basic_runtime

@@ -50,6 +50,10 @@ extern uint64_t state_serial;
 // Guards every device's states, capacity and count, and state_serial.
 extern std::mutex device_state_lock;
 
+// Start-up: the keyboard (device 1) and the mouse (device 2), each with its
+// first two states; a second start-up, as tests make, releases the earlier ones.
+void init_input_devices();
+
 // Controllers among devices 1 to device_count: each owns a block of
 // device-event slots, in device order.
 int32_t count_controller_devices();

@@ -214,31 +214,6 @@ void init_images_and_text() {
     create_builtin_images();
 }
 
-// The input devices: the keyboard and the mouse, each with its first two
-// states (a second start-up, as tests make, releases the earlier ones).
-void init_input_devices() {
-    std::free(device_table[1].states);
-    std::free(device_table[2].states);
-    device_table[1] = input_device{};
-    device_table[1].in_use = 1;
-    device_table[1].type = device_type_keyboard;
-    device_table[1].description = "[KEYBOARD][BUTTON]";
-    device_table[1].buttons = 512;
-    device_table[1].name = "Keyboard";
-    device_table[2] = input_device{};
-    device_table[2].in_use = 1;
-    device_table[2].type = device_type_mouse;
-    device_table[2].description = "[MOUSE][BUTTON][AXIS][WHEEL]";
-    device_table[2].buttons = 3;
-    device_table[2].axes = 2;
-    device_table[2].wheels = 3;
-    device_table[2].name = "Mouse";
-    device_setup(1);
-    device_setup(2);
-    device_count = 2;
-    controller_device_count = count_controller_devices();
-}
-
 }  // namespace
 
 void init_runtime_state(int argc, char** argv) {

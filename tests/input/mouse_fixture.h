@@ -35,23 +35,7 @@ class MouseFixture : public ImageFixture {
     // The keyboard and the mouse, as start-up sets them up.
     static void set_up_devices() {
         state_serial = 0;
-        for (int d = 1; d <= 2; ++d) {
-            std::free(device_table[d].states);
-            device_table[d] = input_device{};
-        }
-        device_table[1].type = device_type_keyboard;
-        device_table[1].description = "[KEYBOARD][BUTTON]";
-        device_table[1].buttons = 512;
-        device_table[1].name = "Keyboard";
-        device_table[2].type = device_type_mouse;
-        device_table[2].description = "[MOUSE][BUTTON][AXIS][WHEEL]";
-        device_table[2].buttons = 3;
-        device_table[2].axes = 2;
-        device_table[2].wheels = 3;
-        device_table[2].name = "Mouse";
-        device_count = 2;
-        device_setup(1);
-        device_setup(2);
+        init_input_devices();
     }
 
     // The presenter shows a frame of the size in a window of the size.
