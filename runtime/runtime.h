@@ -885,4 +885,13 @@ void palette_set(int32_t attribute, int32_t colour, int32_t given);
 // bits wide; -1 leaves an attribute as it is.
 void palette_using(const void* elements, int64_t byte_count, int32_t element_bits);
 
+// ---------------------------------------------------------------------------
+// Turtle drawing
+// ---------------------------------------------------------------------------
+
+// DRAW: runs the drawing-language commands of the string on the destination
+// image. Error 5 for a malformed command, 6 when X substrings nest deeper than
+// 8192 or run too long; lines drawn before an error stay, the cursor does not move.
+void graphics_draw(rt_string* commands);
+
 }  // namespace basic_runtime
