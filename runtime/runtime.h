@@ -353,6 +353,10 @@ enum paint_passed : int32_t {
 };
 void graphics_paint(float x, float y, uint32_t paint_colour, uint32_t border_colour,
                     uint32_t background, int32_t passed);
+// PAINT with a tile pattern string (1-64 bytes) in place of the paint colour;
+// the border defaults to the foreground colour. Indexed graphics images only.
+void graphics_paint_tile(float x, float y, rt_string* tile, uint32_t border_colour,
+                         uint32_t background, int32_t passed);
 
 // ---------------------------------------------------------------------------
 // Display

@@ -6,10 +6,6 @@
 
 namespace basic_runtime {
 
-namespace {
-
-}  // namespace
-
 void graphics_pset(float x, float y, uint32_t colour, int32_t passed) {
     if (error_pending()) return;
     image_record* image = destination_image;

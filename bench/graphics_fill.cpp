@@ -1,0 +1,113 @@
+// graphics_fill.cpp — speed of PAINT, DRAW and block GET/PUT on a mode 12 page.
+//
+// Single thread, no window. Prints one line per figure, "name: value unit".
+//
+// PAINT fills the inside of a circle of radius 150 (about 70,000 pixels of a
+// 300 × 300 square) on the 640 × 480 one-byte page, alternately in colours 1
+// and 2 so that every fill repaints the whole region. With Allegro 4
+// installed, its floodfill repaints the same region of an 8-bit memory bitmap
+// holding a copy of our page, in alternating rounds of thread CPU time;
+// paint_ratio is our fills per second over Allegro's (above 1: we are faster).
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_rate.h"
+
+#ifdef HAVE_ALLEGRO4
+#include <allegro.h>
+#endif
+
+#include "runtime/image/image_record.h"
+#include "runtime/image/screen_state.h"
+#include "runtime/runtime.h"
+
+using namespace basic_runtime;
+
+namespace {
+
+void report(const char* name, double value, const char* unit) {
+    std::printf("%s: %.0f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+constexpr float centre_x = 320, centre_y = 240, radius = 150;
+
+// Pixels of the page that have the colour.
+long count_of(uint8_t colour) {
+    const uint8_t* p = destination_image->pixels;
+    return std::count(p, p + 640 * 480, colour);
+}
+
+}  // namespace
+
+// The runtime refers to the compiled program's routine; this binary runs none.
+void basic_runtime::main_routine() {}
+
+int main() {
+    init_images();
+    screen_mode(12, 0, 0, 0, 0, 1);
+    if (pending_error.load() != 0 || destination_image == nullptr || destination_image->mode != 12) {
+        std::fprintf(stderr, "graphics_fill: no mode 12 page (error %u)\n", pending_error.load());
+        return 1;
+    }
+    graphics_circle(centre_x, centre_y, radius, 4, 0, 0, 0, circle_colour_given);
+    graphics_paint(centre_x, centre_y, 2, 4, 0, paint_colour_given | paint_border_given);
+    std::printf("paint_region: %ld pixels\n", count_of(2));
+
+    const auto paint = [](long i) {
+        graphics_paint(centre_x, centre_y, i % 2 ? 2 : 1, 4, 0, paint_colour_given | paint_border_given);
+    };
+#ifdef HAVE_ALLEGRO4
+    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
+        std::fprintf(stderr, "graphics_fill: Allegro did not start\n");
+        return 1;
+    }
+    set_color_depth(8);
+    BITMAP* allegro_page = create_bitmap(640, 480);
+    for (int y = 0; y < 480; ++y) std::memcpy(allegro_page->line[y], destination_image->pixels + y * 640, 640);
+    const auto allegro_paint = [&](long i) {
+        floodfill(allegro_page, static_cast<int>(centre_x), static_cast<int>(centre_y), i % 2 ? 2 : 1);
+    };
+    allegro_paint(1);
+    long same = 0;
+    for (int y = 0; y < 480; ++y)
+        same += std::memcmp(allegro_page->line[y], destination_image->pixels + y * 640, 640) == 0;
+    std::printf("paint_rows_identical_to_allegro: %ld of 480\n", same);
+    // Best of three alternating rounds each: the least disturbed figures.
+    double ours = 0, theirs = 0;
+    for (int round = 0; round < 3; ++round) {
+        ours = std::max(ours, cpu_rate(paint, 1.0));
+        theirs = std::max(theirs, cpu_rate(allegro_paint, 1.0));
+    }
+    destroy_bitmap(allegro_page);
+    report("paint_circle_r150", ours, "fills/s");
+    report("allegro4_floodfill", theirs, "fills/s");
+    std::printf("paint_ratio: %.2f x\n", ours / theirs);
+#else
+    report("paint_circle_r150", cpu_rate(paint, 3.0), "fills/s");
+    std::printf("paint_ratio: skipped (Allegro 4 is not installed: liballegro4-dev)\n");
+#endif
+
+    // GET and PUT of a 100 × 100 block (4 bits per pixel, bit-planar).
+    std::vector<uint8_t> block(4 + 4 * ((100 + 7) / 8) * 100);
+    const auto bytes = static_cast<int64_t>(block.size());
+    report("get_100x100", cpu_rate([&](long i) {
+               const auto x = static_cast<float>(200 + i % 64);
+               graphics_get(x, 190, x + 99, 289, block.data(), bytes, 0, 0);
+           }),
+           "blocks/s");
+    report("put_100x100_pset", cpu_rate([&](long i) {
+               graphics_put(static_cast<float>(i % 500), 20, block.data(), bytes, put_pset, 0, 0);
+           }),
+           "blocks/s");
+    report("put_100x100_xor", cpu_rate([&](long i) {
+               graphics_put(static_cast<float>(i % 500), 20, block.data(), bytes, put_xor, 0, 0);
+           }),
+           "blocks/s");
+    return pending_error.load() == 0 ? 0 : 1;
+}
