@@ -28,7 +28,7 @@ using namespace basic_runtime;
 
 namespace {
 
-constexpr int32_t image_width = 48, image_height = 36;
+constexpr int32_t page_width = 48, page_height = 36;
 constexpr int32_t substring_room = 256;
 constexpr int32_t modes[] = {1, 2, 7, 8, 9, 10, 11, 12, 13, 256, 32};
 
@@ -75,19 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t length = std::min<size_t>(data[5], size - 6);
     std::vector<uint8_t> inner = expanded(data + 6, length, sub.descriptor);
     if (inner.size() > substring_room) inner.resize(substring_room);
-    std::memcpy(sub.string->characters, inner.data(), inner.size());
+    if (!inner.empty()) std::memcpy(sub.string->characters, inner.data(), inner.size());
     low_memory_put_word(default_data_segment_offset + sub.descriptor,
                         static_cast<uint16_t>(inner.size()));
     const std::vector<uint8_t> commands = expanded(data + 6 + length, size - 6 - length, sub.descriptor);
 
     pending_error = 0;
     const int32_t screen_slot = destination_slot;
-    const int32_t slot = create_image(image_width, image_height, mode);
+    const int32_t slot = create_image(page_width, page_height, mode);
     FUZZ_CHECK(slot != 0);
     set_destination_slot(slot);
     if (view)
-        graphics_view(data[1] % image_width, data[2] % image_height, data[3] % image_width,
-                      data[4] % image_height, 0, 0, 1);
+        graphics_view(data[1] % page_width, data[2] % page_height, data[3] % page_width,
+                      data[4] % page_height, 0, 0, 1);
     if (window) graphics_window(-1, -1, 1, 1, 1);
     FUZZ_CHECK(pending_error == 0);
 
