@@ -957,4 +957,13 @@ int32_t device_last_wheel(int32_t device, int32_t given);
 int32_t stick_function(int32_t n, int32_t controller, int32_t given);
 int32_t strig_function(int32_t n, int32_t controller, int32_t given);
 
+// ---------------------------------------------------------------------------
+// Turtle drawing
+// ---------------------------------------------------------------------------
+
+// DRAW: runs the drawing-language commands of the string on the destination
+// image. Error 5 for a malformed command, 6 when X substrings nest deeper than
+// 8192 or run too long; lines drawn before an error stay, the cursor does not move.
+void graphics_draw(rt_string* commands);
+
 }  // namespace basic_runtime

@@ -22,15 +22,6 @@ namespace {
 constexpr double two_pi = 6.283185307179586;
 constexpr double pi = 3.141592653589793;
 
-double default_aspect(int mode) {
-    switch (mode) {
-        case 1: case 7: case 13: return 5.0 / 6.0;
-        case 2: case 8: return 5.0 / 12.0;
-        case 9: case 10: return 35.0 / 48.0;
-        default: return 1.0;
-    }
-}
-
 // Truncation toward zero, held within ±2^52 so that sums of a centre and an
 // offset cannot overflow; such positions lie far outside any image anyway.
 constexpr double position_limit = 4503599627370496.0;
@@ -361,7 +352,7 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
     const double m = std::fabs(rx_point - cx_exact);
     double rx = m, ry = m;
 
-    const double a = (passed & circle_aspect_given) ? aspect : default_aspect(image->mode);
+    const double a = (passed & circle_aspect_given) ? aspect : mode_aspect(image->mode);
     if (a >= 0) {
         if (a < 1) ry = a * ry;
         else if (a > 1) rx = rx / a;

@@ -43,6 +43,17 @@ inline int64_t round_half_away(double v) {
     return static_cast<int64_t>(r);
 }
 
+// A pixel's width over its height on a 4:3 display in a screen mode: the
+// aspect circles and turtle moves use so that they look round there.
+inline double mode_aspect(int32_t mode) {
+    switch (mode) {
+        case 1: case 7: case 13: return 5.0 / 6.0;
+        case 2: case 8: return 5.0 / 12.0;
+        case 9: case 10: return 35.0 / 48.0;
+        default: return 1.0;
+    }
+}
+
 // Maps a point given in the image's coordinate system (world, view-relative
 // or plain pixels, by coord_mode) to absolute pixels.
 pixel_point map_point(const image_record* image, float x, float y);
