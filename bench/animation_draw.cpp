@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -49,11 +49,6 @@ points points_for(float phase) {
             static_cast<float>(sine(p / 100) * 10 + 10)};
 }
 
-void report(const char* name, double value, const char* unit) {
-    std::printf("%s: %.0f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 #ifdef HAVE_ALLEGRO4
 // The pass with Allegro's primitives: the view's border drawn unclipped, then
 // the view cleared, the lines from the pivot and the circles, clipped to it.
@@ -83,13 +78,15 @@ void basic_runtime::main_routine() {}
 int main() {
     init_images();
     screen_mode(12, 0, 0, 0, 0, 1);
-    if (pending_error.load() != 0 || destination_image == nullptr || destination_image->mode != 12) {
+    if (pending_error.load() != 0 || destination_image == nullptr ||
+        destination_image->mode != 12) {
         std::fprintf(stderr, "animation_draw: no mode 12 page (error %u)\n", pending_error.load());
         return 1;
     }
 
     std::vector<points> path;
-    for (int phase = 0; phase < 5010; ++phase) path.push_back(points_for(static_cast<float>(phase)));
+    for (int phase = 0; phase < 5010; ++phase)
+        path.push_back(points_for(static_cast<float>(phase)));
     auto at = [&](long i) -> const points& { return path[static_cast<size_t>(i % 5010)]; };
 
     // The inner loop's drawing, lines 39-53.
@@ -116,45 +113,47 @@ int main() {
     double ours = 0, theirs = 0;
     for (int round = 0; round < 3; ++round) {
         ours = std::max(ours, cpu_rate(pass, 1.0));
-        theirs = std::max(theirs, cpu_rate([&](long i) { allegro_pass(allegro_page, at(i)); }, 1.0));
+        theirs =
+            std::max(theirs, cpu_rate([&](long i) { allegro_pass(allegro_page, at(i)); }, 1.0));
     }
     destroy_bitmap(allegro_page);
-    report("animation_pass", ours, "passes/s");
-    report("allegro4_pass", theirs, "passes/s");
+    print_figure("animation_pass", ours, "passes/s");
+    print_figure("allegro4_pass", theirs, "passes/s");
     std::printf("animation_pass_ratio: %.2f x\n", theirs / ours);
 #else
-    report("animation_pass", rate(pass, 3.0), "passes/s");
+    print_figure("animation_pass", rate(pass, 3.0), "passes/s");
     std::printf("animation_pass_ratio: skipped (Allegro 4 is not installed: liballegro4-dev)\n");
 #endif
 
     // The view stays in effect for the single-statement figures, as in the program.
-    report("line_pivot_to_point", rate([&](long i) {
-               const points& p = at(i);
-               graphics_line(200, 100, p.x2, p.y, 2, 0, 0, 9);
-           }),
-           "lines/s");
-    report("line_400px_styled", rate([&](long i) {
-               const float y = static_cast<float>(i % 350);
-               graphics_line(0, y, 400, 350 - y, 3, 0, 0xF0F0, 1 | 8 | 16);
-           }),
-           "lines/s");
-    report("circle_r20", rate([&](long i) {
-               const points& p = at(i);
-               graphics_circle(p.x1, p.y, 20, 0, 0, 0, 0, 0);
-           }),
-           "circles/s");
-    report("circle_r100", rate([&](long i) {
-               const points& p = at(i);
-               graphics_circle(p.x2, p.y - 100, 100, 0, 0, 0, 0, 0);
-           }),
-           "circles/s");
-    report("cls_view", rate([](long) { clear_screen(0, 0, 0); }), "clears/s");
-    report("pset", rate([](long i) {
-               graphics_pset(static_cast<float>(i % 401), static_cast<float>((i / 401) % 351), 5, 2);
-           }),
-           "points/s");
+    print_figure("line_pivot_to_point", rate([&](long i) {
+                     const points& p = at(i);
+                     graphics_line(200, 100, p.x2, p.y, 2, 0, 0, 9);
+                 }),
+                 "lines/s");
+    print_figure("line_400px_styled", rate([&](long i) {
+                     const float y = static_cast<float>(i % 350);
+                     graphics_line(0, y, 400, 350 - y, 3, 0, 0xF0F0, 1 | 8 | 16);
+                 }),
+                 "lines/s");
+    print_figure("circle_r20", rate([&](long i) {
+                     const points& p = at(i);
+                     graphics_circle(p.x1, p.y, 20, 0, 0, 0, 0, 0);
+                 }),
+                 "circles/s");
+    print_figure("circle_r100", rate([&](long i) {
+                     const points& p = at(i);
+                     graphics_circle(p.x2, p.y - 100, 100, 0, 0, 0, 0, 0);
+                 }),
+                 "circles/s");
+    print_figure("cls_view", rate([](long) { clear_screen(0, 0, 0); }), "clears/s");
+    print_figure("pset", rate([](long i) {
+                     graphics_pset(static_cast<float>(i % 401), static_cast<float>((i / 401) % 351),
+                                   5, 2);
+                 }),
+                 "points/s");
 
     graphics_view(0, 0, 0, 0, 0, 0, 0);  // no view: CLS clears the whole page
-    report("cls_page", rate([](long) { clear_screen(0, 0, 0); }), "clears/s");
+    print_figure("cls_page", rate([](long) { clear_screen(0, 0, 0); }), "clears/s");
     return pending_error.load() == 0 ? 0 : 1;
 }

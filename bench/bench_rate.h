@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 
 // Runs body(i) for i = 0, 1, 2, ... in growing batches until at least
@@ -42,4 +43,10 @@ inline double cpu_rate(const std::function<void(long)>& body, double min_seconds
         if (elapsed < min_seconds / 10) batch *= 2;
     }
     return static_cast<double>(done) / elapsed;
+}
+
+// One figure as "name: value unit", rounded to a whole number.
+inline void print_figure(const char* name, double value, const char* unit) {
+    std::printf("%s: %.0f %s\n", name, value, unit);
+    std::fflush(stdout);
 }

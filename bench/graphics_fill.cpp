@@ -30,11 +30,6 @@ using namespace basic_runtime;
 
 namespace {
 
-void report(const char* name, double value, const char* unit) {
-    std::printf("%s: %.0f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 constexpr float centre_x = 320, centre_y = 240, radius = 150;
 
 // Pixels of the page that have the colour.
@@ -51,7 +46,8 @@ void basic_runtime::main_routine() {}
 int main() {
     init_images();
     screen_mode(12, 0, 0, 0, 0, 1);
-    if (pending_error.load() != 0 || destination_image == nullptr || destination_image->mode != 12) {
+    if (pending_error.load() != 0 || destination_image == nullptr ||
+        destination_image->mode != 12) {
         std::fprintf(stderr, "graphics_fill: no mode 12 page (error %u)\n", pending_error.load());
         return 1;
     }
@@ -60,7 +56,8 @@ int main() {
     std::printf("paint_region: %ld pixels\n", count_of(2));
 
     const auto paint = [](long i) {
-        graphics_paint(centre_x, centre_y, i % 2 ? 2 : 1, 4, 0, paint_colour_given | paint_border_given);
+        graphics_paint(centre_x, centre_y, i % 2 ? 2 : 1, 4, 0,
+                       paint_colour_given | paint_border_given);
     };
 #ifdef HAVE_ALLEGRO4
     if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
@@ -69,9 +66,11 @@ int main() {
     }
     set_color_depth(8);
     BITMAP* allegro_page = create_bitmap(640, 480);
-    for (int y = 0; y < 480; ++y) std::memcpy(allegro_page->line[y], destination_image->pixels + y * 640, 640);
+    for (int y = 0; y < 480; ++y)
+        std::memcpy(allegro_page->line[y], destination_image->pixels + y * 640, 640);
     const auto allegro_paint = [&](long i) {
-        floodfill(allegro_page, static_cast<int>(centre_x), static_cast<int>(centre_y), i % 2 ? 2 : 1);
+        floodfill(allegro_page, static_cast<int>(centre_x), static_cast<int>(centre_y),
+                  i % 2 ? 2 : 1);
     };
     allegro_paint(1);
     long same = 0;
@@ -85,29 +84,41 @@ int main() {
         theirs = std::max(theirs, cpu_rate(allegro_paint, 1.0));
     }
     destroy_bitmap(allegro_page);
-    report("paint_circle_r150", ours, "fills/s");
-    report("allegro4_floodfill", theirs, "fills/s");
+    print_figure("paint_circle_r150", ours, "fills/s");
+    print_figure("allegro4_floodfill", theirs, "fills/s");
     std::printf("paint_ratio: %.2f x\n", ours / theirs);
 #else
-    report("paint_circle_r150", cpu_rate(paint, 3.0), "fills/s");
+    print_figure("paint_circle_r150", cpu_rate(paint, 3.0), "fills/s");
     std::printf("paint_ratio: skipped (Allegro 4 is not installed: liballegro4-dev)\n");
 #endif
+
+    // DRAW of a string of 1,000 commands: 125 rounds of the eight directions,
+    // 10 or 5 pixels each, a closed path from the page's centre.
+    std::string commands = "BM320,240";
+    for (int round = 0; round < 125; ++round) commands += "U10R10D10L10E5F5G5H5";
+    print_figure("draw_1000_commands", cpu_rate([&](long) {
+                     graphics_draw(
+                         string_from_bytes(commands.data(), static_cast<int32_t>(commands.size())));
+                 }),
+                 "strings/s");
 
     // GET and PUT of a 100 × 100 block (4 bits per pixel, bit-planar).
     std::vector<uint8_t> block(4 + 4 * ((100 + 7) / 8) * 100);
     const auto bytes = static_cast<int64_t>(block.size());
-    report("get_100x100", cpu_rate([&](long i) {
-               const auto x = static_cast<float>(200 + i % 64);
-               graphics_get(x, 190, x + 99, 289, block.data(), bytes, 0, 0);
-           }),
-           "blocks/s");
-    report("put_100x100_pset", cpu_rate([&](long i) {
-               graphics_put(static_cast<float>(i % 500), 20, block.data(), bytes, put_pset, 0, 0);
-           }),
-           "blocks/s");
-    report("put_100x100_xor", cpu_rate([&](long i) {
-               graphics_put(static_cast<float>(i % 500), 20, block.data(), bytes, put_xor, 0, 0);
-           }),
-           "blocks/s");
+    print_figure("get_100x100", cpu_rate([&](long i) {
+                     const auto x = static_cast<float>(200 + i % 64);
+                     graphics_get(x, 190, x + 99, 289, block.data(), bytes, 0, 0);
+                 }),
+                 "blocks/s");
+    print_figure("put_100x100_pset", cpu_rate([&](long i) {
+                     graphics_put(static_cast<float>(i % 500), 20, block.data(), bytes, put_pset, 0,
+                                  0);
+                 }),
+                 "blocks/s");
+    print_figure("put_100x100_xor", cpu_rate([&](long i) {
+                     graphics_put(static_cast<float>(i % 500), 20, block.data(), bytes, put_xor, 0,
+                                  0);
+                 }),
+                 "blocks/s");
     return pending_error.load() == 0 ? 0 : 1;
 }

@@ -81,7 +81,9 @@ template <typename Rows, typename Paint>
 void span_fill(const Rows& rows, int32_t width, view_box v, int32_t x, int32_t y, Paint paint) {
     if (rows.is_border(rows.row(y), x)) return;
     uint8_t* const visited = visited_map.data();
-    const auto visited_row = [&](int32_t row) { return visited + static_cast<size_t>(row) * width; };
+    const auto visited_row = [&](int32_t row) {
+        return visited + static_cast<size_t>(row) * width;
+    };
 
     // Pushes a seed for every run of row y within [left, right] not filled yet.
     const auto search_row = [&](int32_t row_y, int32_t left, int32_t right) {
@@ -154,7 +156,7 @@ view_box view_of(const image_record* image) {
 // byte per pixel (rows one pixel wide).
 struct tile_pattern {
     int32_t rows = 0;
-    int32_t period = 0;  // pixels across before the row repeats
+    int32_t period = 0;            // pixels across before the row repeats
     std::vector<uint8_t> colours;  // rows × period pixel values
 
     uint8_t at(int32_t x, int32_t y) const {
@@ -233,7 +235,8 @@ void graphics_paint(float x, float y, uint32_t paint_colour, uint32_t border_col
     const int32_t width = image->width;
 
     if (image->bytes_per_pixel == 1) {
-        const byte_rows rows{image->pixels, static_cast<size_t>(width), static_cast<uint8_t>(border_colour)};
+        const byte_rows rows{image->pixels, static_cast<size_t>(width),
+                             static_cast<uint8_t>(border_colour)};
         const auto value = static_cast<uint8_t>(paint_colour);
         span_fill(rows, width, view, start.x, start.y, [value](uint8_t* r, int32_t l, int32_t h) {
             std::memset(r + l, value, static_cast<size_t>(h - l + 1));
@@ -241,21 +244,24 @@ void graphics_paint(float x, float y, uint32_t paint_colour, uint32_t border_col
     } else if (image->no_blend) {
         const word_rows rows{reinterpret_cast<uint32_t*>(image->pixels), static_cast<size_t>(width),
                              border_colour};
-        span_fill(rows, width, view, start.x, start.y, [paint_colour](uint32_t* r, int32_t l, int32_t h) {
-            std::fill(r + l, r + h + 1, paint_colour);
-        });
+        span_fill(rows, width, view, start.x, start.y,
+                  [paint_colour](uint32_t* r, int32_t l, int32_t h) {
+                      std::fill(r + l, r + h + 1, paint_colour);
+                  });
     } else {
         const word_rows rows{reinterpret_cast<uint32_t*>(image->pixels), static_cast<size_t>(width),
                              border_colour};
-        span_fill(rows, width, view, start.x, start.y, [paint_colour](uint32_t* r, int32_t l, int32_t h) {
-            for (int32_t i = l; i <= h; ++i) r[i] = blend_pixel(paint_colour, r[i]);
-        });
+        span_fill(rows, width, view, start.x, start.y,
+                  [paint_colour](uint32_t* r, int32_t l, int32_t h) {
+                      for (int32_t i = l; i <= h; ++i) r[i] = blend_pixel(paint_colour, r[i]);
+                  });
     }
 }
 
 namespace {
 
-void paint_with_tile(float x, float y, const rt_string* tile, uint32_t border_colour, int32_t passed) {
+void paint_with_tile(float x, float y, const rt_string* tile, uint32_t border_colour,
+                     int32_t passed) {
     image_record* image = destination_image;
     // Tiles are patterns of indexed pixels; a 32-bit image has no such layout.
     if (image->is_text || image->bytes_per_pixel != 1 || (passed & paint_background_given) ||
@@ -269,7 +275,8 @@ void paint_with_tile(float x, float y, const rt_string* tile, uint32_t border_co
     pixel_point start;
     if (!start_point(image, x, y, passed, start)) return;
     const int32_t width = image->width;
-    const byte_rows rows{image->pixels, static_cast<size_t>(width), static_cast<uint8_t>(border_colour)};
+    const byte_rows rows{image->pixels, static_cast<size_t>(width),
+                         static_cast<uint8_t>(border_colour)};
     uint8_t* const base = image->pixels;
     span_fill(rows, width, view_of(image), start.x, start.y, [&](uint8_t* r, int32_t l, int32_t h) {
         const auto row_y = static_cast<int32_t>((r - base) / width);

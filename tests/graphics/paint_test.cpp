@@ -16,7 +16,7 @@ namespace {
 using namespace graphics_test;
 
 class PaintTest : public GraphicsFixture {
-  protected:
+   protected:
     // Sets a pixel of the destination and of the expected page alike.
     static void both(page& expected, int32_t x, int32_t y, uint8_t v) {
         destination_image->pixels[static_cast<size_t>(y) * destination_image->width + x] = v;
@@ -212,7 +212,8 @@ TEST_F(PaintTest, TranslucentFillTintsEachPixelOnce) {
 TEST_F(PaintTest, DirectFillOnALargeImageStoresTheColour) {
     off_screen(1000, 700, 32);
     destination_image->no_blend = 1;
-    for (int32_t x = 0; x < 1000; ++x) pixel32_at(x, 350) = 0x00FFFFFF;  // not the border: alpha differs
+    for (int32_t x = 0; x < 1000; ++x)
+        pixel32_at(x, 350) = 0x00FFFFFF;  // not the border: alpha differs
     for (int32_t x = 0; x < 1000; ++x) pixel32_at(x, 600) = 0xFFFFFFFF;
     paint(500, 10, 0x12345678, 0xFFFFFFFF, colour_and_border);
     for (int32_t y = 0; y < 700; ++y) {
@@ -250,9 +251,12 @@ const tile_case tile_cases[] = {
     // Four planes, one byte each per row: row 0 has plane 0 = 0xF0, plane 2 =
     // 0x0F (colours 1 left, 4 right); row 1 has plane 3 = 0xFF (colour 8).
     {12, std::string("\xF0\x00\x0F\x00\x00\x00\x00\xFF", 8),
-     [](int32_t x, int32_t y) -> uint8_t { return y % 2 ? 8 : x % 8 < 4 ? 1 : 4; }},
+     [](int32_t x, int32_t y) -> uint8_t { return y % 2       ? 8
+                                                  : x % 8 < 4 ? 1
+                                                              : 4; }},
     // One byte per pixel: rows of one pixel, horizontal stripes 5, 6, 7.
-    {13, "\x05\x06\x07", [](int32_t, int32_t y) -> uint8_t { return static_cast<uint8_t>(5 + y % 3); }},
+    {13, "\x05\x06\x07",
+     [](int32_t, int32_t y) -> uint8_t { return static_cast<uint8_t>(5 + y % 3); }},
 };
 
 TEST_F(PaintTest, TiledFillsLayThePatternOverThePage) {
@@ -284,8 +288,8 @@ TEST_F(PaintTest, TilesMustFitAnIndexedPage) {
         else
             screen(r.mode);
         const std::string bytes(r.length, '\x01');
-        graphics_paint_tile(5, 5, string_from_bytes(bytes.data(), static_cast<int32_t>(r.length)), 4, 0,
-                            paint_border_given);
+        graphics_paint_tile(5, 5, string_from_bytes(bytes.data(), static_cast<int32_t>(r.length)),
+                            4, 0, paint_border_given);
         EXPECT_EQ(pending_error, static_cast<int32_t>(error_code::illegal_function_call));
         clear_errors();
     }

@@ -14,6 +14,7 @@
 #include "runtime/core/timer_events.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/event_slots.h"
+#include "input/keyboard_drain.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/soft_key_texts.h"
 #include "runtime/input/suppressed_releases.h"
@@ -26,23 +27,10 @@ using namespace basic_runtime;
 
 namespace {
 
-using entry = std::pair<int, int>;  // character byte, scan byte
+using namespace keyboard_test;
 
 constexpr int32_t f1 = 0x3B00, up = 0x4800;
 constexpr int32_t on = 1, off = 2, stop = 3;
-
-std::vector<int32_t> drain_queue() {
-    std::vector<int32_t> values;
-    for (int32_t v = read_key_code(); v != 0; v = read_key_code()) values.push_back(v);
-    return values;
-}
-
-std::vector<entry> drain_bios() {
-    std::vector<entry> entries;
-    uint8_t character = 0, scan = 0;
-    while (bios_keyboard_take(character, scan)) entries.emplace_back(character, scan);
-    return entries;
-}
 
 class KeyTraps : public ::testing::Test {
   protected:

@@ -13,6 +13,7 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
+#include "input/keyboard_drain.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"
@@ -24,20 +25,7 @@ using namespace basic_runtime;
 
 namespace {
 
-using entry = std::pair<int, int>;  // character byte, scan byte
-
-std::vector<int32_t> drain_queue() {
-    std::vector<int32_t> values;
-    for (int32_t v = read_key_code(); v != 0; v = read_key_code()) values.push_back(v);
-    return values;
-}
-
-std::vector<entry> drain_bios() {
-    std::vector<entry> entries;
-    uint8_t character = 0, scan = 0;
-    while (bios_keyboard_take(character, scan)) entries.emplace_back(character, scan);
-    return entries;
-}
+using namespace keyboard_test;
 
 std::vector<int> drain_port() {
     std::vector<int> bytes;
