@@ -222,8 +222,10 @@ bool fields_fit(const chain_page_fields& f, const image_record& page, std::strin
     const bool view_ok = f.view_x1 >= 0 && f.view_x1 <= f.view_x2 && f.view_x2 < std::max(f.width, 1) &&
                          f.view_y1 >= 0 && f.view_y1 <= f.view_y2 && f.view_y2 < std::max(f.height, 1) &&
                          f.coord_mode >= 0 && f.coord_mode <= 2;
-    const bool numbers_ok = finite(f.gfx_x) && finite(f.gfx_y) && finite(f.scale_x) &&
-                            finite(f.scale_y) && finite(f.offset_x) && finite(f.offset_y) &&
+    // The graphics cursor may hold any value a program gave it (PSET STEP can
+    // run it to infinity; drawing from it saturates), so it is not checked.
+    const bool numbers_ok = finite(f.scale_x) && finite(f.scale_y) && finite(f.offset_x) &&
+                            finite(f.offset_y) &&
                             finite(f.world_x1) && finite(f.world_y1) && finite(f.world_x2) &&
                             finite(f.world_y2) && finite(f.draw_angle) && finite(f.draw_scale);
     if (!text_ok || !view_ok || !numbers_ok) {

@@ -3,9 +3,11 @@
 // refused with a reason and never read past their end.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "runtime/session/chain.h"
 #include "runtime/session/chain_state.h"
@@ -50,6 +52,23 @@ TEST_F(ChainStateTest, GraphicsPagesCarryPixelsPaletteAndCursor) {
     EXPECT_EQ(back.cursor_col, 3);
     EXPECT_EQ(palette_colour(5, 0, 0) & 0xFFFFFF, 0x123456u);
     EXPECT_EQ(take_error(), 0u);
+}
+
+// A cursor run to infinity or NaN is program state like any other: the next
+// program gets it, not a fresh screen.
+TEST_F(ChainStateTest, ANonFiniteCursorIsCarriedOver) {
+    image_record& page = screen(12);
+    page.gfx.gfx_x = std::numeric_limits<float>::infinity();
+    page.gfx.gfx_y = std::numeric_limits<float>::quiet_NaN();
+    byte_at(page, 1, 1) = 7;
+    const std::vector<uint8_t> bytes = save_chain_state("/some/dir");
+
+    std::string why;
+    ASSERT_TRUE(reload(bytes, why)) << why;
+    EXPECT_EQ(destination_image->mode, 12);
+    EXPECT_EQ(byte_at(*destination_image, 1, 1), 7);
+    EXPECT_TRUE(std::isinf(destination_image->gfx.gfx_x));
+    EXPECT_TRUE(std::isnan(destination_image->gfx.gfx_y));
 }
 
 TEST_F(ChainStateTest, TextPagesCarryCellsAndTheActivePage) {
