@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graphics/graphics_test_support.h"
 #include "runtime/frame/error_codes.h"
@@ -219,6 +222,74 @@ TEST_F(PaintTest, DirectFillOnALargeImageStoresTheColour) {
     for (int32_t y = 0; y < 700; ++y) {
         const uint32_t want = y < 600 ? 0x12345678 : y == 600 ? 0xFFFFFFFF : 0;
         for (int32_t x = 0; x < 1000; x += 37) ASSERT_EQ(pixel32_at(x, y), want) << x << "," << y;
+    }
+}
+
+// The fill as a breadth-first wavefront, pixel by pixel: each wave entry
+// carries the directions still worth exploring (1 left, 2 right, 4 up,
+// 8 down), every examined neighbour is marked visited, border pixels are
+// never painted.
+void reference_paint(page& p, int32_t x, int32_t y, uint8_t paint, uint8_t border, int32_t x1,
+                     int32_t y1, int32_t x2, int32_t y2) {
+    if (p.at(x, y) == border) return;
+    struct entry {
+        int32_t x, y;
+        int32_t directions;
+    };
+    std::vector<uint8_t> visited(static_cast<size_t>(p.width) * p.height, 0);
+    const auto seen = [&](int32_t px, int32_t py) -> uint8_t& {
+        return visited[static_cast<size_t>(py) * p.width + px];
+    };
+    p.set(x, y, paint);
+    seen(x, y) = 1;
+    std::vector<entry> wave{{x, y, 15}};
+    while (!wave.empty()) {
+        std::vector<entry> next;
+        for (const entry& e : wave) {
+            const struct {
+                int32_t bit, dx, dy, carried;
+            } moves[] = {{1, -1, 0, 13}, {2, 1, 0, 14}, {4, 0, -1, 7}, {8, 0, 1, 11}};
+            for (const auto& m : moves) {
+                if (!(e.directions & m.bit)) continue;
+                const int32_t nx = e.x + m.dx, ny = e.y + m.dy;
+                if (nx < x1 || nx > x2 || ny < y1 || ny > y2 || seen(nx, ny)) continue;
+                seen(nx, ny) = 1;
+                if (p.at(nx, ny) == border) continue;
+                p.set(nx, ny, paint);
+                next.push_back({nx, ny, m.carried});
+            }
+        }
+        wave = std::move(next);
+    }
+}
+
+// Random pages of four colours, random views and start points: the fill
+// paints exactly the pixels the wavefront paints.
+TEST_F(PaintTest, MatchesThePixelWavefrontOnRandomPages) {
+    std::mt19937 random(20261215);
+    const auto below = [&](int32_t n) {
+        return static_cast<int32_t>(random() % static_cast<uint32_t>(n));
+    };
+    for (int32_t round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        init_images();
+        screen(13);
+        const int32_t border_percent = 20 + below(40);
+        page expected(320, 200);
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 320; ++x)
+                both(expected, x, y,
+                     below(100) < border_percent ? uint8_t{1} : static_cast<uint8_t>(below(4)));
+        int32_t x1 = below(320), x2 = below(320), y1 = below(200), y2 = below(200);
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+        graphics_view(x1, y1, x2, y2, 0, 0, view_coordinates_given | view_screen_form);
+        const int32_t x = x1 + below(x2 - x1 + 1), y = y1 + below(y2 - y1 + 1);
+        const auto paint_colour = static_cast<uint8_t>(below(4));
+        paint(static_cast<float>(x), static_cast<float>(y), paint_colour, 1, colour_and_border);
+        reference_paint(expected, x, y, paint_colour, 1, x1, y1, x2, y2);
+        expect_page(expected);
+        if (HasFailure()) return;
     }
 }
 
