@@ -285,7 +285,7 @@ TEST_F(DrawTest, AbsoluteMovesIgnoreTheViewOriginWhileTheCursorStaysViewRelative
     graphics_view(100, 100, 500, 450, 0, 0, 1);
     // The cursor (320, 240) is the absolute pixel (420, 340).
     draw("C1M+2,+3");
-    // y-major, step 2/3: x 420, 420.67 → 421, 421.33 → 421, 422.
+    // Steep line: x grows by 2/3 a row, 420, 420.67 → 421, 421.33 → 421, 422.
     EXPECT_EQ(lit_pixels(), (std::set<pixel>{{420, 340}, {421, 341}, {421, 342}, {422, 343}}));
     EXPECT_NEAR(destination_image->gfx.gfx_x, 322, 1e-4);
     EXPECT_NEAR(destination_image->gfx.gfx_y, 243, 1e-4);
