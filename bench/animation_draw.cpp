@@ -10,7 +10,6 @@
 // time, and animation_pass_ratio is our time per pass over Allegro's (below 1:
 // we are faster).
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,14 +18,7 @@
 #include <vector>
 
 #include "bench_rate.h"
-
-#ifdef HAVE_ALLEGRO4
-#include <allegro.h>
-#endif
-
-#include "runtime/image/image_record.h"
-#include "runtime/image/screen_state.h"
-#include "runtime/runtime.h"
+#include "drawing_pages.h"
 
 using namespace basic_runtime;
 
@@ -76,13 +68,7 @@ void allegro_pass(BITMAP* page, const points& p) {
 void basic_runtime::main_routine() {}
 
 int main() {
-    init_images();
-    screen_mode(12, 0, 0, 0, 0, 1);
-    if (pending_error.load() != 0 || destination_image == nullptr ||
-        destination_image->mode != 12) {
-        std::fprintf(stderr, "animation_draw: no mode 12 page (error %u)\n", pending_error.load());
-        return 1;
-    }
+    if (!open_mode_12_page("animation_draw")) return 1;
 
     std::vector<points> path;
     for (int phase = 0; phase < 5010; ++phase)
@@ -103,19 +89,10 @@ int main() {
         graphics_circle(p.x3, p.y, 40, 0, 0, 0, 0, 0);
     };
 #ifdef HAVE_ALLEGRO4
-    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
-        std::fprintf(stderr, "animation_draw: Allegro did not start\n");
-        return 1;
-    }
-    set_color_depth(8);
-    BITMAP* allegro_page = create_bitmap(640, 480);
-    // Best of three alternating rounds each: the least disturbed figures.
-    double ours = 0, theirs = 0;
-    for (int round = 0; round < 3; ++round) {
-        ours = std::max(ours, cpu_rate(pass, 1.0));
-        theirs =
-            std::max(theirs, cpu_rate([&](long i) { allegro_pass(allegro_page, at(i)); }, 1.0));
-    }
+    BITMAP* allegro_page = open_allegro_page("animation_draw");
+    if (!allegro_page) return 1;
+    const auto [ours, theirs] =
+        best_alternating_rates(pass, [&](long i) { allegro_pass(allegro_page, at(i)); });
     destroy_bitmap(allegro_page);
     print_figure("animation_pass", ours, "passes/s");
     print_figure("allegro4_pass", theirs, "passes/s");

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -49,4 +50,19 @@ inline double cpu_rate(const std::function<void(long)>& body, double min_seconds
 inline void print_figure(const char* name, double value, const char* unit) {
     std::printf("%s: %.0f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+// cpu_rate of ours and of theirs in three alternating rounds of a second
+// each, keeping each one's best: the least disturbed figures.
+struct rate_pair {
+    double ours = 0, theirs = 0;
+};
+inline rate_pair best_alternating_rates(const std::function<void(long)>& ours,
+                                        const std::function<void(long)>& theirs) {
+    rate_pair best;
+    for (int round = 0; round < 3; ++round) {
+        best.ours = std::max(best.ours, cpu_rate(ours, 1.0));
+        best.theirs = std::max(best.theirs, cpu_rate(theirs, 1.0));
+    }
+    return best;
 }

@@ -9,7 +9,6 @@
 // holding a copy of our page, in alternating rounds of thread CPU time;
 // paint_ratio is our fills per second over Allegro's (above 1: we are faster).
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +16,7 @@
 #include <vector>
 
 #include "bench_rate.h"
-
-#ifdef HAVE_ALLEGRO4
-#include <allegro.h>
-#endif
-
-#include "runtime/image/image_record.h"
-#include "runtime/image/screen_state.h"
-#include "runtime/runtime.h"
+#include "drawing_pages.h"
 
 using namespace basic_runtime;
 
@@ -44,13 +36,7 @@ long count_of(uint8_t colour) {
 void basic_runtime::main_routine() {}
 
 int main() {
-    init_images();
-    screen_mode(12, 0, 0, 0, 0, 1);
-    if (pending_error.load() != 0 || destination_image == nullptr ||
-        destination_image->mode != 12) {
-        std::fprintf(stderr, "graphics_fill: no mode 12 page (error %u)\n", pending_error.load());
-        return 1;
-    }
+    if (!open_mode_12_page("graphics_fill")) return 1;
     graphics_circle(centre_x, centre_y, radius, 4, 0, 0, 0, circle_colour_given);
     graphics_paint(centre_x, centre_y, 2, 4, 0, paint_colour_given | paint_border_given);
     std::printf("paint_region: %ld pixels\n", count_of(2));
@@ -60,12 +46,8 @@ int main() {
                        paint_colour_given | paint_border_given);
     };
 #ifdef HAVE_ALLEGRO4
-    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
-        std::fprintf(stderr, "graphics_fill: Allegro did not start\n");
-        return 1;
-    }
-    set_color_depth(8);
-    BITMAP* allegro_page = create_bitmap(640, 480);
+    BITMAP* allegro_page = open_allegro_page("graphics_fill");
+    if (!allegro_page) return 1;
     for (int y = 0; y < 480; ++y)
         std::memcpy(allegro_page->line[y], destination_image->pixels + y * 640, 640);
     const auto allegro_paint = [&](long i) {
@@ -77,12 +59,7 @@ int main() {
     for (int y = 0; y < 480; ++y)
         same += std::memcmp(allegro_page->line[y], destination_image->pixels + y * 640, 640) == 0;
     std::printf("paint_rows_identical_to_allegro: %ld of 480\n", same);
-    // Best of three alternating rounds each: the least disturbed figures.
-    double ours = 0, theirs = 0;
-    for (int round = 0; round < 3; ++round) {
-        ours = std::max(ours, cpu_rate(paint, 1.0));
-        theirs = std::max(theirs, cpu_rate(allegro_paint, 1.0));
-    }
+    const auto [ours, theirs] = best_alternating_rates(paint, allegro_paint);
     destroy_bitmap(allegro_page);
     print_figure("paint_circle_r150", ours, "fills/s");
     print_figure("allegro4_floodfill", theirs, "fills/s");
