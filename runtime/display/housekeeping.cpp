@@ -105,7 +105,7 @@ void shutdown_runtime() {
     event_flag.store(1, std::memory_order_relaxed);
     while (thread_end_bits.load(std::memory_order_acquire) != 3) sleep_ms(16);
     printer_shutdown_flush();
-    close_all_files();
+    close_all_files_at_exit();
     end_process(shutdown_status.load(std::memory_order_relaxed));
 }
 

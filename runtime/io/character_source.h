@@ -13,6 +13,15 @@ class character_source {
     virtual int next() = 0;
     // Un-reads the byte next() returned last (one level).
     virtual void put_back() = 0;
+    // After a CR or LF: takes the next byte only if it completes a CR LF or
+    // LF CR pair. Answers false when reading it raised an error.
+    virtual bool finish_line_break(int first) {
+        const int c = next();
+        if (c == read_failed) return false;
+        const int partner = first == '\r' ? '\n' : '\r';
+        if (c != partner && c != end_of_input) put_back();
+        return true;
+    }
 };
 
 }  // namespace basic_runtime

@@ -159,7 +159,7 @@ void field_get(int32_t n, int64_t record, int32_t record_given) {
     int64_t position = -1;
     if (record_given && (position = record_start(r, record)) < 0) return;
     const int32_t status = read_file_handle(index, position, r.record_buffer.data(), r.record_length);
-    if (status != file_ok && status != file_short_read) return raise_error(transfer_error(status));
+    if (!read_succeeded(status)) return;
     refresh_entry(index);
 }
 

@@ -1,9 +1,20 @@
 // file_handles.cpp — the table of open files and the transfers on them.
+//
+// Two kinds of buffering sit between the statements and the system, and
+// both stay invisible to the program:
+// - Read-ahead: text files, files only read and streams read in pieces.
+//   Whatever this process writes to a file drops every entry's read-ahead
+//   of it, and gathered output is written out before any read.
+// - Gathered output: writes that continue one another collect in memory.
+//   At most one entry of a file holds any, so writes through different
+//   numbers reach the file in program order. A write-out that fails keeps
+//   its bytes and its status until a statement on that file raises it.
 #include "runtime/io/file_handles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "runtime/core/clock.h"
@@ -22,14 +33,16 @@ std::vector<int32_t> number_map;    // index by file number - 1; -1 free
 uint64_t next_open_id = 1;          // never reset: FIELD bindings compare it
 int64_t last_read = 0;
 
-// Read ahead in pieces of this size for files that are only read.
+// Read ahead in pieces of this size.
 constexpr int64_t read_ahead_size = 8192;
-// Sequential output is handed to the system once this much has gathered.
+// Output is handed to the system once this much has gathered.
 constexpr size_t output_gather_size = 32768;
 
 bool valid_index(int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < entries.size();
 }
+
+bool open_entry(int32_t index) { return valid_index(index) && file_at(index).open; }
 
 // An entry whose open failed goes straight back to the free stack.
 void release_after_failed_open(int32_t index) {
@@ -44,13 +57,19 @@ int32_t status_of(file_failure failure) {
         case file_failure::device_unavailable: return file_device_unavailable;
         case file_failure::too_many_open:
         case file_failure::io_error: return file_io_failure;
+        case file_failure::interrupted: return file_interrupted;
         default: return file_missing;
     }
 }
 
-// Failures of a transfer: permission and lock conflicts, else I/O.
+// Failures of a transfer.
 int32_t transfer_status_of(file_failure failure) {
-    return failure == file_failure::denied ? file_denied : file_io_failure;
+    switch (failure) {
+        case file_failure::denied: return file_denied;
+        case file_failure::disk_full: return file_disk_full;
+        case file_failure::interrupted: return file_interrupted;
+        default: return file_io_failure;
+    }
 }
 
 bool starts_with_screen_device(std::string_view name) {
@@ -61,71 +80,175 @@ bool starts_with_screen_device(std::string_view name) {
     return true;
 }
 
-// The read-ahead of a file that is only read: the bytes at `position` ..
-// `position + count - 1` as far as the file has them.
-int64_t read_through_cache(file_record& r, int64_t position, uint8_t* out, int64_t count,
-                           file_failure& failure) {
-    int64_t done = 0;
-    while (done < count) {
-        const int64_t at = position + done;
-        const int64_t cached_end = r.read_ahead_start + static_cast<int64_t>(r.read_ahead.size());
-        if (at >= r.read_ahead_start && at < cached_end) {
-            const int64_t n = std::min(count - done, cached_end - at);
-            std::memcpy(out + done, r.read_ahead.data() + (at - r.read_ahead_start),
-                        static_cast<size_t>(n));
-            done += n;
-            continue;
-        }
-        // Large reads go straight to the file.
-        if (count - done >= read_ahead_size) {
-            const int64_t n = read_file_at(r.descriptor, at, out + done, count - done, failure);
-            if (n < 0) return -1;
-            return done + n;
-        }
-        r.read_ahead.resize(static_cast<size_t>(read_ahead_size));
-        const int64_t n =
-            read_file_at(r.descriptor, at, r.read_ahead.data(), read_ahead_size, failure);
-        if (n < 0) {
-            r.read_ahead.clear();
-            return -1;
-        }
-        r.read_ahead.resize(static_cast<size_t>(n));
-        r.read_ahead_start = at;
-        if (n == 0) break;  // the end of the file
-    }
-    failure = file_failure::none;
-    return done;
+bool same_file(const file_record& a, const file_record& b) {
+    return a.inode != 0 && a.device == b.device && a.inode == b.inode;
 }
 
-// What this process writes must show in the bytes other entries read ahead.
-void forget_read_ahead() {
-    for (file_record& r : entries) r.read_ahead.clear();
+bool reads_ahead(const file_record& r) {
+    return r.stream || !r.write_access || r.mode == file_mode_input;
 }
 
+// What this process writes to a file, or its truncation, must show in the
+// bytes every entry of the file reads next. A stream's read-ahead holds
+// bytes taken from it and stays.
+void forget_read_ahead_of(const file_record& written) {
+    for (file_record& r : entries)
+        if (!r.stream && (same_file(r, written) || written.inode == 0)) r.read_ahead.clear();
+}
+
+void note_output_waiting() {
+    if (file_output_waiting_since.load(std::memory_order_relaxed) != 0) return;
+    int64_t none = 0;
+    file_output_waiting_since.compare_exchange_strong(none, std::max<int64_t>(clock_ms(), 1),
+                                                      std::memory_order_relaxed);
+}
+
+// Hands the gathered output to the system. What could not be written stays
+// gathered, and its status stays with the entry.
 int32_t write_out(file_record& r) {
     if (r.output.empty()) return file_ok;
     file_failure failure = file_failure::none;
     const auto count = static_cast<int64_t>(r.output.size());
-    const int64_t n = write_file_at(r.descriptor, r.output_start, r.output.data(), count, failure);
-    r.output.clear();
-    forget_read_ahead();
-    if (n < 0) return transfer_status_of(failure);
-    return n < count ? file_short_write : file_ok;
+    const int64_t n = r.stream || r.append
+                          ? write_stream(r.descriptor, r.output.data(), count, failure)
+                          : write_file_at(r.descriptor, r.output_start, r.output.data(), count, failure);
+    if (n > 0) forget_read_ahead_of(r);
+    if (n == count) {
+        r.output.clear();
+        r.write_failure = file_ok;
+        return file_ok;
+    }
+    r.output.erase(r.output.begin(), r.output.begin() + n);
+    r.output_start += n;
+    const int32_t status = failure == file_failure::none ? file_short_write : transfer_status_of(failure);
+    // A stop only interrupts: the bytes are written out at the shutdown.
+    if (status != file_interrupted) r.write_failure = status;
+    return status;
+}
+
+// Before an entry writes: another entry of the same file hands its output
+// on first, so that the file receives the writes in the order they came.
+void write_out_others(const file_record& writer) {
+    if (writer.inode == 0) return;
+    for (file_record& r : entries)
+        if (&r != &writer && !r.output.empty() && same_file(r, writer)) write_out(r);
 }
 
 // Before reading or measuring a file: what this process gathered for it
 // through any entry is written out. The status is the given entry's own.
-int32_t write_out_all(int32_t index) {
+int32_t write_out_for(int32_t index) {
     // Nothing has gathered since everything was last written out.
     if (file_output_waiting_since.load(std::memory_order_relaxed) == 0) return file_ok;
+    file_record& reader = file_at(index);
     int32_t status = file_ok;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        file_record& r = entries[i];
-        if (r.output.empty()) continue;
+    for (file_record& r : entries) {
+        if (r.output.empty() || !r.open || (&r != &reader && !same_file(r, reader))) continue;
         const int32_t written = write_out(r);
-        if (static_cast<int32_t>(i) == index) status = written;
+        if (&r == &reader) status = written;
     }
     return status;
+}
+
+// Reads more into a stream's read-ahead, keeping the byte before the
+// position for a put-back. A serial port waits at most serial_wait_ms for
+// the first byte, other streams until data or the other end's close (or,
+// not waiting, not at all). Answers the bytes added (0: nothing came) or -1
+// with the failure.
+int64_t fill_stream(file_record& r, int32_t serial_wait_ms, bool wait, file_failure& failure) {
+    // What the program wrote anywhere goes out before it waits: the answer
+    // it waits for may depend on it (a command at the other end of a pipe).
+    if (wait) flush_all_file_output();
+    const int64_t taken = r.position - r.read_ahead_start;
+    if (taken > 0 && !r.read_ahead.empty()) {
+        const uint8_t last = r.read_ahead[static_cast<size_t>(taken - 1)];
+        r.read_ahead.assign(1, last);
+        r.read_ahead_start = r.position - 1;
+    } else {
+        r.read_ahead.clear();
+        r.read_ahead_start = r.position;
+    }
+    const size_t kept = r.read_ahead.size();
+    r.read_ahead.resize(kept + static_cast<size_t>(read_ahead_size));
+    uint8_t* into = r.read_ahead.data() + kept;
+    const int64_t n =
+        r.serial_port != 0
+            ? read_serial_some(r.descriptor, into, read_ahead_size, wait ? serial_wait_ms : 0, failure)
+            : read_stream(r.descriptor, into, read_ahead_size, wait, failure);
+    r.read_ahead.resize(kept + static_cast<size_t>(std::max<int64_t>(n, 0)));
+    if (n < 0 || (failure != file_failure::none && n == 0)) return -1;
+    failure = file_failure::none;
+    return n;
+}
+
+// Reads the piece of a positioned file that holds the position into the
+// read-ahead. Answers the bytes there (0 at the end) or -1 with the failure.
+int64_t fill_file(file_record& r, file_failure& failure) {
+    // No read reaches past the largest position a file can have.
+    const int64_t room = std::min<int64_t>(read_ahead_size, INT64_MAX - r.position);
+    r.read_ahead.resize(static_cast<size_t>(room));
+    const int64_t n = read_file_at(r.descriptor, r.position, r.read_ahead.data(), room, failure);
+    r.read_ahead.resize(static_cast<size_t>(n));
+    r.read_ahead_start = r.position;
+    if (failure != file_failure::none && n == 0) return -1;
+    failure = file_failure::none;
+    return n;
+}
+
+// The read-ahead from the position on, reading more when it holds none.
+int64_t available_at_position(file_record& r, int32_t serial_wait_ms, bool wait,
+                              const uint8_t*& bytes, file_failure& failure) {
+    failure = file_failure::none;
+    for (;;) {
+        const int64_t at = r.position - r.read_ahead_start;
+        const auto cached = static_cast<int64_t>(r.read_ahead.size());
+        if (at < 0 || at >= cached) {
+            const int64_t n =
+                r.stream ? fill_stream(r, serial_wait_ms, wait, failure) : fill_file(r, failure);
+            if (n <= 0) return n;
+            continue;
+        }
+        if (r.skip_byte >= 0) {
+            const bool partner = r.read_ahead[static_cast<size_t>(at)] == r.skip_byte;
+            r.skip_byte = -1;
+            if (partner) {
+                ++r.position;
+                continue;
+            }
+        }
+        bytes = r.read_ahead.data() + at;
+        return cached - at;
+    }
+}
+
+// Reads through the read-ahead: the bytes at the position, as far as the
+// file has them (a serial port: as many as arrive within its DS time).
+int64_t read_buffered(file_record& r, uint8_t* out, int64_t count, file_failure& failure) {
+    const int64_t started = clock_ms();
+    int64_t done = 0;
+    failure = file_failure::none;
+    while (done < count) {
+        // Large reads of a positioned file go straight to it.
+        if (!r.stream && count - done >= read_ahead_size &&
+            (r.position < r.read_ahead_start ||
+             r.position >= r.read_ahead_start + static_cast<int64_t>(r.read_ahead.size()))) {
+            const int64_t room = std::min(count - done, INT64_MAX - r.position);
+            const int64_t n = read_file_at(r.descriptor, r.position, out + done, room, failure);
+            r.position += n;
+            return done + n;
+        }
+        int32_t wait_ms = 0;
+        if (r.serial_port != 0)
+            wait_ms = static_cast<int32_t>(
+                std::max<int64_t>(r.serial.data_set_ready - (clock_ms() - started), 0));
+        const uint8_t* bytes = nullptr;
+        const int64_t n = available_at_position(r, wait_ms, true, bytes, failure);
+        if (n <= 0) break;
+        const int64_t take = std::min(n, count - done);
+        std::memcpy(out + done, bytes, static_cast<size_t>(take));
+        r.position += take;
+        done += take;
+    }
+    return done;
 }
 
 serial_settings settings_of(const serial_options& o) {
@@ -160,7 +283,7 @@ int32_t take_file_entry() {
 }
 
 int32_t release_file_entry(int32_t index) {
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    if (!open_entry(index)) return file_not_open;
     file_record& r = file_at(index);
     r.open = false;
     if (r.file_number > 0) unbind_file_number(r.file_number);
@@ -173,7 +296,7 @@ bool file_entry_open(int32_t index) {
 }
 
 int32_t file_number_state(int32_t n) {
-    if (n < 1) return file_not_open;
+    if (n < 1 || n > max_file_number) return file_not_open;
     if (static_cast<size_t>(n) > number_map.size()) number_map.resize(static_cast<size_t>(n), -1);
     return number_map[static_cast<size_t>(n) - 1] >= 0 ? 1 : 0;
 }
@@ -185,7 +308,7 @@ int32_t free_file_number() {
 }
 
 void bind_file_number(int32_t n, int32_t index) {
-    if (n < 1) return;
+    if (n < 1 || n > max_file_number) return;
     if (static_cast<size_t>(n) > number_map.size()) number_map.resize(static_cast<size_t>(n), -1);
     number_map[static_cast<size_t>(n) - 1] = index;
     file_at(index).file_number = n;
@@ -247,6 +370,7 @@ int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, i
             r.descriptor = descriptor;
             r.serial_port = options.port;
             r.serial = options;
+            r.stream = true;
             r.open = true;
             return index;
         }
@@ -256,12 +380,14 @@ int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, i
 
     file_record& r = file_at(index);
     file_open_request request{path.c_str(), r.read_access, r.write_access,
-                              r.lock_read, r.lock_write, file_creation::open_or_create};
+                              r.lock_read, r.lock_write, file_creation::open_or_create,
+                              creation == create_for_appending};
     if (creation == create_never) request.creation = file_creation::must_exist;
     if (creation == create_and_truncate) request.creation = file_creation::open_or_create_truncated;
     file_failure failure = file_failure::none;
     int descriptor = open_file(request, failure);
-    if (descriptor < 0 && creation == create_with_fallbacks) {
+    if (descriptor < 0 && creation == create_with_fallbacks &&
+        failure != file_failure::interrupted) {
         // Read and write refused: read only, then write only.
         request.read = true;
         request.write = false;
@@ -284,12 +410,21 @@ int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, i
         return status_of(failure);
     }
     r.descriptor = descriptor;
+    r.append = request.append;
+    file_facts facts;
+    if (facts_of_descriptor(descriptor, facts)) {
+        r.stream = facts.stream;
+        r.device = facts.device;
+        r.inode = facts.inode;
+    }
+    // A truncated file holds none of the bytes other entries read ahead.
+    if (creation == create_and_truncate) forget_read_ahead_of(r);
     r.open = true;
     return index;
 }
 
 int32_t close_file_handle(int32_t index) {
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    if (!open_entry(index)) return file_not_open;
     file_record& r = file_at(index);
     const bool screen = r.screen_device;
     const bool serial = r.serial_port != 0;
@@ -302,6 +437,8 @@ int32_t close_file_handle(int32_t index) {
     r.record_buffer = {};
     r.field_list = {};
     r.read_ahead = {};
+    r.output = {};
+    r.write_failure = file_ok;
     r.descriptor = -1;
     if (serial)
         close_serial_port(descriptor);
@@ -311,9 +448,11 @@ int32_t close_file_handle(int32_t index) {
 }
 
 int32_t seek_file_handle(int32_t index, int64_t position) {
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    if (!open_entry(index)) return file_not_open;
     if (position < 0) return file_invalid_argument;
-    file_at(index).position = position;
+    file_record& r = file_at(index);
+    if (r.stream && position != r.position) return file_not_allowed;
+    r.position = position;
     return file_ok;
 }
 
@@ -323,11 +462,11 @@ int64_t file_handle_position(int32_t index) {
 
 int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t count) {
     last_read = 0;
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    if (!open_entry(index)) return file_not_open;
     file_record& r = file_at(index);
     if (!r.read_access) return file_not_allowed;
     if (count < 0) return file_invalid_argument;
-    if (const int32_t status = write_out_all(index); status != file_ok) return status;
+    if (const int32_t status = write_out_for(index); status != file_ok) return status;
     if (position != -1) {
         const int32_t status = seek_file_handle(index, position);
         if (status != file_ok) return status;
@@ -335,15 +474,16 @@ int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t 
     auto* out = static_cast<uint8_t*>(buffer);
     file_failure failure = file_failure::none;
     int64_t n;
-    if (r.serial_port != 0)
-        n = read_serial(r.descriptor, out, count, r.serial.data_set_ready, failure);
-    else if (!r.write_access)
-        n = read_through_cache(r, r.position, out, count, failure);
-    else
-        n = read_file_at(r.descriptor, r.position, out, count, failure);
-    if (n < 0) return transfer_status_of(failure);
-    r.position += n;
+    if (reads_ahead(r)) {
+        n = read_buffered(r, out, count, failure);
+    } else {
+        // Nothing lies past the largest position.
+        n = read_file_at(r.descriptor, r.position, out, std::min(count, INT64_MAX - r.position),
+                         failure);
+        r.position += n;
+    }
     last_read = n;
+    if (failure != file_failure::none) return transfer_status_of(failure);
     if (n < count) {
         std::memset(out + n, 0, static_cast<size_t>(count - n));
         r.end_of_file = true;
@@ -355,19 +495,25 @@ int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t 
 
 int64_t last_read_count() { return last_read; }
 
-int64_t read_ahead_at_position(int32_t index, const uint8_t*& bytes) {
-    if (!valid_index(index)) return 0;
-    const file_record& r = file_at(index);
-    if (!r.open || r.write_access || r.serial_port != 0) return 0;
-    const int64_t at = r.position - r.read_ahead_start;
-    const auto cached = static_cast<int64_t>(r.read_ahead.size());
-    if (at < 0 || at >= cached) return 0;
-    bytes = r.read_ahead.data() + at;
-    return cached - at;
+bool input_is_buffered(int32_t index) { return open_entry(index) && reads_ahead(file_at(index)); }
+
+int64_t buffered_input(int32_t index, const uint8_t*& bytes, bool wait) {
+    if (!open_entry(index)) return file_not_open;
+    file_record& r = file_at(index);
+    if (!r.read_access) return file_not_allowed;
+    if (const int32_t status = write_out_for(index); status != file_ok) return status;
+    file_failure failure = file_failure::none;
+    const int64_t n = available_at_position(r, r.serial.data_set_ready, wait, bytes, failure);
+    if (failure != file_failure::none && n <= 0) return transfer_status_of(failure);
+    return std::max<int64_t>(n, 0);
+}
+
+void skip_if_next(int32_t index, uint8_t byte) {
+    if (open_entry(index)) file_at(index).skip_byte = byte;
 }
 
 int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, int64_t count) {
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    if (!open_entry(index)) return file_not_open;
     file_record& r = file_at(index);
     if (!r.write_access) return file_not_allowed;
     if (count < 0) return file_invalid_argument;
@@ -375,6 +521,8 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
         const int32_t status = seek_file_handle(index, position);
         if (status != file_ok) return status;
     }
+    // No byte lies past the largest position a file can have.
+    if (count > INT64_MAX - r.position) return file_disk_full;
     file_failure failure = file_failure::none;
     // A serial port's line takes every byte at once.
     if (r.serial_port != 0) {
@@ -388,43 +536,83 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
     if (gathered > 0 && r.position != r.output_start + gathered) {
         if (const int32_t status = write_out(r); status != file_ok) return status;
     }
+    if (r.output.empty()) write_out_others(r);
     if (count >= static_cast<int64_t>(output_gather_size)) {
         if (const int32_t status = write_out(r); status != file_ok) return status;
-        const int64_t n = write_file_at(r.descriptor, r.position, buffer, count, failure);
-        forget_read_ahead();
-        if (n < 0) return transfer_status_of(failure);
+        const int64_t n = r.stream || r.append
+                              ? write_stream(r.descriptor, buffer, count, failure)
+                              : write_file_at(r.descriptor, r.position, buffer, count, failure);
+        if (n > 0) forget_read_ahead_of(r);
         r.position += n;
+        if (failure != file_failure::none) return transfer_status_of(failure);
         return n < count ? file_short_write : file_ok;
     }
-    if (r.output.empty()) {
-        r.output_start = r.position;
-        int64_t none = 0;
-        file_output_waiting_since.compare_exchange_strong(none, std::max<int64_t>(clock_ms(), 1),
-                                                          std::memory_order_relaxed);
-    }
+    if (r.output.empty()) r.output_start = r.position;
+    note_output_waiting();
     const auto* p = static_cast<const uint8_t*>(buffer);
     r.output.insert(r.output.end(), p, p + count);
     r.position += count;
     return r.output.size() >= output_gather_size ? write_out(r) : file_ok;
 }
 
+uint8_t* output_room(int32_t index, int64_t count) {
+    if (!open_entry(index)) return nullptr;
+    file_record& r = file_at(index);
+    if (!r.write_access || r.serial_port != 0 || r.write_failure != file_ok || count < 0 ||
+        count >= static_cast<int64_t>(output_gather_size) || count > INT64_MAX - r.position)
+        return nullptr;
+    const auto gathered = static_cast<int64_t>(r.output.size());
+    if (gathered > 0 && r.position != r.output_start + gathered) return nullptr;
+    if (gathered == 0) {
+        write_out_others(r);
+        r.output_start = r.position;
+    }
+    note_output_waiting();
+    const size_t old = r.output.size();
+    r.output.resize(old + static_cast<size_t>(count));
+    return r.output.data() + old;
+}
+
+int32_t commit_output(int32_t index, int64_t count) {
+    file_record& r = file_at(index);
+    r.position += count;
+    return r.output.size() >= output_gather_size ? write_out(r) : file_ok;
+}
+
 void flush_all_file_output() {
     for (file_record& r : entries)
-        if (r.open) write_out(r);
+        if (r.open && !r.output.empty() && r.write_failure == file_ok) write_out(r);
     file_output_waiting_since.store(0, std::memory_order_relaxed);
 }
 
+int32_t retry_failed_output(int32_t index) {
+    if (!open_entry(index)) return file_ok;
+    file_record& r = file_at(index);
+    if (r.write_failure == file_ok) return file_ok;
+    r.write_failure = file_ok;
+    const int32_t status = write_out(r);
+    // Said once: the bytes stay gathered, and a later write-out tries again.
+    r.write_failure = file_ok;
+    return status;
+}
+
 int64_t file_handle_size(int32_t index) {
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    if (!open_entry(index)) return file_not_open;
     file_record& r = file_at(index);
     if (r.screen_device) return file_invalid_argument;
-    if (const int32_t status = write_out_all(index); status != file_ok) return status;
+    if (const int32_t status = write_out_for(index); status != file_ok) return status;
     file_failure failure = file_failure::none;
     const int64_t size = file_size(r.descriptor, failure);
     return size < 0 ? int64_t{file_not_allowed} : size;
 }
 
 bool file_handle_at_end(int32_t index) {
+    if (!open_entry(index)) return false;
+    // A stream has no size: it ends only when a read finds nothing more.
+    if (file_at(index).stream) {
+        const uint8_t* bytes = nullptr;
+        return file_at(index).read_access && buffered_input(index, bytes) == 0;
+    }
     const int64_t size = file_handle_size(index);
     return size >= 0 && file_at(index).position >= size;
 }
@@ -435,11 +623,12 @@ bool file_handle_end_flag(int32_t index) {
 
 namespace {
 int32_t range_lock(int32_t index, int64_t first, int64_t last, bool lock) {
-    if (!valid_index(index) || !file_at(index).open) return file_not_open;
+    if (!open_entry(index)) return file_not_open;
     if (first == -1) first = 0;
     if (first < 0 || last < -1) return file_invalid_argument;
-    // No last byte: to the largest possible end.
-    const int64_t length = last == -1 ? INT64_MAX - first : last - first + 1;
+    // No last byte: to the largest possible end, which a range never
+    // reaches (a lock to the end of any file is the lock clause's).
+    const int64_t length = last == -1 || last == INT64_MAX ? INT64_MAX - first : last - first + 1;
     if (length <= 0) return file_invalid_argument;
     file_record& r = file_at(index);
     if (r.screen_device) return file_ok;
@@ -462,9 +651,20 @@ int32_t unlock_file_range(int32_t index, int64_t first, int64_t last) {
 }
 
 int64_t serial_bytes_waiting(int32_t index) {
-    if (!valid_index(index) || !file_at(index).open || file_at(index).serial_port == 0) return 0;
-    const int64_t waiting = serial_input_waiting(file_at(index).descriptor);
-    return waiting < 0 ? 0 : waiting;
+    if (!open_entry(index) || file_at(index).serial_port == 0) return 0;
+    const file_record& r = file_at(index);
+    const int64_t read_ahead =
+        std::max<int64_t>(r.read_ahead_start + static_cast<int64_t>(r.read_ahead.size()) - r.position, 0);
+    const int64_t waiting = serial_input_waiting(r.descriptor);
+    return read_ahead + std::max<int64_t>(waiting, 0);
+}
+
+bool path_is_open(const char* path) {
+    file_facts facts;
+    if (!facts_of_path(path, facts) || facts.inode == 0) return false;
+    for (const file_record& r : entries)
+        if (r.open && r.device == facts.device && r.inode == facts.inode) return true;
+    return false;
 }
 
 void reset_file_handles() {

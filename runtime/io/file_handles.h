@@ -32,7 +32,12 @@ enum file_status : int32_t {
     file_io_failure = -9,
     file_short_read = -10,        // the end of the file came first
     file_bad_serial_options = -11,
+    file_disk_full = -13,         // no space left, or the file would grow past its limit
+    file_interrupted = -14,       // a wait ended because the program is stopping
 };
+
+// The highest BASIC file number (a higher one is a bad file number).
+constexpr int32_t max_file_number = 32767;
 
 // Modes as the file statements store them (APPEND is kept as OUTPUT).
 enum file_mode : uint8_t {
@@ -59,14 +64,30 @@ struct file_record {
     serial_options serial;
     bool screen_device = false;  // "SCRN:", which has no descriptor
     int descriptor = -1;
-    // Bytes read ahead for reading a file that is only read, a byte at a
-    // time: they start at read_ahead_start.
+    // A pipe, FIFO, terminal or other device: no positions and no size;
+    // position counts the bytes taken from it. Serial ports are streams too.
+    bool stream = false;
+    bool append = false;  // every write goes to the file's end
+    // Which file this is (two opens of one file share them; 0 for none).
+    uint64_t device = 0, inode = 0;
+    // Bytes read ahead: they start at read_ahead_start. Files read as text
+    // or only read, and streams, read through them; a stream keeps the byte
+    // before the position too, so that one byte can be put back.
     std::vector<uint8_t> read_ahead;
     int64_t read_ahead_start = 0;
-    // Sequential output not yet handed to the system; it belongs at
-    // output_start. Every other operation on the entry writes it out first.
+    // Output not yet handed to the system; it belongs at output_start. At
+    // most one entry of a file holds any, so that writes through different
+    // numbers reach the file in the order they were made.
     std::vector<uint8_t> output;
     int64_t output_start = 0;
+    // The status of output that could not be written out when it was
+    // handed on (the bytes are still in `output`); the next statement on
+    // the file number tries again and raises it when that fails too.
+    int32_t write_failure = 0;
+    // A byte that is dropped if it is the next one read from a stream: the
+    // second half of a line break whose first half ended a line before the
+    // second had come (-1: none).
+    int16_t skip_byte = -1;
 };
 
 // The entry at an index (valid while no entry is taken or released).
@@ -76,7 +97,8 @@ int32_t take_file_entry();
 int32_t release_file_entry(int32_t index);
 bool file_entry_open(int32_t index);
 
-// File numbers: -2 below 1, 0 free (the map grows to hold n), 1 bound.
+// File numbers: -2 below 1 or above max_file_number, 0 free (the map grows
+// to hold n), 1 bound.
 int32_t file_number_state(int32_t n);
 // The smallest free number (FREEFILE).
 int32_t free_file_number();
@@ -91,46 +113,71 @@ int32_t file_number_capacity();
 enum file_access_bits : int32_t { file_read = 1, file_write = 2 };
 enum file_lock_bits : int32_t { file_lock_read = 1, file_lock_write = 2 };
 // Creation: 0 must exist, 1 open or create, 2 open or create and truncate,
-// 3 open or create for read and write, else read only, else write only.
+// 3 open or create for read and write, else read only, else write only,
+// 4 open or create with every write at the end of the file.
 enum file_creation_kind : int32_t {
     create_never = 0,
     create_if_missing = 1,
     create_and_truncate = 2,
     create_with_fallbacks = 3,
+    create_for_appending = 4,
 };
 // An entry index (>= 0) or a status.
 int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, int32_t creation);
+// Closes the entry (its gathered output written out first); the status is
+// that of the output when it could not be written.
 int32_t close_file_handle(int32_t index);
+// A stream has no positions: only its own position may be set (-3).
 int32_t seek_file_handle(int32_t index, int64_t position);
 int64_t file_handle_position(int32_t index);
 // A position of -1 transfers at the current position.
 int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t count);
 int64_t last_read_count();
-// For scanning text without a call per byte: the bytes already read ahead
-// from the current position on (0 when none are, or the entry does not read
-// ahead); the caller moves the position past what it takes.
-int64_t read_ahead_at_position(int32_t index, const uint8_t*& bytes);
-// Writes to disk files gather in memory while each continues the last, and
-// go to the system when enough has gathered, before any other operation on
-// the entry (and before any read or size of any entry), and at
-// flush_all_file_output. A failure to write gathered bytes comes back from
-// the operation that wrote them out. Serial ports write at once.
+// Whether the entry reads through its read-ahead (see buffered_input).
+bool input_is_buffered(int32_t index);
+// For scanning text without a call per byte, on an entry that reads through
+// its read-ahead: the bytes from the current position on, reading more
+// when none are there (a stream waits for them unless told not to wait).
+// Answers their count, 0 at the end of the file (or, not waiting, when a
+// stream has nothing yet), or a status; the caller moves the position past
+// what it takes.
+int64_t buffered_input(int32_t index, const uint8_t*& bytes, bool wait = true);
+// Drops the next byte read from a stream if it is `byte`.
+void skip_if_next(int32_t index, uint8_t byte);
+// Writes to disk files and streams gather in memory while each continues
+// the last, and go to the system when enough has gathered, before any other
+// operation on the entry (and before any read or size of any entry of the
+// file), and at flush_all_file_output. Serial ports write at once.
 int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, int64_t count);
+// Room for count more bytes of output at the entry's position, so that
+// text can be formatted straight into it (null when the entry does not
+// gather, or an earlier write-out failed: write through write_file_handle
+// then). Commit what was put there with commit_output.
+uint8_t* output_room(int32_t index, int64_t count);
+int32_t commit_output(int32_t index, int64_t count);
 // Writes out every entry's gathered output (program thread, or once the
-// program thread has stopped).
+// program thread has stopped). A failure stays with its entry
+// (write_failure) for the next statement on the file to raise.
 void flush_all_file_output();
+// Tries again to write out output that failed before: 0 when there was
+// none or it is written now, else its status (the bytes stay gathered).
+int32_t retry_failed_output(int32_t index);
 // Since when output has been waiting (clock_ms), 0 when none waits; the
 // housekeeping loop reads it to ask the program thread for a flush.
 extern std::atomic<int64_t> file_output_waiting_since;
 // The size (>= 0) or a status.
 int64_t file_handle_size(int32_t index);
+// At the end: a file when the position has reached its size; a stream when
+// nothing more will come (this waits for data or the other end's close).
 bool file_handle_at_end(int32_t index);
 bool file_handle_end_flag(int32_t index);
 // First and last byte (-1: from 0 / to the largest possible end).
 int32_t lock_file_range(int32_t index, int64_t first, int64_t last);
 int32_t unlock_file_range(int32_t index, int64_t first, int64_t last);
-// Bytes waiting to be read from a serial port (0 when the query fails).
+// Bytes waiting to be read from a serial port, those read ahead included.
 int64_t serial_bytes_waiting(int32_t index);
+// Whether this process has the file at the path open (by any name).
+bool path_is_open(const char* path);
 
 // Start-up and tests: no entries and no bound numbers. Open descriptors are
 // closed first.

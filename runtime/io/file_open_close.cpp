@@ -1,8 +1,11 @@
 // file_open_close.cpp — OPEN in both syntaxes, CLOSE, FREEFILE and closing
 // everything, with the checks and error numbers they share with the other
 // file statements.
+#include <cstdio>
+#include <new>
 #include <string>
 
+#include "runtime/frame/errors.h"
 #include "runtime/io/file_statements.h"
 
 namespace basic_runtime {
@@ -29,9 +32,15 @@ error_code open_error(int32_t status) {
     }
 }
 
+// The longest record: a record is read into a string by FIELD and GET, and
+// no string is longer.
+constexpr int64_t max_record_length = INT32_MAX;
+
 // The first byte of a file opened for INPUT: a Ctrl+Z there means the file
-// is already at its end.
+// is already at its end. A stream has no size to ask and is not read
+// before the program reads it: its Ctrl+Z ends it when it comes.
 bool check_first_byte(int32_t index) {
+    if (file_at(index).stream) return true;
     const int64_t size = file_handle_size(index);
     if (size <= 0) return true;
     uint8_t first = 0;
@@ -46,10 +55,24 @@ bool check_first_byte(int32_t index) {
     return true;
 }
 
+// A RANDOM file's record buffer, zero-filled; its size is the program's
+// choice, so a refusal of the memory is error 7, not the end of the process.
+bool make_record_buffer(file_record& r, int64_t length) {
+    try {
+        r.record_buffer.assign(static_cast<size_t>(length), 0);
+    } catch (const std::bad_alloc&) {
+        raise_error(error_code::out_of_memory);
+        return false;
+    }
+    r.record_length = length;
+    return true;
+}
+
 void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
                   int64_t length) {
     if (mode == 0) mode = open_random;
-    if (length != -1 && length <= 0) return raise_error(error_code::illegal_function_call);
+    if (length != -1 && (length <= 0 || length > max_record_length))
+        return raise_error(error_code::illegal_function_call);
     if (mode < open_random || mode > open_append) return raise_error(error_code::bad_file_mode);
     const int32_t state = file_number_state(n);
     if (state < 0) return raise_error(error_code::bad_file_name_or_number);
@@ -60,7 +83,7 @@ void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, i
     switch (mode) {
         case open_input: access_bits = file_read; creation = create_never; break;
         case open_output: access_bits = file_write; creation = create_and_truncate; break;
-        case open_append: access_bits = file_write; creation = create_if_missing; break;
+        case open_append: access_bits = file_write; creation = create_for_appending; break;
         default: break;
     }
     if (access >= 1 && access <= 3) {
@@ -76,29 +99,46 @@ void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, i
     }
 
     const int32_t index = open_file_handle(text_of_string(name), access_bits, lock_bits, creation);
+    // A stop that ended the wait for a FIFO's other end is no error.
+    if (index == file_interrupted) return;
     if (index < 0) return raise_error(open_error(index));
 
-    bind_file_number(n, index);
     file_record& r = file_at(index);
     r.mode = static_cast<uint8_t>(mode == open_append ? file_mode_output : mode);
     r.output_column = 1;
-    if (mode == open_random) {
-        r.record_length = length == -1 ? 128 : length;
-        r.record_buffer.assign(static_cast<size_t>(r.record_length), 0);
+    bool usable = true;
+    if (mode == open_random) usable = make_record_buffer(r, length == -1 ? 128 : length);
+    if (usable && !r.screen_device && !r.stream) {
+        // An APPEND file's position starts at its end (its writes go there
+        // in any case).
+        if (mode == open_append) {
+            const int64_t size = file_handle_size(index);
+            if (size > 0) seek_file_handle(index, size);
+        }
+        if (mode == open_input) usable = check_first_byte(index);
     }
-    if (r.screen_device) return;
-    if (mode == open_append) {
-        const int64_t size = file_handle_size(index);
-        if (size > 0) seek_file_handle(index, size);
+    // An OPEN that raised an error leaves the number free.
+    if (!usable) {
+        close_file_handle(index);
+        return;
     }
-    if (mode == open_input) check_first_byte(index);
+    bind_file_number(n, index);
 }
 
 }  // namespace
 
 int32_t bound_file(int32_t n) {
     const int32_t index = file_index_of(n);
-    if (index < 0) raise_error(error_code::bad_file_name_or_number);
+    if (index < 0) {
+        raise_error(error_code::bad_file_name_or_number);
+        return -1;
+    }
+    // Output of this file that could not be written out earlier is tried
+    // again; if it still cannot be, this statement says so.
+    if (const int32_t failed = retry_failed_output(index); failed != file_ok) {
+        raise_transfer_error(failed);
+        return -1;
+    }
     return index;
 }
 
@@ -108,13 +148,25 @@ error_code transfer_error(int32_t status) {
         case file_not_allowed: return error_code::bad_file_mode;
         case file_invalid_argument: return error_code::illegal_function_call;
         case file_denied: return error_code::permission_denied;
+        case file_disk_full: return error_code::disk_full;
         default: return error_code::path_file_access_error;
     }
 }
 
+void raise_transfer_error(int32_t status) {
+    // A wait ended by the program's stop is no error: the stop follows.
+    if (status != file_ok && status != file_interrupted) raise_error(transfer_error(status));
+}
+
 bool transfer_succeeded(int32_t status) {
     if (status == file_ok) return true;
-    raise_error(transfer_error(status));
+    raise_transfer_error(status);
+    return false;
+}
+
+bool read_succeeded(int32_t status) {
+    if (status == file_ok || status == file_short_read) return true;
+    raise_transfer_error(status);
     return false;
 }
 
@@ -153,21 +205,34 @@ void file_close(int32_t n) {
     // The file closes in any case; output that could not be written out is
     // said, not lost in silence.
     const int32_t status = close_file_handle(index);
-    if (status != file_ok && status != file_not_open) raise_error(transfer_error(status));
+    if (status != file_not_open) raise_transfer_error(status);
 }
 
-void close_all_files() {
-    // Still to come: network connections close first.
+closing_failure close_all_files() {
+    closing_failure first;
     const int32_t highest = file_number_capacity();
     for (int32_t n = 1; n <= highest; ++n) {
         const int32_t index = file_index_of(n);
-        if (index >= 0) close_file_handle(index);
+        if (index < 0) continue;
+        const int32_t status = close_file_handle(index);
+        if (first.status == file_ok && status != file_ok && status != file_interrupted)
+            first = {n, status};
     }
+    return first;
+}
+
+void close_all_files_at_exit() {
+    const closing_failure failed = close_all_files();
+    // Nobody is left to raise the error to: it goes to standard error, so
+    // that the loss is not silent.
+    if (failed.status != file_ok)
+        std::fprintf(stderr, "File #%d: output could not be written: %s\n", failed.file_number,
+                     error_message(static_cast<uint32_t>(transfer_error(failed.status))));
 }
 
 void file_close_all() {
     if (error_pending()) return;
-    close_all_files();
+    raise_transfer_error(close_all_files().status);
 }
 
 int32_t free_file() {

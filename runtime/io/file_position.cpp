@@ -78,14 +78,22 @@ void file_seek(int32_t n, int64_t position) {
     if (status != file_ok) raise_error(seek_error(status));
 }
 
+namespace {
+// The unit after the one that holds the position, counted from 1 (at the
+// largest position, the largest number).
+int64_t next_unit(int64_t position, int64_t unit) {
+    const int64_t whole = position / unit;
+    return whole == INT64_MAX ? INT64_MAX : whole + 1;
+}
+}  // namespace
+
 int64_t file_seek_position(int32_t n) {
     if (error_pending()) return 0;
     const int32_t index = bound_file(n);
     if (index < 0) return 0;
     const file_record& r = file_at(index);
     if (r.screen_device) return 0;
-    if (r.mode == file_mode_random) return r.position / r.record_length + 1;
-    return r.position + 1;
+    return next_unit(r.position, position_unit(r));
 }
 
 int64_t file_loc(int32_t n) {
@@ -95,7 +103,7 @@ int64_t file_loc(int32_t n) {
     const file_record& r = file_at(index);
     if (r.serial_port != 0) return serial_bytes_waiting(index);
     switch (r.mode) {
-        case file_mode_random: return r.position / r.record_length + 1;
+        case file_mode_random: return next_unit(r.position, r.record_length);
         case file_mode_binary: return r.position;
         default: return r.position == 0 ? 1 : (r.position - 1) / 128 + 1;
     }

@@ -11,7 +11,7 @@
 #include "runtime/frame/threads.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/process.h"
-#include "runtime/platform/serial_port.h"
+#include "runtime/platform/descriptor_transfer.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {
@@ -67,17 +67,25 @@ void print_item(int32_t n, rt_string* text, int32_t flags) {
         if (e != 0) spaces += zone_columns - e;
     }
     const bool new_line = flags & file_print_new_line;
-    item_bytes.resize(length + static_cast<size_t>(spaces) + (new_line ? 2 : 0));
-    if (length > 0) std::memcpy(item_bytes.data(), text->characters, length);
-    std::memset(item_bytes.data() + length, ' ', static_cast<size_t>(spaces));
+    const int64_t total = static_cast<int64_t>(length) + spaces + (new_line ? 2 : 0);
+    // The item goes straight into the file's gathered output when it can,
+    // else through a buffer of its own.
+    uint8_t* out = output_room(index, total);
+    const bool gathered = out != nullptr;
+    if (!gathered) {
+        item_bytes.resize(static_cast<size_t>(total));
+        out = item_bytes.data();
+    }
+    if (length > 0) std::memcpy(out, text->characters, length);
+    if (spaces > 0) std::memset(out + length, ' ', static_cast<size_t>(spaces));
     column += spaces;
     if (new_line) {
-        item_bytes[item_bytes.size() - 2] = '\r';
-        item_bytes[item_bytes.size() - 1] = '\n';
+        out[total - 2] = '\r';
+        out[total - 1] = '\n';
         column = 1;
     }
-    const int32_t status = write_file_handle(index, -1, item_bytes.data(),
-                                              static_cast<int64_t>(item_bytes.size()));
+    const int32_t status = gathered ? commit_output(index, total)
+                                    : write_file_handle(index, -1, out, total);
     if (!transfer_succeeded(status)) return;
     r.output_column = column;
 }
@@ -110,7 +118,7 @@ void init_file_statements() {
     output_flush_handler.store(flush_all_file_output, std::memory_order_release);
     set_before_process_end(flush_before_process_end);
     print_file_column = file_output_column;
-    set_serial_wait_cancel([] { return stopping.load(std::memory_order_acquire) != 0; });
+    set_wait_cancel([] { return stopping.load(std::memory_order_acquire) != 0; });
     field_store_handler = field_store;
     field_unbind_handler = field_unbind;
     reset_field_statement();

@@ -48,8 +48,9 @@ transfer_place place_transfer(int32_t n, int64_t position, int32_t given, transf
 void skip_rest_of_record(const transfer_place& place, int64_t size) {
     const file_record& r = file_at(place.index);
     if (r.mode != file_mode_random || size >= r.record_length) return;
-    const int64_t end = place.position >= 0 ? place.position + r.record_length
-                                            : r.position + r.record_length - size;
+    const int64_t from = place.position >= 0 ? place.position : r.position - size;
+    // A record that would end past the largest position cannot be skipped.
+    const int64_t end = from > INT64_MAX - r.record_length ? -1 : from + r.record_length;
     if (seek_file_handle(place.index, end) != file_ok) raise_error(error_code::bad_file_mode);
 }
 
@@ -65,7 +66,7 @@ bool fits_record(const transfer_place& place, int64_t size) {
 void get_bytes(const transfer_place& place, void* address, int64_t size) {
     if (!fits_record(place, size)) return;
     const int32_t status = read_file_handle(place.index, place.position, address, size);
-    if (status != file_ok && status != file_short_read) return raise_error(transfer_error(status));
+    if (!read_succeeded(status)) return;
     skip_rest_of_record(place, size);
 }
 
@@ -98,7 +99,7 @@ void get_prefixed_string(const transfer_place& place, rt_string* variable) {
     std::vector<uint8_t> record(static_cast<size_t>(r.record_length));
     const int32_t status =
         read_file_handle(place.index, start, record.data(), r.record_length);
-    if (status != file_ok && status != file_short_read) return raise_error(transfer_error(status));
+    if (!read_succeeded(status)) return;
     uint64_t length = record[0] | (record[1] << 8);
     int64_t prefix = 2;
     bool fits = true;
@@ -188,10 +189,7 @@ int64_t read_file_block(int32_t n, int64_t position, void* bytes, int64_t count)
         return 0;
     }
     const int32_t status = read_file_handle(index, position, bytes, count);
-    if (status != file_ok && status != file_short_read) {
-        raise_error(transfer_error(status));
-        return 0;
-    }
+    if (!read_succeeded(status)) return 0;
     return last_read_count();
 }
 

@@ -1,10 +1,20 @@
 // file_sequential_input.cpp — reading text files: characters with the Ctrl+Z
 // rule, INPUT # of strings and numbers, LINE INPUT # and INPUT$ (from a file
 // or from the keyboard).
+//
+// Text is scanned in the file's read-ahead, a piece at a time, not a call
+// per byte. On a stream (a pipe, terminal or serial port) nothing waits for
+// more than the text asks for: the second half of a line break that has
+// not come yet is dropped when it comes.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/core/clock.h"
 #include "runtime/frame/lifecycle.h"
@@ -12,6 +22,8 @@
 #include "runtime/io/numeric_field.h"
 
 namespace basic_runtime {
+
+int64_t longest_input_text = INT32_MAX;
 
 namespace {
 
@@ -23,6 +35,24 @@ void assign_bytes(rt_string* variable, const void* bytes, size_t count) {
     rt_string* value = string_new(static_cast<int32_t>(count), 1);
     if (count > 0) std::memcpy(value->characters, bytes, count);
     string_assign(variable, value);
+}
+
+// The offset of the first CR, LF or Ctrl+Z in bytes[0, count), or count.
+size_t find_line_stop(const uint8_t* bytes, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(ctrl_z);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_cmpeq_epi8(v, eof));
+        if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < count; ++i)
+        if (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == ctrl_z) return i;
+    return count;
 }
 
 // The entry of a file that sequential input may read: bound (else 52),
@@ -46,6 +76,13 @@ int32_t input_file(int32_t n) {
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_line_break(int c) { return c == '\r' || c == '\n'; }
 
+// Text read for one string may grow to the longest string and no further.
+bool room_for_more(const std::string& text) {
+    if (static_cast<int64_t>(text.size()) < longest_input_text) return true;
+    raise_error(error_code::out_of_string_space);
+    return false;
+}
+
 // INPUT # of one string field.
 void input_string_field(file_characters& in, rt_string* variable) {
     int c;
@@ -58,7 +95,10 @@ void input_string_field(file_characters& in, rt_string* variable) {
     }
     std::string field;
     if (c == '"') {
-        for (c = in.next(); c >= 0 && c != '"'; c = in.next()) field.push_back(static_cast<char>(c));
+        for (c = in.next(); c >= 0 && c != '"'; c = in.next()) {
+            if (!room_for_more(field)) return;
+            field.push_back(static_cast<char>(c));
+        }
         if (c == read_failed) return;
         // What follows the closing quote, up to the separator, is dropped.
         if (c == '"') {
@@ -66,8 +106,10 @@ void input_string_field(file_characters& in, rt_string* variable) {
             while (c >= 0 && c != ',' && !is_line_break(c));
         }
     } else {
-        for (; c >= 0 && c != ',' && !is_line_break(c); c = in.next())
+        for (; c >= 0 && c != ',' && !is_line_break(c); c = in.next()) {
+            if (!room_for_more(field)) return;
             field.push_back(static_cast<char>(c));
+        }
         while (!field.empty() && is_blank(field.back())) field.pop_back();
     }
     if (c == read_failed) return;
@@ -75,34 +117,86 @@ void input_string_field(file_characters& in, rt_string* variable) {
     assign_bytes(variable, field.data(), field.size());
 }
 
-// Takes the plain bytes (no CR, LF or Ctrl+Z) that were already read ahead,
-// so that long lines do not cost a call per byte.
-void take_plain_bytes(int32_t index, std::string& line) {
-    const uint8_t* bytes = nullptr;
-    const int64_t n = read_ahead_at_position(index, bytes);
-    int64_t plain = 0;
-    while (plain < n && bytes[plain] != '\r' && bytes[plain] != '\n' && bytes[plain] != ctrl_z) ++plain;
-    if (plain == 0) return;
-    line.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(plain));
-    file_at(index).position += plain;
-}
-
+// LINE INPUT # of a text file, scanned in the read-ahead. A line that lies
+// whole in it goes to the variable from there; a longer one is collected.
 void line_input_text(int32_t index, rt_string* variable) {
+    file_record& r = file_at(index);
     file_characters in(index);
-    std::string line;
-    take_plain_bytes(index, line);
-    int c = in.next();
-    if (c == read_failed) return;
-    if (c == end_of_input && line.empty()) {
+    static std::string collected;
+    collected.clear();
+    for (;;) {
+        const uint8_t* bytes = nullptr;
+        const int64_t available = buffered_input(index, bytes);
+        if (available < 0) return raise_transfer_error(static_cast<int32_t>(available));
+        if (available == 0) {
+            r.end_of_file = true;
+            break;
+        }
+        const size_t stop = find_line_stop(bytes, static_cast<size_t>(available));
+        if (static_cast<int64_t>(collected.size() + stop) > longest_input_text)
+            return raise_error(error_code::out_of_string_space);
+        const int c = stop < static_cast<size_t>(available) ? bytes[stop] : -1;
+        if (c < 0 || c == ctrl_z || !collected.empty()) {
+            collected.append(reinterpret_cast<const char*>(bytes), stop);
+            r.position += static_cast<int64_t>(stop);
+            if (c < 0) continue;
+            // A Ctrl+Z is the end of the file, and stays unread.
+            if (c == ctrl_z) {
+                r.end_of_file = true;
+                break;
+            }
+            ++r.position;
+            r.end_of_file = false;
+            if (!in.finish_line_break(c)) return;
+            return assign_bytes(variable, collected.data(), collected.size());
+        }
+        // The whole line lies in the read-ahead: the string is made before
+        // the line break is finished, which may read more.
+        rt_string* value = string_new(static_cast<int32_t>(stop), 1);
+        if (stop > 0) std::memcpy(value->characters, bytes, stop);
+        r.position += static_cast<int64_t>(stop) + 1;
+        r.end_of_file = false;
+        if (!in.finish_line_break(c)) {
+            string_free(value);
+            return;
+        }
+        string_assign(variable, value);
+        return;
+    }
+    // The end of the file: what came before it is the last line.
+    if (collected.empty()) {
         assign_bytes(variable, nullptr, 0);
         return raise_error(error_code::input_past_end_of_file);
     }
-    for (; c >= 0 && !is_line_break(c); c = in.next()) {
-        line.push_back(static_cast<char>(c));
-        take_plain_bytes(index, line);
+    assign_bytes(variable, collected.data(), collected.size());
+}
+
+// LINE INPUT # on a BINARY stream: the bytes up to the next LF (a CR before
+// it dropped), or up to the stream's end, with the end-of-file flag set.
+void line_input_binary_stream(int32_t index, rt_string* variable) {
+    file_record& r = file_at(index);
+    std::string line;
+    for (;;) {
+        const uint8_t* bytes = nullptr;
+        const int64_t available = buffered_input(index, bytes);
+        if (available < 0) return raise_transfer_error(static_cast<int32_t>(available));
+        if (available == 0) break;
+        const void* lf = std::memchr(bytes, '\n', static_cast<size_t>(available));
+        const int64_t take =
+            lf ? static_cast<const uint8_t*>(lf) - bytes : available;
+        if (static_cast<int64_t>(line.size()) + take > longest_input_text)
+            return raise_error(error_code::out_of_string_space);
+        line.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(take));
+        r.position += take;
+        if (lf) {
+            ++r.position;
+            r.end_of_file = false;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return assign_bytes(variable, line.data(), line.size());
+        }
     }
-    if (c == read_failed) return;
-    if (is_line_break(c) && !in.finish_line_break(c)) return;
+    if (line.empty()) return raise_error(error_code::input_past_end_of_file);
+    r.end_of_file = true;
     assign_bytes(variable, line.data(), line.size());
 }
 
@@ -110,8 +204,9 @@ void line_input_text(int32_t index, rt_string* variable) {
 // dropped), the position just past it; the rest of the file when no LF
 // follows, with the end-of-file flag set.
 void line_input_binary(int32_t index, rt_string* variable) {
+    if (file_at(index).stream) return line_input_binary_stream(index, variable);
     const int64_t size = file_handle_size(index);
-    if (size < 0) return raise_error(transfer_error(static_cast<int32_t>(size)));
+    if (size < 0) return raise_transfer_error(static_cast<int32_t>(size));
     file_record& r = file_at(index);
     const int64_t start = r.position;
     if (start >= size) return raise_error(error_code::input_past_end_of_file);
@@ -119,12 +214,12 @@ void line_input_binary(int32_t index, rt_string* variable) {
     constexpr int64_t block = 4096;
     for (;;) {
         const int64_t at = start + static_cast<int64_t>(line.size());
-        const int64_t count = std::min(block, size - at);
+        const int64_t count = std::min({block, size - at, longest_input_text + 1 - static_cast<int64_t>(line.size())});
         if (count <= 0) break;
         const size_t old = line.size();
         line.resize(old + static_cast<size_t>(count));
         const int32_t status = read_file_handle(index, at, line.data() + old, count);
-        if (status != file_ok && status != file_short_read) return raise_error(transfer_error(status));
+        if (!read_succeeded(status)) return;
         line.resize(old + static_cast<size_t>(last_read_count()));
         if (const void* lf = std::memchr(line.data() + old, '\n', line.size() - old)) {
             const auto length = static_cast<size_t>(static_cast<const char*>(lf) - line.data());
@@ -136,9 +231,64 @@ void line_input_binary(int32_t index, rt_string* variable) {
         }
         if (last_read_count() < count) break;
     }
+    if (static_cast<int64_t>(line.size()) > longest_input_text) {
+        r.position = start;
+        return raise_error(error_code::out_of_string_space);
+    }
     r.position = start + static_cast<int64_t>(line.size());
     r.end_of_file = true;
     assign_bytes(variable, line.data(), line.size());
+}
+
+// INPUT$ from a stream, collected as the bytes come rather than in room
+// asked for at once. A text stream gives count characters, waiting for
+// them; it ends at a Ctrl+Z, which stays unread, and must hold every
+// character asked for. A serial port gives what arrives within its DS time;
+// another BINARY stream what has come once the first byte is there.
+rt_string* input_from_stream(int32_t index, int32_t count) {
+    file_record& r = file_at(index);
+    std::vector<uint8_t> bytes;
+    if (r.mode == file_mode_input && r.serial_port == 0) {
+        file_characters in(index);
+        while (static_cast<int32_t>(bytes.size()) < count) {
+            const int c = in.next();
+            if (c == read_failed) return empty_temporary();
+            if (c == end_of_input) {
+                raise_error(error_code::input_past_end_of_file);
+                return empty_temporary();
+            }
+            bytes.push_back(static_cast<uint8_t>(c));
+        }
+    } else if (r.serial_port != 0) {
+        int32_t status = file_ok;
+        while (static_cast<int32_t>(bytes.size()) < count && status == file_ok) {
+            const int64_t want = std::min<int64_t>(count - static_cast<int64_t>(bytes.size()), 65536);
+            const size_t old = bytes.size();
+            bytes.resize(old + static_cast<size_t>(want));
+            status = read_file_handle(index, -1, bytes.data() + old, want);
+            bytes.resize(old + static_cast<size_t>(last_read_count()));
+        }
+        if (!read_succeeded(status)) return empty_temporary();
+    } else {
+        bool first = true;
+        while (static_cast<int32_t>(bytes.size()) < count) {
+            const uint8_t* there = nullptr;
+            const int64_t available = buffered_input(index, there, first);
+            if (available < 0) {
+                raise_transfer_error(static_cast<int32_t>(available));
+                return empty_temporary();
+            }
+            if (available == 0) break;
+            const int64_t take = std::min<int64_t>(available, count - static_cast<int64_t>(bytes.size()));
+            bytes.insert(bytes.end(), there, there + take);
+            r.position += take;
+            first = false;
+        }
+    }
+    if (static_cast<int32_t>(bytes.size()) < count) r.end_of_file = true;
+    rt_string* result = string_new(static_cast<int32_t>(bytes.size()), 1);
+    if (!bytes.empty()) std::memcpy(result->characters, bytes.data(), bytes.size());
+    return result;
 }
 
 rt_string* input_from_file(int32_t count, int32_t n) {
@@ -159,24 +309,22 @@ rt_string* input_from_file(int32_t count, int32_t n) {
         return empty_temporary();
     }
     if (count == 0) return empty_temporary();
-    // No more room than the file still holds (a serial port has no size).
+    if (r.stream) return input_from_stream(index, count);
+    // No more room than the file still holds.
     const int64_t start = r.position;
     int64_t want = count;
-    if (r.serial_port == 0) {
-        const int64_t size = file_handle_size(index);
-        if (size >= 0) want = std::clamp<int64_t>(size - start, 0, count);
-    }
+    if (const int64_t size = file_handle_size(index); size >= 0)
+        want = std::clamp<int64_t>(size - start, 0, count);
     rt_string* result = string_new(static_cast<int32_t>(want), 1);
     const int32_t status = read_file_handle(index, -1, result->characters, want);
     const int64_t got = last_read_count();
     if (got < count) r.end_of_file = true;
-    if (status != file_ok && status != file_short_read) {
+    if (!read_succeeded(status)) {
         string_free(result);
-        raise_error(transfer_error(status));
         return empty_temporary();
     }
-    // BINARY files and serial ports: what arrived (a port waits up to its DS time).
-    if (r.mode == file_mode_binary || serial) {
+    // BINARY files: what was there.
+    if (r.mode == file_mode_binary) {
         result->length = static_cast<int32_t>(got);
         return result;
     }
@@ -221,15 +369,35 @@ rt_string* input_from_keyboard(int32_t count) {
 }  // namespace
 
 int file_characters::next() {
+    file_record& r = file_at(index_);
     uint8_t byte = 0;
+    if (input_is_buffered(index_)) {
+        const uint8_t* bytes = nullptr;
+        const int64_t available = buffered_input(index_, bytes);
+        if (available < 0) {
+            raise_transfer_error(static_cast<int32_t>(available));
+            return read_failed;
+        }
+        if (available == 0) {
+            r.end_of_file = true;
+            return end_of_input;
+        }
+        byte = bytes[0];
+        if (byte == ctrl_z) {
+            r.end_of_file = true;
+            return end_of_input;
+        }
+        ++r.position;
+        r.end_of_file = false;
+        return byte;
+    }
     const int32_t status = read_file_handle(index_, -1, &byte, 1);
     if (status == file_short_read) return end_of_input;
     if (status != file_ok) {
-        raise_error(transfer_error(status));
+        raise_transfer_error(status);
         return read_failed;
     }
     if (byte == ctrl_z) {
-        file_record& r = file_at(index_);
         r.position -= 1;
         r.end_of_file = true;
         return end_of_input;
@@ -243,10 +411,27 @@ void file_characters::put_back() {
 }
 
 bool file_characters::finish_line_break(int first) {
-    const int c = next();
-    if (c == read_failed) return false;
-    const bool pair = (first == '\r' && c == '\n') || (first == '\n' && c == '\r');
-    if (c >= 0 && !pair) put_back();
+    const uint8_t partner = first == '\r' ? '\n' : '\r';
+    file_record& r = file_at(index_);
+    if (!r.stream) {
+        const int c = next();
+        if (c == read_failed) return false;
+        if (c >= 0 && c != partner) put_back();
+        return true;
+    }
+    // A stream's next byte is looked at only when it is there already: the
+    // line is complete without it, and the other end may not send more
+    // before it hears from the program.
+    const uint8_t* bytes = nullptr;
+    const int64_t available = buffered_input(index_, bytes, false);
+    if (available < 0) {
+        raise_transfer_error(static_cast<int32_t>(available));
+        return false;
+    }
+    if (available == 0)
+        skip_if_next(index_, partner);
+    else if (bytes[0] == partner)
+        ++r.position;
     return true;
 }
 

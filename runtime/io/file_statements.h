@@ -31,10 +31,20 @@ inline int64_t unit_start(int64_t n, int64_t unit) {
     return (n - 1) * unit;
 }
 
-// The error for a failed transfer's status: -2 258, -3 54, -4 5, -7 70, else 75.
+// The error for a failed transfer's status: -2 258, -3 54, -4 5, -7 70,
+// -13 61, else 75.
 error_code transfer_error(int32_t status);
-// Raises transfer_error(status) unless the status is 0; answers whether it was 0.
+// Raises transfer_error(status) unless the status is 0, or a wait that the
+// program's stop ended (the stop follows; no error is said).
+void raise_transfer_error(int32_t status);
+// Raises as above; answers whether the status was 0.
 bool transfer_succeeded(int32_t status);
+// The same for reads, where a short read (the end of the file) is no error.
+bool read_succeeded(int32_t status);
+
+// The longest text LINE INPUT # and INPUT # collect for one string (the
+// string limit; tests lower it). Beyond it they raise error 14.
+extern int64_t longest_input_text;
 
 // Characters of a file opened for sequential input. A Ctrl+Z reads as the end
 // of the file and stays unread (the position moves back onto it and the
@@ -44,9 +54,10 @@ class file_characters final : public character_source {
     explicit file_characters(int32_t index) : index_(index) {}
     int next() override;
     void put_back() override;
-    // After a CR or LF: takes the next byte only if it completes a CR LF or
-    // LF CR pair. Answers false when reading it raised an error.
-    bool finish_line_break(int first);
+    // The pair rule after a CR or LF; on a stream, the next byte is looked
+    // at only when it has come already (else it is dropped if it completes
+    // the pair when it comes).
+    bool finish_line_break(int first) override;
 
    private:
     int32_t index_;
@@ -57,8 +68,16 @@ class file_characters final : public character_source {
 void init_file_statements();
 
 // Closes every bound file number from 1 upward (CLOSE without numbers, END,
-// the orderly shutdown).
-void close_all_files();
+// the orderly shutdown). Answers the first file whose gathered output could
+// not be written out (status 0 when none).
+struct closing_failure {
+    int32_t file_number = 0;
+    int32_t status = 0;
+};
+closing_failure close_all_files();
+// The same at the process's end, where a failure is written to standard
+// error.
+void close_all_files_at_exit();
 
 // Raw block transfers at a byte position (-1: the current one) of a bound
 // file; a short read is accepted. Errors are raised; answers the bytes moved.

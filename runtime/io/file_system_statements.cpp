@@ -44,6 +44,12 @@ void kill_matches(const std::string& file_pattern) {
     bool deleted = false;
     for (const directory_entry& entry : matching_entries(file_pattern)) {
         if (entry.directory) continue;
+        // A file the program has open stays: its later output would go
+        // nowhere.
+        if (path_is_open((directory + entry.name).c_str())) {
+            raise_error(error_code::file_already_open);
+            return;
+        }
         switch (delete_file(directory + entry.name)) {
             case fs_failure::none:
                 deleted = true;
@@ -62,6 +68,9 @@ void kill_matches(const std::string& file_pattern) {
 
 void rename_file(const std::string& from, const std::string& to) {
     flush_all_file_output();
+    // An open file keeps its name (moved elsewhere, a copy could leave its
+    // later output behind).
+    if (path_is_open(from.c_str())) return raise_error(error_code::file_already_open);
     switch (rename_path(from, to)) {
         case fs_failure::none:
             return;

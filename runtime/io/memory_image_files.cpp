@@ -39,8 +39,10 @@ void save(rt_string* name, int64_t offset, int64_t length) {
     read_emulated_memory(address, bytes.data() + header_size, static_cast<size_t>(count));
     const int32_t status =
         write_file_handle(index, 0, bytes.data(), static_cast<int64_t>(bytes.size()));
-    close_file_handle(index);
-    transfer_succeeded(status);
+    // The bytes may reach the file only as it closes: a failure there is
+    // BSAVE's failure too.
+    const int32_t closed = close_file_handle(index);
+    transfer_succeeded(status != file_ok ? status : closed);
 }
 
 void load(rt_string* name, int64_t offset, int32_t given) {

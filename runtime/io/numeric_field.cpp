@@ -157,16 +157,6 @@ scan_result scan_number(character_source& in, numeric_field& field) {
     return scan_result::ok;
 }
 
-// After a CR or LF: consumes the next byte only when it completes a CR LF or
-// LF CR pair.
-bool finish_line_break(character_source& in, int first) {
-    const int c = in.next();
-    if (c == read_failed) return false;
-    const int partner = first == '\r' ? '\n' : '\r';
-    if (c != partner && c != end_of_input) in.put_back();
-    return true;
-}
-
 // What follows a number in a file: its separator, and after a space any
 // further spaces, commas and line breaks; any other character is skipped with
 // everything up to and including the next separator.
@@ -175,7 +165,7 @@ scan_result skip_separator(character_source& in) {
     if (c == read_failed) return scan_result::failed;
     if (c == end_of_input || c == ',') return scan_result::ok;
     if (c == '\r' || c == '\n')
-        return finish_line_break(in, c) ? scan_result::ok : scan_result::failed;
+        return in.finish_line_break(c) ? scan_result::ok : scan_result::failed;
     if (c == ' ') {
         for (;;) {
             c = in.next();
@@ -192,7 +182,7 @@ scan_result skip_separator(character_source& in) {
         if (c == read_failed) return scan_result::failed;
         if (c == end_of_input || c == ',') return scan_result::ok;
         if (c == '\r' || c == '\n')
-            return finish_line_break(in, c) ? scan_result::ok : scan_result::failed;
+            return in.finish_line_break(c) ? scan_result::ok : scan_result::failed;
     }
 }
 

@@ -1,7 +1,8 @@
 // files_posix.cpp — files with open, pread, pwrite, fstat and
 // open-file-description locks. OFD locks belong to the open, not to the
 // process, so two opens of one file in the same process exclude each other
-// as two processes do.
+// as two processes do. Streams (pipes, FIFOs, terminals) are opened and
+// used without blocking; their waits are polls that a stop ends.
 #include "runtime/platform/files.h"
 
 #include <fcntl.h>
@@ -11,6 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <thread>
+
+#include "runtime/platform/descriptor_transfer.h"
 
 namespace basic_runtime {
 
@@ -48,9 +52,11 @@ file_failure failure_of(int error, const char* path = nullptr) {
         case ENFILE:
             return file_failure::too_many_open;
         case EIO:
+            return file_failure::io_error;
         case ENOSPC:
         case EFBIG:
-            return file_failure::io_error;
+        case EDQUOT:
+            return file_failure::disk_full;
         default:
             return file_failure::other;
     }
@@ -67,47 +73,67 @@ bool set_lock(int descriptor, short type, int64_t first, int64_t length, file_fa
     return false;
 }
 
-// Moves count bytes in pieces of at most 1 GiB with `positioned` (pread or
-// pwrite), or with `plain` (read or write) once the descriptor turns out to
-// have no positions (pipes and terminals). Only the end of a file stops it
-// early; it answers the bytes moved, or -1 with the failure.
-template <typename Positioned, typename Plain>
-int64_t transfer_at(int64_t count, Positioned positioned, Plain plain, file_failure& failure) {
+// Moves count bytes at a position in pieces of at most 1 GiB with
+// `positioned` (pread or pwrite). Only the end of a file or a failure stops
+// it early; it answers the bytes moved.
+template <typename Positioned>
+int64_t transfer_at(int64_t count, Positioned positioned, file_failure& failure) {
+    failure = file_failure::none;
     int64_t done = 0;
-    bool sequential = false;
     while (done < count) {
         const auto piece = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
-        const ssize_t n = sequential ? plain(done, piece) : positioned(done, piece);
+        const ssize_t n = positioned(done, piece);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno == ESPIPE && !sequential) {
-                sequential = true;
-                continue;
-            }
             failure = failure_of(errno);
-            return -1;
+            break;
         }
         if (n == 0) break;
         done += n;
     }
-    failure = file_failure::none;
     return done;
 }
+
+// A FIFO opened for writing while nothing reads it refuses the open
+// (ENXIO) instead of blocking: the open is tried again until a reader comes
+// or the program stops.
+constexpr auto fifo_retry = std::chrono::milliseconds(50);
+
+bool is_fifo(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+int open_waiting_for_fifo_reader(const char* path, int flags, file_failure& failure) {
+    for (;;) {
+        const int descriptor = ::open(path, flags, 0666);
+        if (descriptor >= 0) return descriptor;
+        if (errno == EINTR) continue;
+        if (errno != ENXIO || !is_fifo(path)) {
+            failure = failure_of(errno, path);
+            return -1;
+        }
+        if (wait_cancelled()) {
+            failure = file_failure::interrupted;
+            return -1;
+        }
+        std::this_thread::sleep_for(fifo_retry);
+    }
+}
+
+bool is_stream(const struct stat& info) { return !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode); }
 
 }  // namespace
 
 int open_file(const file_open_request& request, file_failure& failure) {
-    int flags = O_CLOEXEC | O_NOCTTY;
+    // Non-blocking: a FIFO without a writer or a terminal waiting for its
+    // carrier would otherwise hold the open for ever.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     flags |= request.read && request.write ? O_RDWR : request.write ? O_WRONLY : O_RDONLY;
     if (request.creation != file_creation::must_exist) flags |= O_CREAT;
-    int descriptor;
-    do {
-        descriptor = ::open(request.path, flags, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
-        failure = failure_of(errno, request.path);
-        return -1;
-    }
+    if (request.append) flags |= O_APPEND;
+    const int descriptor = open_waiting_for_fifo_reader(request.path, flags, failure);
+    if (descriptor < 0) return -1;
     struct stat info {};
     if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
         // A directory is no file to read or write.
@@ -150,6 +176,20 @@ void close_file(int descriptor) {
     if (descriptor >= 0) ::close(descriptor);
 }
 
+bool facts_of_descriptor(int descriptor, file_facts& facts) {
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) return false;
+    facts = {is_stream(info), static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    return true;
+}
+
+bool facts_of_path(const char* path, file_facts& facts) {
+    struct stat info {};
+    if (stat(path, &info) != 0) return false;
+    facts = {is_stream(info), static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    return true;
+}
+
 int64_t read_file_at(int descriptor, int64_t position, void* buffer, int64_t count,
                      file_failure& failure) {
     auto* bytes = static_cast<uint8_t*>(buffer);
@@ -158,7 +198,7 @@ int64_t read_file_at(int descriptor, int64_t position, void* buffer, int64_t cou
         [&](int64_t at, size_t piece) {
             return ::pread(descriptor, bytes + at, piece, static_cast<off_t>(position + at));
         },
-        [&](int64_t at, size_t piece) { return ::read(descriptor, bytes + at, piece); }, failure);
+        failure);
 }
 
 int64_t write_file_at(int descriptor, int64_t position, const void* buffer, int64_t count,
@@ -169,7 +209,26 @@ int64_t write_file_at(int descriptor, int64_t position, const void* buffer, int6
         [&](int64_t at, size_t piece) {
             return ::pwrite(descriptor, bytes + at, piece, static_cast<off_t>(position + at));
         },
+        failure);
+}
+
+int64_t read_stream(int descriptor, void* buffer, int64_t count, bool wait, file_failure& failure) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    std::optional<steady_clock::time_point> deadline;
+    if (!wait) deadline = steady_clock::now();
+    return transfer_waiting(
+        descriptor, count, deadline, POLLIN, transfer_goal::some,
+        [&](int64_t at, size_t piece) { return ::read(descriptor, bytes + at, piece); }, failure);
+}
+
+int64_t write_stream(int descriptor, const void* buffer, int64_t count, file_failure& failure) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const int64_t done = transfer_waiting(
+        descriptor, count, std::nullopt, POLLOUT, transfer_goal::all,
         [&](int64_t at, size_t piece) { return ::write(descriptor, bytes + at, piece); }, failure);
+    // A write of 0 bytes (the other end gone without EPIPE) is a failure too.
+    if (done < count && failure == file_failure::none) failure = file_failure::io_error;
+    return done;
 }
 
 int64_t file_size(int descriptor, file_failure& failure) {

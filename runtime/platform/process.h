@@ -46,6 +46,11 @@ enum stop_signal : int {
     stop_signal_hang_up = 4,
 };
 void catch_stop_signals();
+// Writes to a pipe whose reader has gone, or past the file-size limit,
+// fail with EPIPE or EFBIG (an error at the statement) instead of ending
+// the process with SIGPIPE or SIGXFSZ. Programs it starts get the default
+// dispositions back.
+void ignore_write_signals();
 // The signals noted since the last call (stop_signal bits); the notes are cleared.
 int take_stop_signals();
 

@@ -105,6 +105,13 @@ void catch_stop_signals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+void ignore_write_signals() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &action, nullptr);
+}
+
 int take_stop_signals() { return noted_stop_signals.exchange(0, std::memory_order_relaxed); }
 
 namespace {

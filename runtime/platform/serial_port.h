@@ -31,18 +31,19 @@ int open_serial_port(const serial_settings& settings, bool read, bool write);
 void close_serial_port(int descriptor);
 
 // Reads up to count bytes, waiting at most timeout_ms in all (0: what is
-// there already); answers the bytes read or -1 with the failure.
+// there already); answers the bytes read or -1 with the failure. Waits end
+// early when the program is stopping (set_wait_cancel).
 int64_t read_serial(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
                     file_failure& failure);
+// The same, but answers as soon as some bytes have come: the first byte is
+// waited for at most timeout_ms, and then what has arrived is taken.
+int64_t read_serial_some(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
+                         file_failure& failure);
 // Writes the bytes, waiting at most timeout_ms in all for the line to take
 // them (0: as long as it takes); answers the bytes written (fewer on a
 // timeout) or -1.
 int64_t write_serial(int descriptor, const void* buffer, int64_t count, int32_t timeout_ms,
                      file_failure& failure);
-// A check that ends a transfer's wait early (the program is stopping); the
-// wait looks at it at least every 100 ms.
-void set_serial_wait_cancel(bool (*cancelled)());
-
 // Bytes waiting in the input queue, or -1 when that cannot be asked.
 int64_t serial_input_waiting(int descriptor);
 

@@ -7,6 +7,8 @@
 // so this one uses the kernel's alone.
 #include "runtime/platform/serial_port.h"
 
+#include "runtime/platform/descriptor_transfer.h"
+
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,8 +27,6 @@
 namespace basic_runtime {
 
 namespace {
-
-using steady = std::chrono::steady_clock;
 
 struct speed_constant {
     int32_t speed;
@@ -131,69 +131,16 @@ void set_modem_lines(int descriptor, bool rts_off) {
     }
 }
 
-file_failure transfer_failure(int error) {
-    return error == EACCES || error == EPERM ? file_failure::denied : file_failure::io_error;
-}
-
-constexpr int wait_slice_ms = 100;
-std::atomic<bool (*)()> wait_cancelled{nullptr};
-
-// Moves bytes with `step` (a read or a write on a non-blocking descriptor)
-// until count are done or the deadline passes (none: no limit; already
-// passed: what can be moved at once). Bytes already moved are answered even
-// when a failure ends the transfer; the failure shows on the next one.
-template <typename Step>
-int64_t transfer(int descriptor, int64_t count, std::optional<steady::time_point> deadline,
-                 short ready_event, Step step, file_failure& failure) {
-    int64_t done = 0;
-    bool hung_up = false;
-    while (done < count) {
-        const auto piece = static_cast<size_t>(std::min<int64_t>(count - done, int64_t{1} << 30));
-        const ssize_t n = step(done, piece);
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n == 0) break;  // the other end has gone
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            if (done > 0) break;
-            failure = transfer_failure(errno);
-            return -1;
-        }
-        if (hung_up) break;  // poll reported an error or hang-up, yet nothing moves
-        // Waits come in slices, so that a stop of the program ends them.
-        int wait_ms = wait_slice_ms;
-        if (deadline) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*deadline - steady::now()).count();
-            if (left <= 0) break;
-            wait_ms = static_cast<int>(std::min<int64_t>(left, wait_slice_ms));
-        }
-        pollfd watch{descriptor, ready_event, 0};
-        const int ready = ::poll(&watch, 1, wait_ms);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            if (done > 0) break;
-            failure = transfer_failure(errno);
-            return -1;
-        }
-        if (ready == 0) {
-            const auto cancelled = wait_cancelled.load(std::memory_order_acquire);
-            if (cancelled && cancelled()) break;
-            continue;  // the deadline decides at the top of the loop
-        }
-        if ((watch.revents & ready_event) == 0) hung_up = true;
-    }
-    failure = file_failure::none;
-    return done;
+// What a port's transfer answers: the bytes moved, even when a failure ended
+// it (the failure then shows on the next one), or -1 with the failure when
+// nothing moved. A stop of the program ends it like its deadline does.
+int64_t serial_result(int64_t done, file_failure& failure) {
+    if (failure == file_failure::interrupted || (failure != file_failure::none && done > 0))
+        failure = file_failure::none;
+    return failure == file_failure::none ? done : -1;
 }
 
 }  // namespace
-
-void set_serial_wait_cancel(bool (*cancelled)()) {
-    wait_cancelled.store(cancelled, std::memory_order_release);
-}
 
 std::string serial_device_path(int32_t port) {
     const std::string variable = "BASIC_RUNTIME_COM" + std::to_string(port);
@@ -251,23 +198,37 @@ void close_serial_port(int descriptor) {
     ::close(descriptor);
 }
 
+namespace {
+int64_t read_serial_until(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
+                          transfer_goal goal, file_failure& failure) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    const auto deadline = steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    return serial_result(transfer_waiting(
+        descriptor, count, deadline, POLLIN, goal,
+        [&](int64_t at, size_t piece) { return ::read(descriptor, bytes + at, piece); }, failure),
+        failure);
+}
+}  // namespace
+
 int64_t read_serial(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
                     file_failure& failure) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    const auto deadline = steady::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-    return transfer(
-        descriptor, count, deadline, POLLIN,
-        [&](int64_t at, size_t piece) { return ::read(descriptor, bytes + at, piece); }, failure);
+    return read_serial_until(descriptor, buffer, count, timeout_ms, transfer_goal::all, failure);
+}
+
+int64_t read_serial_some(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
+                         file_failure& failure) {
+    return read_serial_until(descriptor, buffer, count, timeout_ms, transfer_goal::some, failure);
 }
 
 int64_t write_serial(int descriptor, const void* buffer, int64_t count, int32_t timeout_ms,
                      file_failure& failure) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    std::optional<steady::time_point> deadline;
-    if (timeout_ms > 0) deadline = steady::now() + std::chrono::milliseconds(timeout_ms);
-    return transfer(
-        descriptor, count, deadline, POLLOUT,
-        [&](int64_t at, size_t piece) { return ::write(descriptor, bytes + at, piece); }, failure);
+    std::optional<steady_clock::time_point> deadline;
+    if (timeout_ms > 0) deadline = steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    return serial_result(transfer_waiting(
+        descriptor, count, deadline, POLLOUT, transfer_goal::all,
+        [&](int64_t at, size_t piece) { return ::write(descriptor, bytes + at, piece); }, failure),
+        failure);
 }
 
 int64_t serial_input_waiting(int descriptor) {

@@ -47,7 +47,12 @@ void press_any_key() {
 
 void end_statement() {
     if (gl_scope_active.load(std::memory_order_relaxed)) raise_error(error_code::end_inside_gl_scope);
-    close_all_files();
+    // Output that could not be written out is said before the program ends
+    // (the dialog, or the program's error handler); then END goes on.
+    if (const closing_failure failed = close_all_files(); failed.status != 0) {
+        raise_transfer_error(failed.status);
+        if (error_pending()) checkpoint(0, 0, nullptr);
+    }
     exit_polled.store(0, std::memory_order_relaxed);
     if (!screen_hidden.load(std::memory_order_relaxed)) {
         press_any_key();
@@ -63,7 +68,7 @@ void end_statement() {
 }
 
 void restart_program() {
-    close_all_files();
+    raise_transfer_error(close_all_files().status);
     free_user_images();
     restart_key_event_slots();
     error_handler_set.store(0, std::memory_order_relaxed);

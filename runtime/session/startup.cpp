@@ -245,6 +245,9 @@ int runtime_start(int argc, char** argv) {
 
     // Ctrl+C, kill and a closed terminal end the program as the window would.
     catch_stop_signals();
+    // A pipe whose reader left, or a file-size limit, is an error at the
+    // statement that wrote, not the end of the process.
+    ignore_write_signals();
 
     // The worker threads. The display handshake is on before the program
     // thread starts: a screen change that found it off could otherwise still

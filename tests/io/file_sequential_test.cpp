@@ -300,7 +300,7 @@ TEST_F(FileOutputTest, OutputThatCannotBeWrittenOutIsAnErrorAtClose) {
     ASSERT_EQ(take_error(), 0u);
     file_print(1, temp_of("lost"), file_print_new_line);
     file_close(1);
-    EXPECT_EQ(take_error(), 75u);
+    EXPECT_EQ(take_error(), 61u);  // Disk full
     EXPECT_EQ(file_index_of(1), -1);
 }
 

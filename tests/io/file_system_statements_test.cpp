@@ -155,13 +155,42 @@ TEST_F(FileSystemStatements, NameRenamesAndNeverReplaces) {
     }
 }
 
-TEST_F(FileSystemStatements, NameWritesOutGatheredOutputBeforeTheMove) {
-    file_open(temp_of("old.txt"), 4 /* OUTPUT */, 0, 0, 1, -1);
-    file_print(1, temp_of("line"), 4);
-    name_file(temp_of("old.txt"), temp_of("new.txt"));
-    EXPECT_EQ(take_error(), 0u);
-    EXPECT_EQ(bytes_of("new.txt"), "line\r\n");
-    file_close(1);
+TEST_F(FileSystemStatements, AFileTheProgramHasOpenCannotBeRenamedOrKilled) {
+    // OUTPUT, INPUT, and RANDOM under a lock clause and a LOCK range: the
+    // file stays, keeps its name, and what the program wrote reaches it.
+    struct open_case {
+        const char* what;
+        int32_t mode, lock;
+        bool range_lock;
+    };
+    const open_case cases[] = {
+        {"OUTPUT", 4, 0, false},
+        {"INPUT", 3, 0, false},
+        {"RANDOM, LOCK READ WRITE", 1, 2, false},
+        {"RANDOM with a LOCK range", 1, 0, true},
+    };
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("old.txt", "");
+        file_open(temp_of("old.txt"), c.mode, 0, c.lock, 1, -1);
+        if (c.range_lock) file_lock(1, 1, 2, lock_start_given | lock_end_given);
+        if (c.mode == 4) file_print(1, temp_of("line"), 4);
+        ASSERT_EQ(take_error(), 0u);
+        name_file(temp_of("old.txt"), temp_of("new.txt"));
+        EXPECT_EQ(take_error(), 55u);
+        kill_files(temp_of("old.txt"));
+        EXPECT_EQ(take_error(), 55u);
+        kill_files(temp_of("*.txt"));
+        EXPECT_EQ(take_error(), 55u);
+        EXPECT_TRUE(fs::exists("old.txt"));
+        EXPECT_FALSE(fs::exists("new.txt"));
+        file_close(1);
+        name_file(temp_of("old.txt"), temp_of("new.txt"));
+        EXPECT_EQ(take_error(), 0u);
+        EXPECT_EQ(bytes_of("new.txt"), c.mode == 4 ? "line\r\n" : "");
+        kill_files(temp_of("new.txt"));
+        EXPECT_EQ(take_error(), 0u);
+    }
 }
 
 TEST_F(FileSystemStatements, NameMovesAFileToAnotherFileSystem) {

@@ -327,6 +327,41 @@ TEST_F(SerialStatementsOnPty, PrintInputLocAndEofTalkToTheLine) {
     EXPECT_EQ(take_error(), 0u);
 }
 
+TEST_F(SerialStatementsOnPty, TheByteAfterALineBreakOrANumberIsNotLost) {
+    file_open(text("COM7:9600,N,8,1,DS50"), 1, 0, 0, 1, -1);
+    ASSERT_EQ(take_error(), 0u);
+    const std::string sent = "OK\rmore\r\n12 34\r\nabc\rdef\r\nlast\n";
+    ASSERT_EQ(::write(master_, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    for (int i = 0; i < 500 && file_loc(1) < static_cast<int64_t>(sent.size()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto line_input = [] {
+        rt_string* line = string_new(0, 0);
+        file_line_input(1, line);
+        return std::string(reinterpret_cast<char*>(line->characters), static_cast<size_t>(line->length));
+    };
+    auto input_field = [] {
+        rt_string* field = string_new(0, 0);
+        file_input_string(1, field);
+        return std::string(reinterpret_cast<char*>(field->characters), static_cast<size_t>(field->length));
+    };
+    EXPECT_EQ(line_input(), "OK");  // a lone CR
+    EXPECT_EQ(line_input(), "more");
+    int16_t number = 0;
+    file_input_number(1, &number, 16);  // ends on a space
+    EXPECT_EQ(number, 12);
+    file_input_number(1, &number, 16);
+    EXPECT_EQ(number, 34);
+    EXPECT_EQ(input_field(), "abc");
+    EXPECT_EQ(input_field(), "def");
+    EXPECT_EQ(line_input(), "last");
+    // The CR that completes the LF CR pair comes later, with the next line.
+    ASSERT_EQ(::write(master_, "\rnext\r\n", 7), 7);
+    for (int i = 0; i < 500 && file_loc(1) < 7; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(line_input(), "next");
+    EXPECT_EQ(take_error(), 0u);
+}
+
 TEST_F(SerialStatementsOnPty, WriteThatNobodyTakesEndsInAnError) {
     file_open(text("COM7:9600,N,8,1,CS50"), 4, 0, 0, 1, -1);
     ASSERT_EQ(take_error(), 0u);
