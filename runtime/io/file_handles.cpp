@@ -626,9 +626,13 @@ int32_t range_lock(int32_t index, int64_t first, int64_t last, bool lock) {
     if (!open_entry(index)) return file_not_open;
     if (first == -1) first = 0;
     if (first < 0 || last < -1) return file_invalid_argument;
+    if (last != -1 && last < first) return file_invalid_argument;
     // No last byte: to the largest possible end, which a range never
-    // reaches (a lock to the end of any file is the lock clause's).
-    const int64_t length = last == -1 || last == INT64_MAX ? INT64_MAX - first : last - first + 1;
+    // reaches (a lock to the end of any file is the lock clause's). A range
+    // of every byte holds one byte less than their count.
+    const int64_t length = last == -1                          ? INT64_MAX - first
+                           : last - first == INT64_MAX ? INT64_MAX
+                                                       : last - first + 1;
     if (length <= 0) return file_invalid_argument;
     file_record& r = file_at(index);
     if (r.screen_device) return file_ok;

@@ -1,8 +1,11 @@
 // What the file statements refuse and with which error, that a refusal leaves
 // nothing open, locks between opens and between processes, FREEFILE, closing
 // everything, and BSAVE and BLOAD.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -92,6 +95,126 @@ TEST_F(FileErrorsTest, BadNumbersModesAndArgumentsRaiseTheirErrors) {
     EXPECT_EQ(file_index_of(6), -1);
     file_close_all();
     EXPECT_EQ(file_bytes("out.txt"), "");
+}
+
+TEST_F(FileErrorsTest, TheLargestAndSmallestSizesOfEveryArgument) {
+    put_file("data.txt", "1,2,3\r\n");
+    open("data.txt", input, 1);
+    open("rec.dat", random, 3, 8);
+    put_file("bin.dat", "0123456789");
+    open("bin.dat", binary, 4);
+    ASSERT_EQ(take_error(), 0u);
+    rt_string* v = variable_of("");
+    int32_t x = 0;
+    const refusal cases[] = {
+        {"OPEN with LEN -2", [this] { open("o.dat", random, 5, -2); }, 5},
+        {"OPEN with LEN 2^31", [this] { open("o.dat", random, 5, int64_t{1} << 31); }, 5},
+        {"OPEN with the largest LEN", [this] { open("o.dat", random, 5, INT64_MAX); }, 5},
+        {"OPEN with LEN 1", [this] { open("o.dat", random, 5, 1); file_close(5); }, 0},
+        {"OPEN number 32767", [this] { open("o.dat", output, 32767); file_close(32767); }, 0},
+        {"OPEN number 32768", [this] { open("o.dat", output, 32768); }, 52},
+        {"OPEN the largest number", [this] { open("o.dat", output, INT32_MAX); }, 52},
+        {"OPEN the smallest number", [this] { open("o.dat", output, INT32_MIN); }, 52},
+        {"PRINT # to the largest number", [] { file_print(INT32_MAX, temp_of("x"), 0); }, 52},
+        {"INPUT$ of the largest count from a text file", [] { input_chars(INT32_MAX, 1, 1); }, 62},
+        {"INPUT$ of the largest count from a BINARY file",
+         [] { EXPECT_EQ(input_chars(INT32_MAX, 4, 1)->length, 10); }, 0},
+        {"GET at the largest record", [&] { file_get(3, INT64_MAX, 1, &x, 4); }, 63},
+        {"GET at the largest byte", [&] { file_get(4, INT64_MAX, 1, &x, 4); }, 0},
+        {"PUT at the largest byte", [&] { file_put(4, INT64_MAX, 1, &x, 4); }, 61},
+        {"PUT at the largest record", [&] { file_put(3, INT64_MAX, 1, &x, 4); }, 63},
+        {"SEEK to the largest record", [] { file_seek(3, INT64_MAX); }, 63},
+        {"SEEK to the largest byte", [] {
+             file_seek(4, INT64_MAX);
+             EXPECT_EQ(file_seek_position(4), INT64_MAX);
+         }, 0},
+        {"LOCK to the largest byte", [] {
+             file_lock(4, 1, INT64_MAX, lock_start_given | lock_end_given);
+             file_unlock(4, 1, INT64_MAX, lock_start_given | lock_end_given);
+         }, 0},
+        {"LOCK from the largest byte", [] { file_lock(4, INT64_MAX, 0, lock_start_given); }, 0},
+        {"a range through the very last byte", [] {
+             const int32_t index = file_index_of(4);
+             EXPECT_EQ(lock_file_range(index, 0, INT64_MAX), file_ok);
+             EXPECT_EQ(unlock_file_range(index, 0, INT64_MAX), file_ok);
+             EXPECT_EQ(lock_file_range(index, INT64_MAX, INT64_MAX), file_ok);
+         }, 0},
+        {"LOCK from the largest record", [] { file_lock(3, INT64_MAX, 0, lock_start_given); }, 5},
+        {"FIELD of the largest width", [&] {
+             field_begin(3);
+             field_add(v, INT64_MAX);
+         }, 50},
+        {"FIELD of the smallest width", [&] {
+             field_begin(3);
+             field_add(v, INT64_MIN);
+         }, 5},
+        {"LINE INPUT # at the largest position", [&] {
+             file_seek(1, INT64_MAX);
+             file_line_input(1, v);
+         }, 62},
+        {"INPUT # at the largest position", [&] { file_input_string(1, v); }, 62},
+        {"INPUT$ at the largest position", [] { input_chars(1, 1, 1); }, 62},
+        {"EOF at the largest position", [] { EXPECT_EQ(file_eof(1), -1); }, 0},
+        {"BINARY LINE INPUT # at the largest position", [&] {
+             file_seek(4, INT64_MAX);
+             file_line_input(4, v);
+         }, 62},
+        {"a byte read at the largest position", [&] {
+             file_seek(4, INT64_MAX);
+             file_get(4, 0, 0, &x, 1);
+             EXPECT_EQ(file_seek_position(4), INT64_MAX);
+         }, 0},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.statement();
+        EXPECT_EQ(take_error(), c.error);
+        EXPECT_EQ(file_index_of(5), -1);
+    }
+    file_close_all();
+    EXPECT_EQ(take_error(), 0u);
+}
+
+TEST_F(FileErrorsTest, ARecordLengthTheMemoryCannotHoldIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own reservations need more address space than the limit";
+#else
+    // A child process with little address space asks for the largest record.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t{1} << 30;
+        setrlimit(RLIMIT_AS, &limit);
+        open("huge.dat", random, 1, INT32_MAX);
+        const bool refused = take_error() == 7 && file_index_of(1) == -1;
+        open("small.dat", random, 1, 128);
+        const bool usable = take_error() == 0 && file_index_of(1) >= 0;
+        _exit(refused && usable ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
+}
+
+TEST_F(FileErrorsTest, AnOpenWhoseFirstByteCannotBeReadLeavesTheNumberFree) {
+    // The loopback device's speed has a size but refuses every read.
+    const char* unreadable = "/sys/class/net/lo/speed";
+    char byte;
+    const int probe = ::open(unreadable, O_RDONLY);
+    const bool refuses = probe >= 0 && ::pread(probe, &byte, 1, 0) < 0;
+    if (probe >= 0) ::close(probe);
+    if (!refuses) GTEST_SKIP() << unreadable << " is not there or can be read";
+    const int before = open_descriptors();
+    file_open(temp_of(unreadable), input, 0, 0, 1, -1);
+    EXPECT_EQ(take_error(), 75u);
+    EXPECT_EQ(file_index_of(1), -1);
+    EXPECT_EQ(open_descriptors(), before);
+    open("fine.txt", output, 1);
+    EXPECT_EQ(take_error(), 0u);
+    file_close(1);
 }
 
 TEST_F(FileErrorsTest, RefusedOpensLeakNoDescriptors) {
