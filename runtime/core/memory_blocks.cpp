@@ -48,8 +48,8 @@ bool inside(const mem_block& block, const void* address, int64_t length) {
 }
 
 // Areas handed out by refused accesses. The caller may still be using an
-// earlier one within its statement, so none is taken back; the error ends the
-// program at the statement's checkpoint anyway. Never destroyed, so the areas
+// earlier one within its statement, so they are taken back only by
+// release_scratch_areas at the next checkpoint. Never destroyed, so the areas
 // stay valid while the process ends.
 std::vector<void*>& scratch_areas = *new std::vector<void*>;
 
@@ -306,6 +306,15 @@ void mem_fill_raw_extended(void* address, int64_t length, long double value) {
 }
 void mem_fill_raw_offset(void* address, int64_t length, intptr_t value) {
     fill_raw_with(address, length, value);
+}
+
+void release_scratch_areas() {
+    for (void* area : scratch_areas) std::free(area);
+    scratch_areas.clear();
+}
+
+size_t scratch_areas_held() {
+    return scratch_areas.size();
 }
 
 }  // namespace basic_runtime

@@ -2,6 +2,7 @@
 // program thread at the end.
 #include "runtime/frame/checkpoint.h"
 
+#include "runtime/core/memory_blocks.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/lifecycle.h"
@@ -30,6 +31,9 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
     event_flag.store(0, std::memory_order_relaxed);
     retry_flag.store(0, std::memory_order_relaxed);
     if (const auto observe = statement_observer.load(std::memory_order_acquire)) observe(line);
+    // The statement that received scratch areas from refused memory-block
+    // accesses has ended.
+    release_scratch_areas();
     run_due_output_flush();
 
     while (pause_requested.load(std::memory_order_relaxed) ||

@@ -110,10 +110,10 @@ constexpr numbered_message critical_texts[] = {
     {259, "Cannot find dynamic library file"},
     {260, "Sub/Function does not exist in dynamic library"},
     {261, "Sub/Function does not exist in dynamic library"},
-    {262, "Function unavailable in NEBRO"},
-    {263, "Paths/Filename illegal in NEBRO"},
-    {270, "_GL command called outside of SUB _GL's scope"},
-    {271, "END/SYSTEM called within SUB _GL's scope"},
+    {262, "Function unavailable in this edition"},
+    {263, "Paths/Filename illegal in this edition"},
+    {270, "OpenGL command called outside of the OpenGL drawing routine"},
+    {271, "END/SYSTEM called within the OpenGL drawing routine"},
 };
 
 // Place of the statement whose error the checkpoint handles last.

@@ -73,20 +73,24 @@ void draw_view_border(image_record* image, uint32_t colour) {
 
 }  // namespace
 
-pixel_point map_point(const image_record* image, float x, float y) {
+wide_point map_point_wide(const image_record* image, float x, float y) {
     const graphics_state& g = image->gfx;
+    using ext = long double;
     switch (g.coord_mode) {
         case 2:
-            return {saturating_add(round_single(static_cast<long double>(x) * g.scale_x + g.offset_x),
-                                   g.view_origin_x),
-                    saturating_add(round_single(static_cast<long double>(y) * g.scale_y + g.offset_y),
-                                   g.view_origin_y)};
+            return {
+                round_single_wide(static_cast<ext>(x) * g.scale_x + g.offset_x) + g.view_origin_x,
+                round_single_wide(static_cast<ext>(y) * g.scale_y + g.offset_y) + g.view_origin_y};
         case 1:
-            return {saturating_add(round_single(x), g.view_origin_x),
-                    saturating_add(round_single(y), g.view_origin_y)};
+            return {round_single_wide(x) + g.view_origin_x, round_single_wide(y) + g.view_origin_y};
         default:
-            return {round_single(x), round_single(y)};
+            return {round_single_wide(x), round_single_wide(y)};
     }
+}
+
+pixel_point map_point(const image_record* image, float x, float y) {
+    const wide_point p = map_point_wide(image, x, y);
+    return {saturate_int32(p.x), saturate_int32(p.y)};
 }
 
 void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill_colour,

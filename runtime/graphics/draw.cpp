@@ -190,10 +190,13 @@ class turtle {
         }
     }
 
-    // Draws to the target unless B is set, goes there unless N is set.
+    // Draws to the target unless B is set, goes there unless N is set. The
+    // ends are rounded (ties to even) but not narrowed to 32 bits, so a
+    // target far off the image keeps the line's direction.
     void move_to(double x, double y) {
         if (!blank_)
-            draw_pixel_line(round_even(px_), round_even(py_), round_even(x), round_even(y), colour_);
+            draw_pixel_line(std::nearbyint(px_), std::nearbyint(py_), std::nearbyint(x),
+                            std::nearbyint(y), colour_);
         if (!no_move_) {
             px_ = x;
             py_ = y;

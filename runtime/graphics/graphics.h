@@ -14,6 +14,13 @@ struct pixel_point {
     int32_t x, y;
 };
 
+// An absolute pixel position that may lie beyond the 32-bit range: whole
+// numbers (as far as double precision holds them), infinite where single
+// precision overflowed, NaN where the coordinate was none.
+struct wide_point {
+    double x, y;
+};
+
 // Integer value of an already rounded number, saturated to the 32-bit range
 // (NaN gives the lowest value) so that absurd coordinates stay harmless.
 inline int32_t saturate_int32(long double v) {
@@ -26,10 +33,12 @@ inline int32_t saturating_add(int64_t a, int64_t b) {
     return saturate_int32(static_cast<long double>(a + b));
 }
 
-// Narrows to single precision, then rounds to nearest, ties to even.
-inline int32_t round_single(long double v) {
-    return saturate_int32(std::nearbyint(static_cast<float>(v)));
-}
+// Narrows to single precision, then rounds to nearest, ties to even; far
+// values stay as they are (infinite where single precision overflows).
+inline double round_single_wide(long double v) { return std::nearbyint(static_cast<float>(v)); }
+
+// The same, saturated to the 32-bit range.
+inline int32_t round_single(long double v) { return saturate_int32(round_single_wide(v)); }
 
 // Rounds to nearest, ties to even, without narrowing first.
 inline int32_t round_even(long double v) { return saturate_int32(std::nearbyint(v)); }
@@ -58,6 +67,10 @@ inline double mode_aspect(int32_t mode) {
 // or plain pixels, by coord_mode) to absolute pixels.
 pixel_point map_point(const image_record* image, float x, float y);
 
+// The same mapping without saturating to 32 bits: a line towards a point far
+// off the image keeps its direction.
+wide_point map_point_wide(const image_record* image, float x, float y);
+
 // Result of clip_line: whether anything remains, the clipped ends, and the
 // pixel steps removed from the start of the line (a styled line continues
 // its pattern from there).
@@ -67,16 +80,19 @@ struct clipped_line {
     int64_t start_skipped = 0;
 };
 
-// Clips the line against the inclusive rectangle, first end first.
-clipped_line clip_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t left, int32_t top,
+// Clips the line against the inclusive rectangle, first end first. The ends
+// are whole pixel positions that may lie far beyond the 32-bit range; an
+// infinite end counts as the largest double, a NaN end as the lowest.
+clipped_line clip_line(double x1, double y1, double x2, double y2, int32_t left, int32_t top,
                        int32_t right, int32_t bottom);
 
 // Maps both points, clips to the destination's view and draws with the 16-bit
 // on/off style (bit 15 first).
 void draw_styled_line(float x1, float y1, float x2, float y2, uint32_t colour, uint32_t style);
 
-// Absolute pixel ends, clipped to the destination's view, every pixel drawn.
-void draw_pixel_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+// Absolute pixel ends (whole numbers, possibly far off the image), clipped to
+// the destination's view, every pixel drawn.
+void draw_pixel_line(double x1, double y1, double x2, double y2, uint32_t colour);
 
 // Box in the destination's coordinate system, mapped and clipped to the view.
 void fill_box(float x1, float y1, float x2, float y2, uint32_t colour);

@@ -1,6 +1,7 @@
 // text_width.cpp — the width statement (text grid of the screen, or the
 // printer's line length) and the screen reset of a program restart.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "runtime/display/display_lock.h"
@@ -165,8 +166,11 @@ void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags) {
     }
     const int32_t mode = destination_image->mode;
     if (mode == 0) {
-        // The record holds the grid in 16 bits.
-        if (((flags & width_columns_given) && columns > 0xFFFF) || ((flags & width_rows_given) && rows > 0xFFFF)) {
+        // The text cursor and the text view hold rows and columns in 16
+        // signed bits: a wider or taller grid could not be addressed.
+        constexpr int32_t most_cells = INT16_MAX;
+        if (((flags & width_columns_given) && columns > most_cells) ||
+            ((flags & width_rows_given) && rows > most_cells)) {
             raise_error(error_code::illegal_function_call);
             return;
         }

@@ -296,7 +296,11 @@ bool field_to_double(const numeric_field& field, double& out) {
     if (field.digits.empty()) return true;
     if (field.exponent > 308) return false;
     if (field.exponent == 308 && exceeds(field.digits, "17976931348623157")) return false;
-    if (field.exponent < -324) return true;
+    // Too small for a double: zero, keeping the sign as IEEE rounding does.
+    if (field.exponent < -324) {
+        if (field.negative) out = -0.0;
+        return true;
+    }
 
     // "-d.ddd…E<exponent>" with at most 17 significant digits.
     char text[48];
@@ -315,7 +319,7 @@ bool field_to_double(const numeric_field& field, double& out) {
     const std::from_chars_result parsed = std::from_chars(text, written.ptr, value);
     if (parsed.ec == std::errc::result_out_of_range) {
         if (field.exponent > 0) return false;
-        value = 0;  // below the smallest denormal
+        value = field.negative ? -0.0 : 0.0;  // below the smallest denormal
     }
     out = value;
     return true;

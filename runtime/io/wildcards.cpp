@@ -12,17 +12,18 @@ std::string_view directory_part(std::string_view file_pattern) {
 
 namespace {
 
-// "*" and "?" over the whole name, by backtracking to the last "*".
+// "*" and "?" over the whole name, by backtracking to the last "*". A "*" in
+// the pattern is always the wildcard, also where the name holds a "*".
 bool plain_match(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0;
     size_t star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
+        if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
         } else if (star != std::string_view::npos) {
             p = star + 1;
             n = ++resume;

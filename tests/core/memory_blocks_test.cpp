@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/image_fixture.h"
+#include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "support/dialog_script.h"
 
@@ -106,6 +107,27 @@ TEST_F(MemoryBlock, AccessWhileAnErrorIsPendingStillAnswersSafely) {
     EXPECT_NE(scratch, nullptr);
     EXPECT_NE(scratch, block.offset);
     EXPECT_EQ(take_error(), err(error_code::file_not_found)) << "the first error stays";
+    mem_free(block);
+}
+
+TEST_F(MemoryBlock, ScratchAreasAreFreedAtTheCheckpointAfterTheirStatement) {
+    // Refused accesses end the program, unless an error that the program may
+    // go on after came first in the statement: then it may run such
+    // statements for ever (the error dialog answered Yes here; an error
+    // handler alike) and must not pile up areas.
+    DialogScript script(answer_yes);
+    mem_block block = mem_new(4);
+    checkpoint(1, 0, nullptr);
+    for (int pass = 0; pass < 100; ++pass) {
+        // One statement: a file error, then two refused accesses written through.
+        raise_error(error_code::file_not_found);
+        *static_cast<uint8_t*>(mem_access(block, block.offset, 8)) = 1;
+        *static_cast<uint8_t*>(mem_access(block, at(block, 4), 1)) = 2;
+        ASSERT_EQ(scratch_areas_held(), 2u);
+        checkpoint(2, 0, nullptr);
+        ASSERT_EQ(scratch_areas_held(), 0u) << "after pass " << pass;
+    }
+    EXPECT_EQ(script.shown.size(), 100u);
     mem_free(block);
 }
 

@@ -79,7 +79,10 @@ TEST_F(ErrorsTest, CriticalErrorsShowTheirBoxAndEndTheProcess) {
     } cases[] = {{11, "Critical Error", "Division by zero"},
                  {257, "Critical Error #1", "Out of memory"},
                  {504, "Critical Error #4", "Out of memory"},
-                 {271, "Critical Error", "END/SYSTEM called within SUB _GL's scope"}};
+                 {262, "Critical Error", "Function unavailable in this edition"},
+                 {263, "Critical Error", "Paths/Filename illegal in this edition"},
+                 {270, "Critical Error", "OpenGL command called outside of the OpenGL drawing routine"},
+                 {271, "Critical Error", "END/SYSTEM called within the OpenGL drawing routine"}};
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {

@@ -364,6 +364,40 @@ TEST_F(DrawTest, SubstringsRunAndResumeTheStringThatCalledThem) {
     EXPECT_EQ(byte_at(0, 4), 0);
 }
 
+TEST_F(DrawTest, FarTargetsKeepTheDirectionOfTheMove) {
+    // Numbers of 1e300 come through double references; each line is worked by
+    // hand to where it crosses the edge of the 640 x 480 page. The pen starts
+    // at (320, 240).
+    auto far = [](double v) { return "=" + reference(8, low_bytes(&v, 8)); };
+    const struct {
+        std::string commands;
+        pixel from, to;
+    } cases[] = {
+        // Towards (3e300, 1e300) from (0, 0): y = x / 3 leaves at (639, 213).
+        {"BM0,0M" + far(3e300) + "," + far(1e300), {0, 0}, {639, 213}},
+        // From a pen at (-3e300, -1e300) to (639, 200): the line comes in
+        // through the top edge at x = 639 - 3 * 200 = 39.
+        {"BM" + far(-3e300) + "," + far(-1e300) + "M639,200", {39, 0}, {639, 200}},
+        // Up turned 30 degrees to the left: x falls by tan 30 degrees a row,
+        // 240 rows up to the top edge: 320 - 138.56 = 181.44, drawn to 181.
+        {"TA30U" + far(1e300), {320, 240}, {181, 0}},
+        // Up-right (aspect 1 in mode 12): the diagonal to the top edge.
+        {"E" + far(1e300), {320, 240}, {560, 0}},
+        {"M" + far(1e300) + ",240", {320, 240}, {639, 240}},
+    };
+    for (const auto& c : cases) {
+        init_images();
+        screen(12);
+        draw("C1" + c.commands);
+        EXPECT_EQ(pending_error, 0);
+        pending_error = 0;
+        const std::vector<pixel> line = reference_line(c.from.first, c.from.second, c.to.first,
+                                                       c.to.second);
+        EXPECT_EQ(lit_pixels(), std::set<pixel>(line.begin(), line.end()))
+            << c.from.first << "," << c.from.second << " to " << c.to.first << "," << c.to.second;
+    }
+}
+
 TEST_F(DrawTest, RecursiveSubstringsEndWithOverflow) {
     screen(12);
     // Each level moves one pixel right, then calls itself at its end: the

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
@@ -25,6 +27,14 @@ constexpr int32_t first_point = 1, second_step = 2, first_step = 4, colour_given
 std::set<pixel> as_set(const std::vector<pixel>& pixels) { return {pixels.begin(), pixels.end()}; }
 
 bool style_bit(uint32_t style, int32_t k) { return (style >> (15 - (k % 16))) & 1; }
+
+void expect_visible_between(const clipped_line& r, const clipped_line& expected) {
+    EXPECT_TRUE(r.visible);
+    EXPECT_EQ(r.x1, expected.x1);
+    EXPECT_EQ(r.y1, expected.y1);
+    EXPECT_EQ(r.x2, expected.x2);
+    EXPECT_EQ(r.y2, expected.y2);
+}
 
 TEST_F(LineTest, StepsTheMajorAxisWithASinglePrecisionAccumulator) {
     const struct {
@@ -170,11 +180,7 @@ TEST_F(LineClipTest, ClipperFindsTheCrossingPoints) {
     for (const auto& c : cases) {
         const clipped_line r = clip_line(c.x1, c.y1, c.x2, c.y2, c.left, c.top, c.right, c.bottom);
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
-        EXPECT_TRUE(r.visible);
-        EXPECT_EQ(r.x1, c.result.x1);
-        EXPECT_EQ(r.y1, c.result.y1);
-        EXPECT_EQ(r.x2, c.result.x2);
-        EXPECT_EQ(r.y2, c.result.y2);
+        expect_visible_between(r, c.result);
         EXPECT_EQ(r.start_skipped, c.skip);
     }
 }
@@ -194,6 +200,24 @@ TEST_F(LineClipTest, LinesThatMissTheRectangleAreInvisible) {
     for (const auto& c : cases)
         EXPECT_FALSE(clip_line(c.x1, c.y1, c.x2, c.y2, 10, 10, 20, 20).visible)
             << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+}
+
+TEST_F(LineClipTest, InfiniteEndsCountAsTheLargestValuesAndNaNAsTheLowest) {
+    const double inf = INFINITY, nan = std::nan("");
+    const struct {
+        double x1, y1, x2, y2;
+        clipped_line result;
+    } cases[] = {
+        {5, 5, inf, 5, {true, 5, 5, 10, 5}},
+        {5, 5, -inf, -inf, {true, 5, 5, 0, 0}},
+        {inf, 5, -inf, 5, {true, 10, 5, 0, 5}},
+        {5, 5, nan, 5, {true, 5, 5, 0, 5}},
+        {5, 5, 5, nan, {true, 5, 5, 5, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
+        expect_visible_between(clip_line(c.x1, c.y1, c.x2, c.y2, 0, 0, 10, 10), c.result);
+    }
 }
 
 TEST_F(LineClipTest, BothEndsOutsideDrawsBetweenTheCrossings) {
@@ -254,6 +278,173 @@ TEST_F(LineClipTest, ClippedStartContinuesTheStylePattern) {
     graphics_line(0, 0, 19, 0, 9, 0, 0xF0F0, first_point | colour_given | style_given);
     EXPECT_EQ(lit_pixels(), (std::set<pixel>{{3, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {16, 0},
                                              {17, 0}, {18, 0}, {19, 0}}));
+}
+
+// ---- Ends far beyond the 32-bit range ------------------------------------------
+
+// The clipper's rules worked with exact integers, as they would run if pixel
+// positions had no limit: each crossing with an edge is a fraction held as a
+// whole part and a remainder, narrowed to single precision and rounded (ties
+// to even) only at the end. Ends up to 2^40 pixels away.
+struct exact_rect {
+    int64_t left, top, right, bottom;
+    bool contains(int64_t x, int64_t y) const {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+};
+
+// The other coordinate where the line from (u, v) towards (ou, ov) meets the
+// line u = edge (edge between u and ou).
+long double exact_crossing(int64_t u, int64_t v, int64_t ou, int64_t ov, int64_t edge) {
+    const __int128 numerator = static_cast<__int128>(std::llabs(u - edge)) * (ov - v);
+    const __int128 denominator = std::llabs(ou - u);
+    __int128 whole = numerator / denominator, rest = numerator % denominator;
+    if (rest < 0) whole -= 1, rest += denominator;
+    return static_cast<long double>(v + static_cast<int64_t>(whole)) +
+           static_cast<long double>(static_cast<int64_t>(rest)) /
+               static_cast<long double>(static_cast<int64_t>(denominator));
+}
+
+int64_t narrowed_and_rounded(long double v) {
+    return static_cast<int64_t>(std::nearbyint(static_cast<float>(v)));
+}
+
+bool exact_move(int64_t& x, int64_t& y, int64_t ox, int64_t oy, const exact_rect& r) {
+    if (x > r.right && ox < x) {
+        const long double c = exact_crossing(x, y, ox, oy, r.right);
+        if (r.top <= c && c <= r.bottom) return x = r.right, y = narrowed_and_rounded(c), true;
+    }
+    if (x < r.left && ox > x) {
+        const long double c = exact_crossing(x, y, ox, oy, r.left);
+        if (r.top <= c && c <= r.bottom) return x = r.left, y = narrowed_and_rounded(c), true;
+    }
+    if (y < r.top && oy > y) {
+        const long double c = exact_crossing(y, x, oy, ox, r.top);
+        if (r.left <= c && c <= r.right) return x = narrowed_and_rounded(c), y = r.top, true;
+    }
+    if (y > r.bottom && oy < y) {
+        const long double c = exact_crossing(y, x, oy, ox, r.bottom);
+        if (r.left <= c && c <= r.right) return x = narrowed_and_rounded(c), y = r.bottom, true;
+    }
+    return false;
+}
+
+// The pixels a line between two whole ends leaves in the rectangle, with the
+// style counted from the line's real start.
+std::set<pixel> exact_clipped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                                   const exact_rect& r, uint32_t style) {
+    int64_t skipped = 0;
+    if (!r.contains(x1, y1)) {
+        if ((x1 < r.left && x2 < r.left) || (x1 > r.right && x2 > r.right) ||
+            (y1 < r.top && y2 < r.top) || (y1 > r.bottom && y2 > r.bottom))
+            return {};
+        const int64_t old_x = x1, old_y = y1;
+        if (!exact_move(x1, y1, x2, y2, r)) return {};
+        skipped = std::max(std::llabs(old_x - x1), std::llabs(old_y - y1));
+    }
+    if (!r.contains(x2, y2) && !exact_move(x2, y2, x1, y1, r)) return {};
+    const std::vector<pixel> walk =
+        reference_line(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
+                       static_cast<int32_t>(x2), static_cast<int32_t>(y2));
+    std::set<pixel> out;
+    for (size_t k = 0; k < walk.size(); ++k)
+        if (style_bit(style, static_cast<int32_t>((skipped + static_cast<int64_t>(k)) % 16)))
+            out.insert(walk[k]);
+    return out;
+}
+
+TEST_F(LineTest, FarEndsKeepTheDirectionOfTheExactLine) {
+    // Ends are exact in single precision (multiples of 256 below 2^32). The
+    // coordinate systems: plain pixels; view (100, 100)-(500, 450), whose
+    // points lie 100 pixels further; window (0, 0)-(319.5, 239.5) in SCREEN
+    // form on the whole page, two pixels per unit.
+    enum class system { pixels, view, window };
+    constexpr float g = 1e9f;
+    const struct {
+        system in;
+        float x1, y1, x2, y2;
+        uint32_t style;
+    } cases[] = {
+        // From inside to far ends in sixteen directions.
+        {system::pixels, 256, 256, 256 + 3 * g, 256 + g, 0xFFFF},
+        {system::pixels, 256, 256, 256 + 3 * g, 256 - g, 0xFFFF},
+        {system::pixels, 256, 256, 256 - 3 * g, 256 + g, 0xFFFF},
+        {system::pixels, 256, 256, 256 - 3 * g, 256 - g, 0xFFFF},
+        {system::pixels, 256, 256, 256 + g, 256 + 3 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256 + g, 256 - 3 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256 - g, 256 + 3 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256 - g, 256 - 3 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256 + 3 * g, 256, 0xFFFF},
+        {system::pixels, 256, 256, 256 - 3 * g, 256, 0xFFFF},
+        {system::pixels, 256, 256, 256, 256 + 3 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256, 256 - 3 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256 + 3 * g, 256 + 3 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256 - 3 * g, 256 + 3 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256 + 4 * g, 256 + 2 * g, 0xFFFF},
+        {system::pixels, 256, 256, 256 - 2 * g, 256 - 4 * g, 0xFFFF},
+        {system::pixels, 0, 0, 3 * g, g, 0xFFFF},
+        // From a far start; the style goes on as if drawn from there.
+        {system::pixels, 256 - 3 * g, 256 - g, 256, 256, 0xFFFF},
+        {system::pixels, 256 + g, 256 - 3 * g, 256, 256, 0xF0F0},
+        {system::pixels, 256 - 3 * g, 256 + g, 256, 256, 0x1234},
+        // Both ends far: the part that crosses the page, or nothing.
+        {system::pixels, 256 - 3 * g, 256 - g, 256 + 3 * g, 256 + g, 0xFFFF},
+        {system::pixels, 256 - 3 * g, 256 + g, 256 + 3 * g, 256 - g, 0xC3C3},
+        {system::pixels, 256 + g, 256 - 4 * g, 256 - g, 256 + 4 * g, 0xFFFF},
+        {system::pixels, 256, 256 - 3 * g, 256, 256 + 3 * g, 0xFFFF},
+        {system::pixels, 256 - 3 * g, 256, 256, 256 - 3 * g, 0xFFFF},
+        // Through a view and a window.
+        {system::view, 256, 256, 256 + 3 * g, 256 + g, 0xFFFF},
+        {system::view, 256, 256, 256 - g, 256 - 3 * g, 0xFFFF},
+        {system::view, 256 - 3 * g, 256 + g, 256 + 3 * g, 256 - g, 0xF0F0},
+        {system::window, 128, 128, 128 + 1.5f * g, 128 + 0.5f * g, 0xFFFF},
+        {system::window, 128 - 0.5f * g, 128 + 1.5f * g, 128, 128, 0x1234},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
+        init_images();
+        screen(12);
+        exact_rect view{0, 0, 639, 479};
+        int64_t scale = 1, offset = 0;
+        if (c.in == system::view) {
+            graphics_view(100, 100, 500, 450, 0, 0, 1);
+            view = {100, 100, 500, 450};
+            offset = 100;
+        } else if (c.in == system::window) {
+            graphics_window(0, 0, 319.5f, 239.5f, 3);
+            scale = 2;
+        }
+        auto pixel_of = [&](float v) { return static_cast<int64_t>(v) * scale + offset; };
+        for (float v : {c.x1, c.y1, c.x2, c.y2}) ASSERT_EQ(v, std::trunc(v));
+        graphics_line(c.x1, c.y1, c.x2, c.y2, 9, 0, static_cast<int32_t>(c.style),
+                      first_point | colour_given | style_given);
+        EXPECT_EQ(lit_pixels(), exact_clipped_line(pixel_of(c.x1), pixel_of(c.y1), pixel_of(c.x2),
+                                                   pixel_of(c.y2), view, c.style));
+    }
+}
+
+TEST_F(LineTest, EndsBeyondEveryIntegerKeepTheirDirection) {
+    // Ends of 2^100 and more: worked by hand, the line y = x / 3 through
+    // (0, 0) leaves the page at (639, 213); the one from (639, 479) towards
+    // (-3 * 2^100, -2^100) runs a hair steeper than 1/3 and leaves it at x = 0,
+    // y = 479 - 213 = 266.
+    const float far = std::ldexp(1.0f, 100);
+    const struct {
+        float x1, y1, x2, y2;
+        int32_t exit_x1, exit_y1, exit_x2, exit_y2;
+    } cases[] = {
+        {0, 0, 3 * far, far, 0, 0, 639, 213},
+        {3 * far, far, 0, 0, 639, 213, 0, 0},
+        {639, 479, -3 * far, -far, 639, 479, 0, 266},
+        {-3 * far, -far, 3 * far, far, 0, 0, 639, 213},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
+        init_images();
+        screen(12);
+        graphics_line(c.x1, c.y1, c.x2, c.y2, 9, 0, 0, first_point | colour_given);
+        EXPECT_EQ(lit_pixels(), as_set(reference_line(c.exit_x1, c.exit_y1, c.exit_x2, c.exit_y2)));
+    }
 }
 
 TEST_F(LineBoxTest, OutlineRestartsTheStyleAtEveryCorner) {

@@ -64,6 +64,22 @@ TEST_F(ScreenWidth, ScreenNeedsADimension) {
     expect_text_screen(80, 25, 16, 4096);
 }
 
+TEST_F(ScreenWidth, TextGridsBeyondWhatTheCursorHoldsAreRefused) {
+    // The text cursor and the text view keep rows and columns in 16 signed
+    // bits: 32767 is the most either may be.
+    const struct {
+        int32_t cols, rows, flags;
+    } refused[] = {{32768, 25, 3}, {65535, 0, 1}, {80, 32768, 3}, {0, 32768, 2}};
+    for (const auto& c : refused) {
+        text_width(0, c.cols, c.rows, c.flags);
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.cols << " " << c.rows;
+        expect_text_screen(80, 25, 16, 4096);
+    }
+    width(32767, 2);
+    EXPECT_EQ(take_error(), 0u);
+    expect_text_screen(32767, 2, 16, 32767 * 2 * 2);
+}
+
 TEST_F(ScreenWidth, TextScreenSizes) {
     const struct {
         int32_t cols, rows, flags;

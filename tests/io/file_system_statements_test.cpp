@@ -73,12 +73,14 @@ TEST_F(FileSystemStatements, KillDeletesTheFilesItsPatternMatches) {
     const kill_case cases[] = {
         {"*.txt", 0, {"a.txt"}},  // case counts, hidden files stay
         {"a?c.*", 0, {"abc", "abc.dat", "axc.d"}},  // "NAME.*" also takes NAME
-        {"*", 0, {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e", "a*b"}},
-        {"*.*", 0, {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e", "a*b"}},
+        {"*", 0, {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e", "a*b", "*lead"}},
+        {"*.*", 0, {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e", "a*b", "*lead"}},
         {"abc", 0, {"abc"}},
         {"a*b", 0, {"a*b"}},  // a name holding "*" is matched too
         {".*", 0, {".hidden.txt"}},
         {"sub/*.txt", 0, {"sub/c.txt"}},
+        {"sub/*", 0, {"sub/c.txt", "sub/*star", "sub/**"}},  // names that begin with "*" too
+        {"*d", 0, {"*lead", "axc.d"}},
         {"*.zip", 53, {}},
         {"*.TMP", 53, {}},  // only a directory matches: directories are skipped
         {"sub", 53, {}},
@@ -89,11 +91,11 @@ TEST_F(FileSystemStatements, KillDeletesTheFilesItsPatternMatches) {
         SCOPED_TRACE(c.file_pattern);
         clear();
         for (const char* name : {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e",
-                                 ".hidden.txt", "a*b"})
+                                 ".hidden.txt", "a*b", "*lead"})
             put(name);
         fs::create_directory("sub");
         fs::create_directory("d.TMP");
-        put("sub/c.txt");
+        for (const char* name : {"sub/c.txt", "sub/*star", "sub/**"}) put(name);
         const std::set<std::string> before = tree();
 
         kill_files(temp_of(c.file_pattern));
@@ -401,6 +403,12 @@ TEST(Wildcards, MatchNamesByTheClassicRules) {
         {"a?c.*", "axc", true},             {"abc", "abc", true},
         {"abc", "abcd", false},             {"**a", "a", true},
         {"*a*", "bab", true},               {"x*", "x", true},
+        // A "*" in the name is one more character for the pattern's "*".
+        {"*", "*", true},                   {"*", "*abc", true},
+        {"*c", "*abc", true},               {"*b", "*abc", false},
+        {"a*", "a*", true},                 {"a*c", "a*x*c", true},
+        {"*x*", "**x**", true},             {"?*", "*", true},
+        {"*.txt", "*.txt", true},           {"*.txt", "**.txt", true},
     };
     for (const match_case& c : cases)
         EXPECT_EQ(wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

@@ -477,6 +477,39 @@ TEST_F(NumericField, FloatingPointVariables) {
     }
 }
 
+TEST_F(NumericField, NegativeNumbersTooSmallForADoubleKeepTheirSign) {
+    // Below the smallest denormal the value is zero, but a negative one is
+    // -0, as rounding a tiny negative value gives in IEEE arithmetic.
+    const struct {
+        const char* text;
+        bool negative;
+    } cases[] = {
+        {"-1e-400", true},          {"-2e-324", true},   {"-0.1E-99999", true},
+        {"-0.00000000000000000000000000000000000001e-300", true},
+        {"1e-400", false},          {"2e-324", false},
+    };
+    for (const auto& c : cases) {
+        for (const int32_t type : {t_single, t_double, t_extended}) {
+            SCOPED_TRACE(testing::Message() << c.text << " into " << type);
+            text_source in(c.text);
+            storage from_file;
+            input_file_number(in, from_file.bytes, type);
+            EXPECT_EQ(take_error(), 0u);
+            EXPECT_EQ(from_file.floating(type), 0);
+            EXPECT_EQ(std::signbit(from_file.floating(type)), c.negative);
+
+            int32_t position = 0;
+            storage from_data;
+            read_data_number(reinterpret_cast<const uint8_t*>(c.text),
+                             static_cast<int32_t>(std::strlen(c.text)), &position, from_data.bytes,
+                             type);
+            EXPECT_EQ(take_error(), 0u);
+            EXPECT_EQ(from_data.floating(type), 0);
+            EXPECT_EQ(std::signbit(from_data.floating(type)), c.negative);
+        }
+    }
+}
+
 TEST_F(NumericField, ConversionsOfBuiltFields) {
     // Fields with more digits than a conversion can use.
     numeric_field field;

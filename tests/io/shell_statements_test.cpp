@@ -352,7 +352,7 @@ TEST(ShellHostedEdition, EveryFormEndsTheProgramWithCriticalError262) {
                 call();
                 std::_Exit(2);
             },
-            ::testing::ExitedWithCode(0), "Function unavailable in NEBRO");
+            ::testing::ExitedWithCode(0), "Function unavailable in this edition");
     }
 }
 

@@ -1,7 +1,7 @@
 // break_key — a compiled test program that polls for exit and tells which
 // request bits it received in its exit status:
 //
-//   DO: k = _EXIT: LOOP UNTIL k
+//   DO: k = exit_function(): LOOP UNTIL k
 //   SYSTEM 40 + k
 #include "runtime/runtime.h"
 

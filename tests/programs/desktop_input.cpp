@@ -1,9 +1,9 @@
 // desktop_input — a compiled test program that types and clicks on the
 // desktop, then waits for its close button:
 //
-//   _SCREENPRINT "aB1" + CHR$(9) + CHR$(1) + CHR$(0) + CHR$(75)
-//   _SCREENCLICK 750, 650
-//   DO: k = _EXIT: LOOP UNTIL k
+//   screen_print("aB1" + CHR$(9) + CHR$(1) + CHR$(0) + CHR$(75))
+//   screen_click(750, 650)
+//   DO: k = exit_function(): LOOP UNTIL k
 //   SYSTEM 40
 #include "runtime/runtime.h"
 

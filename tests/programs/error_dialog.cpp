@@ -2,7 +2,7 @@
 // error dialog shows; answered Yes, it polls for exit:
 //
 //   ERROR 53
-//   DO: k = _EXIT: LOOP UNTIL k
+//   DO: k = exit_function(): LOOP UNTIL k
 //   SYSTEM 40 + k
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"

@@ -1,9 +1,9 @@
 // exit_polling — a compiled test program that polls for exit. It takes the
 // first close request itself, says so in its title, and ends at the second:
 //
-//   DO: k = _EXIT: LOOP UNTIL k
-//   _TITLE "Close seen"
-//   DO: LOOP UNTIL _EXIT
+//   DO: k = exit_function(): LOOP UNTIL k
+//   set_window_title("Close seen")
+//   DO: LOOP UNTIL exit_function()
 //   SYSTEM 40 + k
 #include "runtime/runtime.h"
 

@@ -6,7 +6,7 @@
 //   FOR i& = 1 TO 500
 //     PRINT #1, "line"; i&; "of the log, whole"
 //   NEXT
-//   _TITLE "Written 500"
+//   set_window_title("Written 500")
 //   INPUT a$
 #include "runtime/runtime.h"
 #include "runtime/session/startup.h"

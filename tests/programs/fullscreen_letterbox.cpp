@@ -3,8 +3,8 @@
 //
 //   SCREEN 12
 //   LINE (0, 0)-(639, 479), 4, BF
-//   _FULLSCREEN _SQUAREPIXELS
-//   DO: _LIMIT 30: LOOP
+//   full_screen(square pixels)
+//   DO: frame_limit(30): LOOP
 #include "runtime/runtime.h"
 
 using namespace basic_runtime;

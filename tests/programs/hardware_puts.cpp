@@ -1,15 +1,15 @@
 // hardware_puts — a compiled test program that draws with a hardware image:
 //
 //   SCREEN 12
-//   img& = _NEWIMAGE(8, 4, 32)
-//   _DEST img&: LINE (0, 0)-(3, 3), _RGB32(255, 0, 0), BF
-//   LINE (4, 0)-(7, 3), _RGB32(0, 0, 255), BF: _DEST 0
-//   hw& = _COPYIMAGE(img&, 33)
+//   img& = new_image(8, 4, 32)
+//   set_destination(img&): LINE (0, 0)-(3, 3), &HFFFF0000, BF
+//   LINE (4, 0)-(7, 3), &HFF0000FF, BF: set_destination(0)
+//   hw& = hardware_image_copy(img&)
 //   DO
-//     _PUTIMAGE (100, 100)-(107, 103), hw&, 0, (0, 0)-(7, 3)   ' one to one
-//     _PUTIMAGE (200, 100)-(215, 107), hw&, 0, (0, 0)-(7, 3)   ' twice the size
-//     _PUTIMAGE (307, 100)-(300, 103), hw&, 0, (0, 0)-(7, 3)   ' mirrored
-//     _LIMIT 200
+//     hardware_image_put(hw&, 0, (100, 100)-(107, 103), (0, 0)-(7, 3))   ' one to one
+//     hardware_image_put(hw&, 0, (200, 100)-(215, 107), (0, 0)-(7, 3))   ' twice the size
+//     hardware_image_put(hw&, 0, (307, 100)-(300, 103), (0, 0)-(7, 3))   ' mirrored
+//     frame_limit(200)
 //   LOOP
 #include "runtime/runtime.h"
 

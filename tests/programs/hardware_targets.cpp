@@ -2,16 +2,16 @@
 // into another, frees the first at once, and shows the second:
 //
 //   SCREEN 12
-//   a& = _NEWIMAGE(8, 4, 32): b& = _NEWIMAGE(16, 16, 32)
-//   _DEST a&: LINE (0, 0)-(3, 3), _RGB32(255, 0, 0), BF
-//   LINE (4, 0)-(7, 3), _RGB32(0, 0, 255), BF
-//   _DEST b&: LINE (0, 0)-(15, 15), _RGB32(0, 255, 0), BF: _DEST 0
-//   ha& = _COPYIMAGE(a&, 33): hb& = _COPYIMAGE(b&, 33)
-//   _PUTIMAGE (0, 0)-(7, 3), ha&, hb&, (0, 0)-(7, 3)
-//   _FREEIMAGE ha&
+//   a& = new_image(8, 4, 32): b& = new_image(16, 16, 32)
+//   set_destination(a&): LINE (0, 0)-(3, 3), &HFFFF0000, BF
+//   LINE (4, 0)-(7, 3), &HFF0000FF, BF
+//   set_destination(b&): LINE (0, 0)-(15, 15), &HFF00FF00, BF: set_destination(0)
+//   ha& = hardware_image_copy(a&): hb& = hardware_image_copy(b&)
+//   hardware_image_put(ha&, hb&, (0, 0)-(7, 3), (0, 0)-(7, 3))
+//   hardware_image_free(ha&)
 //   DO
-//     _PUTIMAGE (400, 300)-(415, 315), hb&, 0, (0, 0)-(15, 15)
-//     _LIMIT 200
+//     hardware_image_put(hb&, 0, (400, 300)-(415, 315), (0, 0)-(15, 15))
+//     frame_limit(200)
 //   LOOP
 #include "runtime/runtime.h"
 

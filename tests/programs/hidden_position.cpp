@@ -3,7 +3,7 @@
 // window that never comes:
 //
 //   (translated with the hidden-start option)
-//   x = _SCREENX
+//   x = window_x_function()
 //   SYSTEM 40
 #include "runtime/runtime.h"
 #include "runtime/session/startup.h"

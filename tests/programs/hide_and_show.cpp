@@ -1,10 +1,10 @@
 // hide_and_show — a compiled test program that hides its window for a second
 // and shows it again, then waits for its close button:
 //
-//   x = _SCREENX: _SCREENHIDE: hidden = _SCREENHIDE
-//   _DELAY 1: _SCREENSHOW
-//   DO: k = _EXIT: LOOP UNTIL k
-//   SYSTEM 40 + (hidden = 0) + 2 * (_SCREENHIDE <> 0)
+//   x = window_x_function(): hide_screen(): hidden = screen_hidden_function()
+//   delay_seconds(1): show_screen()
+//   DO: k = exit_function(): LOOP UNTIL k
+//   SYSTEM 40 - (hidden = 0) - 2 * (screen_hidden_function() <> 0)
 #include "runtime/runtime.h"
 
 using namespace basic_runtime;

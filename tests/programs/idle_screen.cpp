@@ -3,7 +3,7 @@
 //
 //   SCREEN 12
 //   LINE (100, 100)-(500, 400), 14, BF
-//   DO: SLEEP 1: k = _EXIT: LOOP UNTIL k
+//   DO: SLEEP 1: k = exit_function(): LOOP UNTIL k
 //   SYSTEM
 #include "runtime/runtime.h"
 

@@ -2,11 +2,11 @@
 // window with INKEY$ and compares them with what the test types:
 //
 //   e$ = "a" + CHR$(0) + ";" + CHR$(0) + "K" + CHR$(0) + "H" + CHR$(3) + "Z"
-//   t = TIMER(.001)
+//   t = TIMER
 //   DO
 //     k$ = INKEY$
 //     g$ = g$ + k$
-//   LOOP UNTIL LEN(g$) >= LEN(e$) OR TIMER(.001) - t > 30
+//   LOOP UNTIL LEN(g$) >= LEN(e$) OR TIMER - t > 30
 //   IF g$ = e$ THEN SYSTEM 40
 //   n = 0
 //   DO WHILE MID$(g$, n + 1, 1) = MID$(e$, n + 1, 1) AND n < LEN(e$): n = n + 1: LOOP

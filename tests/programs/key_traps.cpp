@@ -4,15 +4,15 @@
 //
 //   ON KEY(2) GOSUB trapped: KEY(2) ON
 //   KEY 1, "DIR" + CHR$(13)
-//   t = TIMER(.001)
-//   DO: LOOP UNTIL hits >= 1 OR TIMER(.001) - t > 30
-//   DO: g$ = g$ + INKEY$: LOOP UNTIL LEN(g$) >= 4 OR TIMER(.001) - t > 60
+//   t = TIMER
+//   DO: LOOP UNTIL hits >= 1 OR TIMER - t > 30
+//   DO: g$ = g$ + INKEY$: LOOP UNTIL LEN(g$) >= 4 OR TIMER - t > 60
 //   INPUT a$
 //   IF hits <> 1 THEN SYSTEM 41
 //   IF g$ <> "DIR" + CHR$(13) THEN SYSTEM 42
 //   IF a$ <> "DIR" THEN SYSTEM 43
 //   SYSTEM 40
-//   trapped: hits = hits + 1: _TITLE "F2 trapped": RETURN
+//   trapped: hits = hits + 1: set_window_title("F2 trapped"): RETURN
 //
 // The test presses F2, waits for the title, then presses F1 twice: the first
 // text goes to INKEY$, the second to INPUT.

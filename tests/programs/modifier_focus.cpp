@@ -2,16 +2,16 @@
 // while the focus leaves its window and comes back, then reads two keys. Its
 // title tells the test how far it got:
 //
-//   t = TIMER(.001)
-//   DO: LOOP UNTIL _KEYDOWN(100308) OR TIMER(.001) - t > 30
-//   IF _KEYDOWN(100308) = 0 THEN SYSTEM 41
-//   _TITLE "Alt held"
-//   DO: LOOP UNTIL _KEYDOWN(100308) = 0 OR TIMER(.001) - t > 60
-//   IF _KEYDOWN(100308) THEN SYSTEM 42
-//   _TITLE "Alt released"
-//   DO: g$ = g$ + INKEY$: LOOP UNTIL LEN(g$) >= 2 OR TIMER(.001) - t > 90
+//   t = TIMER
+//   DO: LOOP UNTIL query_key_down(100308) OR TIMER - t > 30
+//   IF query_key_down(100308) = 0 THEN SYSTEM 41
+//   set_window_title("Alt held")
+//   DO: LOOP UNTIL query_key_down(100308) = 0 OR TIMER - t > 60
+//   IF query_key_down(100308) THEN SYSTEM 42
+//   set_window_title("Alt released")
+//   DO: g$ = g$ + INKEY$: LOOP UNTIL LEN(g$) >= 2 OR TIMER - t > 90
 //   IF g$ <> "a" + CHR$(13) THEN SYSTEM 43
-//   IF _FULLSCREEN <> 0 THEN SYSTEM 44
+//   IF full_screen_function() <> 0 THEN SYSTEM 44
 //   SYSTEM 40
 #include "runtime/runtime.h"
 

@@ -2,18 +2,18 @@
 // with square pixels (letterboxed), waits for a left click and puts the
 // page position of the click into its title:
 //
-//   k = _EXIT
+//   k = exit_function()
 //   SCREEN 12
-//   _FULLSCREEN _SQUAREPIXELS
+//   full_screen(square pixels)
 //   DO
-//     DO WHILE _MOUSEINPUT
-//       IF _MOUSEBUTTON(1) AND clicked = 0 THEN
+//     DO WHILE mouse_input()
+//       IF mouse_button(1) AND clicked = 0 THEN
 //         clicked = -1
-//         _TITLE "Click" + STR$(_MOUSEX) + STR$(_MOUSEY)
+//         set_window_title("Click" + STR$(mouse_x()) + STR$(mouse_y()))
 //       END IF
 //     LOOP
-//     _LIMIT 100
-//     k = _EXIT
+//     frame_limit(100)
+//     k = exit_function()
 //   LOOP UNTIL k
 //   SYSTEM 40
 #include <string>

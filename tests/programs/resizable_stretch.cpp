@@ -1,11 +1,11 @@
 // resizable_stretch — a compiled test program whose window may be resized,
 // stretching the screen over it:
 //
-//   _RESIZE ON, _STRETCH
+//   resize_setting(on, stretch)
 //   SCREEN 12
 //   LINE (0, 0)-(319, 479), 4, BF
 //   LINE (320, 0)-(639, 479), 1, BF
-//   DO: _LIMIT 30: LOOP
+//   DO: frame_limit(30): LOOP
 #include "runtime/runtime.h"
 
 using namespace basic_runtime;

@@ -4,11 +4,11 @@
 // function gives 9 for each press:
 //
 //   e$ = CHR$(0) + CHR$(15) + CHR$(0) + CHR$(148)
-//   t = TIMER(.001)
+//   t = TIMER
 //   DO
 //     g$ = g$ + INKEY$
-//     h = _KEYHIT: IF h = 9 THEN n = n + 1
-//   LOOP UNTIL (LEN(g$) >= LEN(e$) AND n >= 2) OR TIMER(.001) - t > 30
+//     h = read_key_code(): IF h = 9 THEN n = n + 1
+//   LOOP UNTIL (LEN(g$) >= LEN(e$) AND n >= 2) OR TIMER - t > 30
 //   IF g$ <> e$ THEN SYSTEM 41
 //   IF n <> 2 THEN SYSTEM 42
 //   SYSTEM 40

@@ -1,14 +1,14 @@
 // window_moves — a compiled test program that titles and moves its window and
 // reads its position back:
 //
-//   k = _EXIT
-//   _TITLE "Moved window"
-//   _SCREENMOVE 50, 60
-//   t = TIMER(.001)
-//   DO: LOOP UNTIL (_SCREENX = 50 AND _SCREENY = 60) OR TIMER(.001) - t > 10
-//   ok = _SCREENX = 50 AND _SCREENY = 60
-//   DO WHILE k = 0: k = _EXIT: LOOP
-//   SYSTEM 40 + (ok = 0)
+//   k = exit_function()
+//   set_window_title("Moved window")
+//   move_window(50, 60)
+//   t = TIMER
+//   DO: LOOP UNTIL (window_x_function() = 50 AND window_y_function() = 60) OR TIMER - t > 10
+//   ok = window_x_function() = 50 AND window_y_function() = 60
+//   DO WHILE k = 0: k = exit_function(): LOOP
+//   SYSTEM 40 - (ok = 0)
 #include "runtime/runtime.h"
 
 using namespace basic_runtime;

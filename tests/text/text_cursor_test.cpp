@@ -36,6 +36,21 @@ TEST_F(TextCursorTest, LocateBelowTheStartupScreenGrowsItTo50Rows) {
     EXPECT_EQ(startup_screen, 0);
 }
 
+TEST_F(TextCursorTest, LocateAndPrintReachTheLastCellOfTheWidestAndTallestGrids) {
+    const struct {
+        int32_t columns, rows;
+    } grids[] = {{32767, 3}, {1, 32767}};
+    for (const auto& g : grids) {
+        SCOPED_TRACE(testing::Message() << g.columns << " x " << g.rows);
+        text_width(0, g.columns, g.rows, 3);
+        ASSERT_EQ(take_error(), 0u);
+        locate(g.rows, g.columns, 0, 0, 0, row_given | column_given);
+        print("A");
+        EXPECT_EQ(take_error(), 0u);
+        EXPECT_EQ(char_at(g.columns, g.rows), 'A');
+    }
+}
+
 TEST_F(TextCursorTest, LocateBelowTheViewAfterTheProgramChangedTheScreen) {
     screen(12);
     screen(0);
