@@ -112,8 +112,8 @@ constexpr numbered_message critical_texts[] = {
     {261, "Sub/Function does not exist in dynamic library"},
     {262, "Function unavailable in this edition"},
     {263, "Paths/Filename illegal in this edition"},
-    {270, "OpenGL command called outside of the OpenGL drawing routine"},
-    {271, "END/SYSTEM called within the OpenGL drawing routine"},
+    {270, "_GL command called outside of SUB _GL's scope"},
+    {271, "END/SYSTEM called within SUB _GL's scope"},
 };
 
 // Place of the statement whose error the checkpoint handles last.

@@ -81,8 +81,8 @@ TEST_F(ErrorsTest, CriticalErrorsShowTheirBoxAndEndTheProcess) {
                  {504, "Critical Error #4", "Out of memory"},
                  {262, "Critical Error", "Function unavailable in this edition"},
                  {263, "Critical Error", "Paths/Filename illegal in this edition"},
-                 {270, "Critical Error", "OpenGL command called outside of the OpenGL drawing routine"},
-                 {271, "Critical Error", "END/SYSTEM called within the OpenGL drawing routine"}};
+                 {270, "Critical Error", "_GL command called outside of SUB _GL's scope"},
+                 {271, "Critical Error", "END/SYSTEM called within SUB _GL's scope"}};
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
