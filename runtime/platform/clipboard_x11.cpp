@@ -23,6 +23,7 @@
 
 #include "runtime/platform/clipboard.h"
 #include "runtime/platform/display_connection.h"
+#include "runtime/platform/x11_errors.h"
 
 namespace basic_runtime {
 
@@ -52,15 +53,6 @@ Atom clipboard_atom, targets_atom, utf8_atom, incr_atom, transfer_atom, stamp_at
 // Service thread only: the text we serve while we own the selection.
 bool owning = false;
 std::string owned_text;
-
-XErrorHandler previous_error_handler = nullptr;
-
-// Errors on our connection (a requestor window that vanished) are ignored;
-// Xlib's default would end the process. Others go where they went before.
-int clipboard_error_handler(Display* on, XErrorEvent* error) {
-    if (on == display) return 0;
-    return previous_error_handler ? previous_error_handler(on, error) : 0;
-}
 
 std::string latin1_to_utf8(const unsigned char* bytes, size_t count) {
     std::string text;
@@ -288,12 +280,13 @@ bool service_started() {
         display = XOpenDisplay(nullptr);
         if (!display) return false;
         watch_display_connection(display);
-        previous_error_handler = XSetErrorHandler(clipboard_error_handler);
         if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
             XCloseDisplay(display);
             display = nullptr;
             return false;
         }
+        // Errors on our connection (a requestor window that vanished) are dropped.
+        quiet_x_errors_on(display);
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
         XSelectInput(display, window, PropertyChangeMask);
         clipboard_atom = XInternAtom(display, "CLIPBOARD", False);
