@@ -15,7 +15,6 @@
 #include <cctype>
 #include <cerrno>  // program_invocation_short_name
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +22,7 @@
 
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/message_box.h"
+#include "runtime/platform/x11_errors.h"
 
 namespace basic_runtime {
 
@@ -120,43 +120,12 @@ std::vector<std::u32string> split_lines(const std::u32string& text) {
 
 // ---- X errors -----------------------------------------------------------------
 
-// The error handler is one per process. While boxes are open, errors on their
-// connections are ignored (the default handler would end the process, e.g. when
-// the focus cannot be set); errors on other connections go to the handler that
-// was installed before.
-std::mutex error_mutex;
-std::vector<Display*> dialog_displays;
-XErrorHandler previous_error_handler = nullptr;
-
-int dialog_error_handler(Display* display, XErrorEvent* error) {
-    XErrorHandler forward;
-    {
-        std::lock_guard lock(error_mutex);
-        if (std::find(dialog_displays.begin(), dialog_displays.end(), display) !=
-            dialog_displays.end())
-            return 0;
-        forward = previous_error_handler;
-    }
-    return forward ? forward(display, error) : 0;
-}
-
+// While a box is open, errors on its connection are dropped (Xlib's default
+// handler would end the process, e.g. when the focus cannot be set).
 class IgnoredErrors {
   public:
-    explicit IgnoredErrors(Display* display) : display_(display) {
-        std::lock_guard lock(error_mutex);
-        if (dialog_displays.empty())
-            previous_error_handler = XSetErrorHandler(dialog_error_handler);
-        dialog_displays.push_back(display_);
-    }
-    ~IgnoredErrors() {
-        std::lock_guard lock(error_mutex);
-        std::erase(dialog_displays, display_);
-        if (!dialog_displays.empty()) return;
-        XErrorHandler current = XSetErrorHandler(previous_error_handler);
-        // Someone replaced our handler meanwhile: theirs stays.
-        if (current != dialog_error_handler) XSetErrorHandler(current);
-        previous_error_handler = nullptr;
-    }
+    explicit IgnoredErrors(Display* display) : display_(display) { quiet_x_errors_on(display_); }
+    ~IgnoredErrors() { stop_quieting_x_errors_on(display_); }
     IgnoredErrors(const IgnoredErrors&) = delete;
     IgnoredErrors& operator=(const IgnoredErrors&) = delete;
 

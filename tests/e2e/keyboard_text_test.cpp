@@ -57,7 +57,7 @@ TEST(KeyboardText, TypedKeysReachTheProgram) {
         ProgramUnderTest program(std::string(TEST_PROGRAM_DIR "/") + c.program);
         auto window = x.find_window(program.pid(), "Untitled", 15s);
         ASSERT_TRUE(window);
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(x.wait_until_drawn(*window, 30s)) << "the window never showed its picture";
         type_keys(*window, c.keys);
         auto status = program.wait_for_exit(c.limit);
         ASSERT_TRUE(status);
@@ -72,7 +72,7 @@ TEST(KeyboardText, KeyTrapRunsItsHandlerAndSoftKeyTypesItsText) {
     ProgramUnderTest program(TEST_PROGRAM_DIR "/key_traps");
     auto window = x.find_window(program.pid(), "Untitled", 15s);
     ASSERT_TRUE(window);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(x.wait_until_drawn(*window, 30s)) << "the window never showed its picture";
     type_keys(*window, "F2");
     EXPECT_TRUE(x.find_window(program.pid(), "F2 trapped", 15s)) << "the handler did not run";
     type_keys(*window, "F1 F1");

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "x_session.h"
 
@@ -28,7 +27,9 @@ TEST(Mouse, AClickInALetterboxedWindowGivesItsPagePosition) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(x.wait_for_size(*window, 1280, 1024, 30s)) << "not full screen";
     x.move_window(*window, 0, 0);
-    std::this_thread::sleep_for(300ms);  // the move and a render in full screen
+    // Drawn in full screen: the program places its frame, and maps the
+    // pointer, by the window's new size.
+    ASSERT_TRUE(x.wait_until_drawn(*window, 30s)) << "the window never showed its picture";
 
     const std::string id = std::to_string(*window);
     ASSERT_TRUE(xdotool("mousemove --window " + id + " 401 133"));

@@ -2,7 +2,11 @@
 #include "x_session.h"
 
 #include <X11/Xatom.h>
+#ifdef HAVE_XDAMAGE
+#include <X11/extensions/Xdamage.h>
+#endif
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -272,6 +276,62 @@ bool XSession::wait_for_size(Window window, int width, int height,
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return false;
+}
+
+bool XSession::wait_until_drawn(Window window, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display_, window, &attributes) &&
+            attributes.map_state == IsViewable)
+            break;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+#ifdef HAVE_XDAMAGE
+    // A connection of its own, so that no event XSession notes is taken here.
+    Display* watcher = open_test_display();
+    if (!watcher) return false;
+    int damage_event = 0, damage_error = 0;
+    if (!XDamageQueryExtension(watcher, &damage_event, &damage_error)) {
+        XCloseDisplay(watcher);
+        return false;
+    }
+    const Damage damage = XDamageCreate(watcher, window, XDamageReportNonEmpty);
+    XSync(watcher, False);
+    // A new damage object reports what the window holds at once; that is no drawing.
+    while (XPending(watcher) > 0) {
+        XEvent event;
+        XNextEvent(watcher, &event);
+    }
+    XDamageSubtract(watcher, damage, None, None);
+    XEvent expose{};
+    expose.xexpose.type = Expose;
+    expose.xexpose.window = window;
+    expose.xexpose.width = 1 << 14;
+    expose.xexpose.height = 1 << 14;
+    XSendEvent(watcher, window, False, NoEventMask, &expose);
+    XFlush(watcher);
+    bool drawn = false;
+    while (!drawn) {
+        while (!drawn && XPending(watcher) > 0) {
+            XEvent event;
+            XNextEvent(watcher, &event);
+            drawn = event.type == damage_event + XDamageNotify;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        if (drawn || left <= 0) break;
+        pollfd connection{ConnectionNumber(watcher), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left));
+    }
+    XDamageDestroy(watcher, damage);
+    XCloseDisplay(watcher);
+    return drawn;
+#else
+    return true;
+#endif
 }
 
 std::pair<int, int> XSession::window_position(Window window) {

@@ -103,6 +103,13 @@ class XSession {
     void resize_window(Window window, int width, int height);
     // Puts the window at (x, y) on the desktop (where a window manager would place it).
     void move_window(Window window, int x, int y);
+    // Waits until the window is on the screen and has drawn its picture since
+    // the call: it is asked to (an Expose, as the server sends when a covered
+    // part shows) and its drawing is seen through the damage extension, so
+    // the picture reflects what the program knows of the window by then.
+    // Without the extension only the first part can be seen. False when the
+    // time ran out.
+    bool wait_until_drawn(Window window, std::chrono::milliseconds limit);
     // Waits until the window's inside has the size; false when the time ran out.
     bool wait_for_size(Window window, int width, int height, std::chrono::milliseconds limit);
     // The desktop position of the window's inside.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <utility>
@@ -271,13 +272,18 @@ TEST_F(KeyTraps, WindowThreadPressesWhileTheProgramRuns) {
     arm_key_event(1, 7, 0);
     switch_key_event(1, on);
     key_assign(2, temp_of("xy"));
-    std::thread window([] {
+    std::atomic<bool> window_done{false};
+    std::thread window([&window_done] {
         for (int i = 0; i < presses; ++i) {
             tap(f1);
             tap(0x3C00);
         }
+        window_done = true;
     });
-    for (int i = 0; runs.size() < static_cast<size_t>(presses); ++i) {
+    // The program runs while the window thread presses; the last checkpoint
+    // runs what is left, so a press lost on the way shows as a count below,
+    // never as a wait without end.
+    for (int i = 0; !window_done; ++i) {
         key_assign(2, temp_of(i % 2 ? "xy" : "yx"));
         checkpoint(1, 0, nullptr);
         std::this_thread::yield();
