@@ -35,6 +35,7 @@
 #include "runtime/legacy/low_memory.h"
 #include "runtime/legacy/x86_registers.h"
 #include "runtime/platform/display_connection.h"
+#include "runtime/platform/environment.h"
 #include "runtime/platform/key_state.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/window_events.h"
@@ -151,13 +152,14 @@ void init_display_state() {
 }
 
 // The tables the program's statements index: the ON KEY key codes, timer
-// slot 0, the environment count (ENVIRON$ by number), the built-in fonts'
+// slot 0, the program's environment (ENVIRON and ENVIRON$, copied from the
+// process environment while no other thread reads it), the built-in fonts'
 // metrics and the image table with its two reserved slots. Images and text
 // below need the last two.
 void init_tables() {
     init_key_event_codes();
     init_timer_slots();
-    count_environment();
+    take_process_environment();
     init_font_metrics();
     init_image_table();
 }
