@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -39,5 +40,35 @@ std::string handed_over(const char* which) {
 TEST(Chain, CarriesAGraphicsScreenAcross) { EXPECT_EQ(handed_over("graphics"), "ok"); }
 
 TEST(Chain, CarriesATextScreenAcross) { EXPECT_EQ(handed_over("text"), "ok"); }
+
+// CHAIN "sub/chain_to": the program there takes the screen over, runs in its
+// own directory, and has nothing to complain about on standard error.
+TEST(Chain, ToAProgramInASubDirectory) {
+    char pattern[] = "/tmp/chain_e2e_XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    const std::string result = directory + "/result.txt";
+    const std::string errors = directory + "/errors.txt";
+    std::filesystem::create_directory(directory + "/sub");
+    std::filesystem::copy_file(TEST_PROGRAM_DIR "/chain_from", directory + "/chain_from");
+    std::filesystem::copy_file(TEST_PROGRAM_DIR "/chain_to", directory + "/sub/chain_to");
+    XSession x;
+    ProgramUnderTest program(directory + "/chain_from", {result, "subdirectory"}, {{}, errors});
+    const auto status = program.wait_for_exit(60s);
+    EXPECT_TRUE(status) << "the chaining program did not end";
+    if (status) {
+        EXPECT_EQ(*status, 0);
+    }
+    std::string text;
+    for (int i = 0; i < 600 && text.empty(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        std::ifstream in(result);
+        std::getline(in, text);
+    }
+    EXPECT_EQ(text, "ok");
+    std::ifstream said(errors);
+    const std::string complaints{std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(complaints, "");
+    std::filesystem::remove_all(directory);
+}
 
 }  // namespace

@@ -130,6 +130,87 @@ TEST_F(ChainStateTest, DamagedFilesAreRefusedWithoutReadingPastThem) {
     EXPECT_EQ(why, "a page's text or graphics state lies outside the page");
 }
 
+// A file asks for a screen before any page comes: its size is bounded as a
+// page's is, so that a few bytes cannot make a screen of gigabytes.
+TEST_F(ChainStateTest, TheScreenAFileAsksForIsBounded) {
+    const auto file = [](std::vector<int32_t> screen_words) {
+        std::vector<int32_t> words{chain_format, 0};
+        words.insert(words.end(), screen_words.begin(), screen_words.end());
+        words.push_back(chain_state_end);
+        words.push_back(0);
+        std::vector<uint8_t> bytes;
+        for (const int32_t w : words)
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(uint32_t(w) >> (8 * i)));
+        return bytes;
+    };
+    const struct {
+        std::vector<int32_t> words;
+        bool accepted;
+    } cases[] = {
+        // Text screens: eight pages of two bytes a cell, 64 MiB together at most.
+        {{chain_screen_mode, 0, chain_text_size, 80, 25}, true},
+        {{chain_screen_mode, 0, chain_text_size, 2048, 2048}, true},
+        {{chain_screen_mode, 0, chain_text_size, 2049, 2048}, false},
+        {{chain_screen_mode, 0, chain_text_size, 65535, 65535}, false},
+        {{chain_screen_mode, 0, chain_text_size, 0, 25}, false},
+        {{chain_screen_mode, 0, chain_text_size, -1, -1}, false},
+        // Program-made screen images: one page of 64 MiB at most.
+        {{chain_screen_image, 32, 4096, 4096}, true},
+        {{chain_screen_image, 32, 4097, 4096}, false},
+        {{chain_screen_image, 32, 65535, 65535}, false},
+        {{chain_screen_image, 256, 8192, 8192}, true},
+        {{chain_screen_image, 256, 8193, 8192}, false},
+        {{chain_screen_image, 32, 0, 10}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.words[0] << " " << c.words[c.words.size() - 2] << " x "
+                                        << c.words.back());
+        const std::vector<uint8_t> bytes = file(c.words);
+        chain_state state;
+        std::string why;
+        EXPECT_EQ(parse_chain_state(bytes.data(), bytes.size(), state, why), c.accepted) << why;
+    }
+}
+
+// The state file lies where others may write. A symbolic link in its place
+// is not followed, and a file of another user is not taken: neither is read
+// nor deleted, and the program starts with a fresh screen.
+TEST_F(ChainStateTest, RestoreTakesOnlyTheUsersOwnFile) {
+    char pattern[] = "/tmp/chain_test_XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    const std::string before = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    image_record& page = screen(13);
+    byte_at(page, 2, 2) = 7;
+    const std::vector<uint8_t> bytes = save_chain_state(directory);
+    const std::string elsewhere = directory + "/elsewhere.state";
+    std::ofstream(elsewhere, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    const auto restore_from_marker = [&] {
+        reset();
+        screen(0);
+        command_line = variable_of("(unique-tag:=/@*$+-)chain123.tmp");
+        chain_restore();
+        EXPECT_EQ(text_of(command_line), "");
+        EXPECT_EQ(destination_image->mode, 0) << "the screen was taken from the file";
+    };
+    std::filesystem::create_symlink(elsewhere, directory + "/chain123.tmp");
+    restore_from_marker();
+    EXPECT_TRUE(std::filesystem::is_symlink(directory + "/chain123.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere));
+    std::filesystem::remove(directory + "/chain123.tmp");
+
+    if (geteuid() == 0) {  // only the superuser can give a file away
+        std::filesystem::copy_file(elsewhere, directory + "/chain123.tmp");
+        ASSERT_EQ(chown((directory + "/chain123.tmp").c_str(), 65534, 65534), 0);
+        restore_from_marker();
+        EXPECT_TRUE(std::filesystem::exists(directory + "/chain123.tmp"));
+    }
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(directory);
+}
+
 TEST_F(ChainStateTest, RestoreTakesTheMarkerOffAndDeletesTheFile) {
     char pattern[] = "/tmp/chain_test_XXXXXX";
     const std::string directory = mkdtemp(pattern);
