@@ -146,9 +146,10 @@ void init_display_state() {
     if (resize_mode_option) resize_mode.store(resize_mode_option);
     init_hardware_lists();
     init_mouse_queues();
-    // Still to come: the network lists.
+    // Not built yet: network connections, and so their lists.
     if (start_hidden_option) screen_hidden.store(1);
-    // Still to come: console ownership (text console).
+    // Not built yet: the text console's ownership (whether this process
+    // alone is attached to it).
 }
 
 // The tables the program's statements index: the ON KEY key codes, timer
@@ -186,7 +187,8 @@ void init_process_context(int argc, char** argv) {
     startup_directory = permanent_string(current_directory());
     change_directory(directory_of_executable(executable_path()));
     program_directory = permanent_string(current_directory());
-    // Still to come: the machine-code emulation's message template.
+    // Not built yet: the machine-code call interpreter, and so its message
+    // template.
     command_line = join_arguments(argc, argv);
     argument_count = argc;
     argument_vector = argv;
@@ -212,7 +214,7 @@ void init_images_and_text() {
     init_palettes();
     init_mode10_colour_pairs();
     init_screen();
-    // Still to come: the console image (text console).
+    // Not built yet: the text console's own image.
     create_builtin_images();
 }
 
