@@ -19,6 +19,7 @@
 #include "runtime/runtime.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
+#include "support/process_watch.h"
 #include "support/simulated_clock.h"
 #include "support/string_text.h"
 
@@ -224,16 +225,7 @@ TEST(Housekeeping, BreakEndsAWaitingCommandAndTheProgram) {
     pid_t child = 0;
     std::ifstream(pid_file) >> child;
     ASSERT_GT(child, 0);
-    bool gone = false;
-    for (int i = 0; i < 6000 && !gone; ++i) {
-        std::ifstream status("/proc/" + std::to_string(child) + "/status");
-        std::string line;
-        gone = !status.is_open();
-        while (std::getline(status, line))
-            if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) gone = true;
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(gone) << "the command's child outlived the program";
+    EXPECT_TRUE(process_ends(child)) << "the command's child outlived the program";
     std::filesystem::remove_all(directory);
 }
 

@@ -9,7 +9,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+
+#include "support/process_watch.h"
 
 using namespace basic_runtime;
 
@@ -108,23 +109,6 @@ TEST(LaunchWaiting, GivingUpSendsTheProgramSigterm) {
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exit_code, 128 + 15);
     EXPECT_EQ(asked, 3);
-}
-
-// Polls until the process is gone (or only a zombie waiting for its parent),
-// for at most a minute.
-bool process_ends(pid_t pid) {
-    for (int i = 0; i < 6000; ++i) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        bool zombie = false;
-        while (std::getline(status, line))
-            if (line.rfind("State:", 0) == 0) zombie = line.find('Z') != std::string::npos;
-        if (!status.is_open() && access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0)
-            return true;
-        if (zombie) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 // What a command started in the background dies with it when the wait is
