@@ -39,6 +39,13 @@ bool has_extension_at(const std::string& text, size_t at, const char* letters) {
     return true;
 }
 
+// The current directory, ending in '/'.
+std::string here() {
+    std::string directory = current_directory();
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    return directory;
+}
+
 chain_target parse_target(const std::string& text) {
     chain_target target;
     std::string name;
@@ -59,16 +66,14 @@ chain_target parse_target(const std::string& text) {
     }
     // The directory is made absolute: the chained program changes to its own
     // directory as it starts, where a relative one would no longer lead.
-    std::string here = current_directory();
-    if (here.empty() || here.back() != '/') here += '/';
     const size_t slash = name.rfind('/');
     if (slash != std::string::npos) {
         target.directory = name.substr(0, slash + 1);
-        if (target.directory.front() != '/') target.directory.insert(0, here);
+        if (target.directory.front() != '/') target.directory.insert(0, here());
         target.directory_named = true;
         target.executable = name.substr(slash + 1);
     } else {
-        target.directory = here;
+        target.directory = here();
         target.executable = name;
     }
     return target;
@@ -102,7 +107,11 @@ void chain_to(const std::string& text) {
     if (directory.size() > 1) directory.pop_back();  // without its trailing '/'
     std::string state_at = create_state_file("", first_state_file_number(), save_chain_state(directory));
     if (state_at.empty()) return raise_error(error_code::file_not_found);
+    // Moves the file into a directory (ending in '/') unless it lies there.
     const auto moved_to = [&](const std::string& to) {
+        const size_t slash = state_at.rfind('/');
+        const std::string lies_in = slash == std::string::npos ? here() : state_at.substr(0, slash + 1);
+        if (lies_in == to) return;
         const std::string moved = move_state_file(state_at, to);
         if (!moved.empty()) state_at = moved;
     };
