@@ -53,14 +53,13 @@ void basic_runtime::main_routine() {
             **variable = 0.0f;
         }
     }
-    // Started by CHAIN: the screen comes from the program that chained here.
-    chain_restore();
     if (error_jump_flag.load()) {
         // This program has no error handler to jump to.
         error_jump_flag.store(0);
         runtime_exit(99);
     }
-    // Still to come: restoring a chained program's screen (chain).
+    // Started by CHAIN: the screen comes from the program that chained here.
+    chain_restore();
 
     do { screen_mode(12, 0, 0, 0, 0, screen_mode_given); } while (after_statement(8));
     do { *phase = 100; } while (after_statement(18));

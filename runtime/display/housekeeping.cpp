@@ -65,39 +65,62 @@ void ask_for_output_flush() {
 }
 }  // namespace
 
-void housekeeping_loop() {
-    bool phase = false;
-    for (;;) {
-        take_signal_requests();
-        if (close_ends_program()) shutdown_runtime();
-        update_bios_tick_counter();
+namespace {
 
-        if (shell_running.load(std::memory_order_relaxed) != 0) {
-            if (shell_running.load(std::memory_order_relaxed) == -1) {
-                sleep_ms(64);
-                continue;
-            }
-            shell_running.store(-1, std::memory_order_relaxed);
-            // The screen as the external command starts is shown once.
-            housekeeping_frame_slot();
-            in_retrace.store(0, std::memory_order_relaxed);
-            continue;
-        }
+bool stop_asked() { return stop_requested.load(std::memory_order_relaxed) != 0; }
 
-        // One sleep a cycle; the retrace is on from its end until the cycle's
-        // work is done, and latched for readers that come later.
-        sleep_ms(16);
-        ask_for_output_flush();
-        retrace_latched.store(1, std::memory_order_relaxed);
-        in_retrace.store(1, std::memory_order_relaxed);
-
-        if (stop_requested.load(std::memory_order_relaxed) != 0) shutdown_runtime();
-        phase = !phase;
-        if (printer_active.load() == 0) printer_flush_check();
-        if (phase) housekeeping_frame_slot();
-        in_retrace.store(0, std::memory_order_relaxed);
-        if (!phase) watch_lock_keys(read_lock_toggles());
+// While a waiting command runs: the screen is shown once as it starts, then
+// the loop idles. A stop still ends the program as it does between commands:
+// the orderly stop ends the command (see start_command).
+cycle_end command_cycle(int32_t shell_seen) {
+    if (stop_asked()) return cycle_end::stop;
+    if (shell_seen == -1) {
+        sleep_ms(64);
+        return cycle_end::next;
     }
+    // The command may have ended since the read; its 0 then stays, and the
+    // next cycle is a normal one.
+    int32_t starting = 1;
+    if (shell_running.compare_exchange_strong(starting, -1, std::memory_order_relaxed)) {
+        housekeeping_frame_slot();
+        in_retrace.store(0, std::memory_order_relaxed);
+    }
+    return cycle_end::next;
+}
+
+}  // namespace
+
+cycle_end housekeeping_cycle(housekeeping_state& state, int32_t shell_seen) {
+    take_signal_requests();
+    if (close_ends_program()) return cycle_end::stop;
+    update_bios_tick_counter();
+    if (shell_seen != 0) return command_cycle(shell_seen);
+
+    // One sleep a cycle; the retrace is on from its end until the cycle's
+    // work is done, and latched for readers that come later.
+    sleep_ms(16);
+    ask_for_output_flush();
+    retrace_latched.store(1, std::memory_order_relaxed);
+    in_retrace.store(1, std::memory_order_relaxed);
+
+    if (stop_asked()) return cycle_end::stop;
+    state.phase = !state.phase;
+    if (printer_active.load() == 0) printer_flush_check();
+    if (state.phase) housekeeping_frame_slot();
+    in_retrace.store(0, std::memory_order_relaxed);
+    if (!state.phase) watch_lock_keys(read_lock_toggles());
+    return cycle_end::next;
+}
+
+cycle_end housekeeping_cycle(housekeeping_state& state) {
+    return housekeeping_cycle(state, shell_running.load(std::memory_order_relaxed));
+}
+
+void housekeeping_loop() {
+    housekeeping_state state;
+    while (housekeeping_cycle(state) == cycle_end::next) {
+    }
+    shutdown_runtime();
 }
 
 void shutdown_runtime() {

@@ -14,7 +14,10 @@ extern std::atomic<int32_t> auto_display;
 // Frame-production slots passed, produced or not; bit 3 gives the text blink
 // and cursor phases.
 extern std::atomic<int32_t> frame_tick_count;
-extern std::atomic<int32_t> shell_running;    // 0 idle, 1 command starting, -1 frame shown
+// 0 idle; the program thread sets 1 just before it waits for an external
+// command and 0 right after; the loop turns 1 into -1 (compare-and-exchange,
+// so a 0 stored meanwhile stays) once it has shown the screen for it.
+extern std::atomic<int32_t> shell_running;
 extern std::atomic<int32_t> retrace_latched;
 extern std::atomic<int32_t> in_retrace;
 
@@ -26,7 +29,24 @@ void update_bios_tick_counter();
 // any case.
 void housekeeping_frame_slot();
 
-// Thread entry; never returns: the process ends inside it.
+// The loop's own state between cycles: the phase bit that alternates frame
+// slots and lock-key watches.
+struct housekeeping_state {
+    bool phase = false;
+};
+
+// How a cycle ends: go on with the next one, or stop the runtime.
+enum class cycle_end { next, stop };
+
+// One cycle of the loop, going on from `shell_seen`, the value of
+// shell_running the cycle acts on. The loop reads it at the cycle's start;
+// tests pass a value read earlier, to play a command that ended between that
+// read and the cycle's work.
+cycle_end housekeeping_cycle(housekeeping_state& state, int32_t shell_seen);
+cycle_end housekeeping_cycle(housekeeping_state& state);
+
+// Thread entry: cycles until one ends in a stop, then runs the orderly stop;
+// never returns: the process ends inside it.
 [[noreturn]] void housekeeping_loop();
 
 // The orderly stop: stops the threads, flushes and closes, and exits with

@@ -12,6 +12,7 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/frame/threads.h"
 #include "runtime/platform/message_box.h"
 #include "runtime/platform/process.h"
 
@@ -246,8 +247,16 @@ rt_string* error_place_include_file() {
     return s;
 }
 
+// The box is shown from the fault layer's own thread while the faulting
+// thread sleeps in its signal. A faulting program thread counts as parked,
+// so the output it gathered is written out as the process ends (it made no
+// file call: the runtime divides by nothing the program chooses unchecked).
 void trap_division_by_zero() {
-    catch_arithmetic_faults([] { raise_error(error_code::division_by_zero); });
+    catch_arithmetic_faults([] { raise_error(error_code::division_by_zero); },
+                            [] {
+                                if (current_thread() == runtime_thread::program)
+                                    thread_end_bits.fetch_or(1, std::memory_order_release);
+                            });
 }
 
 }  // namespace basic_runtime

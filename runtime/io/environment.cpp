@@ -13,10 +13,6 @@
 
 namespace basic_runtime {
 
-int64_t environment_count = 0;
-
-void count_environment() { environment_count = static_cast<int64_t>(environment_entries()); }
-
 rt_string* environ_value(rt_string* name) {
     std::string value;
     if (!error_pending()) {
@@ -34,7 +30,7 @@ rt_string* environ_entry(int64_t n) {
         return empty_temporary();
     }
     std::string entry;
-    if (n <= environment_count) environment_entry(static_cast<size_t>(n - 1), entry);
+    environment_entry(static_cast<size_t>(n - 1), entry);
     return temporary_text(entry);
 }
 
@@ -43,10 +39,9 @@ void environ_set(rt_string* text) {
         const std::string entry = text_of_string(text);
         const size_t equals = entry.find('=');
         // "name=value" with a name; "name=" removes the variable.
-        if (equals == 0 || equals == std::string::npos || entry.find('\0') != std::string::npos ||
+        if (equals == std::string::npos ||
             !set_environment_value(entry.substr(0, equals), entry.substr(equals + 1)))
             raise_error(error_code::illegal_function_call);
-        count_environment();
     }
     free_if_temporary(text);
 }

@@ -26,9 +26,4 @@ std::string_view directory_part(std::string_view file_pattern);
 // a pattern starting with ".": hidden files are never taken by accident.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
-// Entries in the process environment, counted at start-up and after every
-// ENVIRON.
-extern int64_t environment_count;
-void count_environment();
-
 }  // namespace basic_runtime

@@ -1,21 +1,35 @@
-// environment.h — the process environment (variables as name=value entries)
-// and the user's special folders.
+// environment.h — the program's environment (variables as name=value
+// entries) and the user's special folders.
+//
+// The program's environment is a table of the runtime's own, copied from the
+// process environment at start-up (before any other thread runs; on first
+// use where nothing took it). ENVIRON changes the table only: the process
+// environment stays as it was, since libraries read it on other threads.
+// Lookups the runtime makes for the program (PATH, HOME, SHELL, the XDG
+// settings) and the programs it starts see the table.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace basic_runtime {
 
+// Copies the process environment into the table, replacing what it held.
+void take_process_environment();
+
 // The variable's value; false when it is not set.
 bool environment_value(const std::string& name, std::string& value);
-// Sets the variable; an empty value removes it. False when the system
-// refuses the name (empty, or holding "=").
+// Sets the variable (in place when it is set, else at the end); an empty
+// value removes it. False for a name that is empty or holds "=", and for a
+// zero byte in name or value.
 bool set_environment_value(const std::string& name, const std::string& value);
 // Entries in the environment now, and the entry at a 0-based index
 // ("name=value"); false past the last one.
 size_t environment_entries();
 bool environment_entry(size_t index, std::string& entry);
+// Every entry, for the environment of a program the runtime starts.
+std::vector<std::string> environment_block();
 
 enum class special_folder_kind {
     documents,

@@ -21,7 +21,8 @@ namespace basic_runtime {
 std::vector<std::string> split_command_words(std::string_view text);
 
 // A regular file the process may execute: the name itself when it holds a
-// '/', else the first match in the directories of PATH.
+// '/', else the first match in the directories of the program's PATH (its
+// environment table). Programs are started from the same match.
 bool names_executable(const std::string& name);
 // An existing file or folder (the name as a path) that is not an executable
 // program: something to open with the desktop's opener.
@@ -41,8 +42,9 @@ struct launch_request {
     std::vector<std::string> argv;  // argv[0] is looked up on PATH unless it holds a '/'
     bool hidden = false;            // standard input, output and error on /dev/null
     // Asked between polls while the program runs; once it answers true the
-    // program is sent SIGTERM, and the wait ends when it has ended or after
-    // a short grace (it is then left running).
+    // program's process group (the program and whatever it started) is sent
+    // SIGTERM, and the wait ends when the program has ended or after a short
+    // grace (what is left is then left running).
     std::function<bool()> give_up;
 };
 
@@ -53,8 +55,10 @@ struct launch_result {
     int32_t exit_code = 0;
 };
 
-// Starts the program and waits for its end. Programs waited for stay in our
-// session and process group, so a visible one shares our terminal.
+// Starts the program and waits for its end. Programs waited for run in a
+// process group of their own in our session; a visible one takes our
+// terminal's foreground while it runs (when we have it), as a shell hands
+// its terminal to a command.
 launch_result run_waiting(const launch_request& request);
 
 // Starts the program in a session of its own and returns at once; it is

@@ -25,10 +25,13 @@ void name_current_thread(const char* name);
 // Sleeps the calling thread; 0 yields.
 void sleep_ms(int milliseconds);
 
-// Runs the handler on the thread where an arithmetic fault happens (integer
-// division by zero: the floating-point-exception signal). The handler does
-// not return.
-void catch_arithmetic_faults(void (*handler)());
+// Arithmetic faults (integer division by zero: the floating-point-exception
+// signal). The thread that faults never goes on: inside the signal it runs
+// `mark` (which must be safe there: atomics only) and then sleeps for good.
+// `report` runs on a thread of this layer's own, so it waits on nothing the
+// faulting thread may hold; it ends the process (if it returns, the process
+// ends with status 0).
+void catch_arithmetic_faults(void (*report)(), void (*mark)());
 
 // Milliseconds of a monotonic clock since the first call in this process.
 long long monotonic_ms();

@@ -1,5 +1,6 @@
 // process_posix.cpp — process services on POSIX.
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,17 +117,52 @@ void ignore_write_signals() {
 int take_stop_signals() { return noted_stop_signals.exchange(0, std::memory_order_relaxed); }
 
 namespace {
-std::atomic<void (*)()> arithmetic_fault_handler{nullptr};
+
+// An arithmetic fault is reported away from the thread that made it: that
+// thread may hold anything (a lock, the display handshake, a file it was
+// writing), and whatever reports the fault must wait on none of it. The
+// signal handler only does what is safe inside a signal: it runs the mark,
+// wakes the reporting thread through a semaphore, and sleeps for good.
+std::atomic<void (*)()> fault_report{nullptr};
+std::atomic<void (*)()> fault_mark{nullptr};
+sem_t fault_raised;
+std::mutex reporter_lock;
+pid_t reporter_process = 0;  // the process whose reporting thread runs
 
 void on_arithmetic_fault(int) {
-    if (const auto handler = arithmetic_fault_handler.load(std::memory_order_acquire)) handler();
+    if (const auto mark = fault_mark.load(std::memory_order_acquire)) mark();
+    sem_post(&fault_raised);
+    for (;;) pause();
 }
+
+void report_faults() {
+    name_current_thread("faults");
+    while (sem_wait(&fault_raised) != 0) {
+    }
+    if (const auto report = fault_report.load(std::memory_order_acquire)) report();
+    // A report that returns leaves the process with nothing to go on with.
+    end_process(0);
+}
+
+// The reporting thread, started once per process (a child made by fork has
+// none of its parent's threads).
+void start_fault_reporter() {
+    const std::lock_guard hold(reporter_lock);
+    if (reporter_process == getpid()) return;
+    sem_init(&fault_raised, 0, 0);
+    std::thread(report_faults).detach();
+    reporter_process = getpid();
+}
+
 }  // namespace
 
-void catch_arithmetic_faults(void (*handler)()) {
-    arithmetic_fault_handler.store(handler, std::memory_order_release);
+void catch_arithmetic_faults(void (*report)(), void (*mark)()) {
+    fault_report.store(report, std::memory_order_release);
+    fault_mark.store(mark, std::memory_order_release);
+    start_fault_reporter();
     struct sigaction action {};
     action.sa_handler = on_arithmetic_fault;
+    sigemptyset(&action.sa_mask);
     sigaction(SIGFPE, &action, nullptr);
 }
 

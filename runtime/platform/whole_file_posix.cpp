@@ -1,4 +1,5 @@
-// whole_file_posix.cpp — reading a regular file whole with open, fstat and read.
+// whole_file_posix.cpp — reading a regular file whole with open, fstat and
+// read; writing a new private file with open (O_EXCL) and write.
 #include "runtime/platform/whole_file.h"
 
 #include <fcntl.h>
@@ -26,17 +27,14 @@ class file_descriptor {
     int fd_;
 };
 
-}  // namespace
-
-whole_file_status read_whole_file(const std::string& path, size_t limit,
-                                  std::vector<uint8_t>& data) {
-    data.clear();
-    // Non-blocking, so that a FIFO without a writer cannot hold the open.
-    const file_descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) return whole_file_status::cannot_open;
+// Reads the open file whole when it is a regular file within the limit and
+// `allowed` (when given) accepts its status.
+whole_file_status read_opened(const file_descriptor& file, size_t limit,
+                              std::vector<uint8_t>& data, bool (*allowed)(const struct stat&)) {
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return whole_file_status::read_failed;
     if (!S_ISREG(info.st_mode)) return whole_file_status::not_regular;
+    if (allowed && !allowed(info)) return whole_file_status::not_own;
     if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > limit)
         return whole_file_status::too_large;
     try {
@@ -54,6 +52,46 @@ whole_file_status read_whole_file(const std::string& path, size_t limit,
     }
     data.resize(done);
     return whole_file_status::read;
+}
+
+// Non-blocking, so that a FIFO without a writer cannot hold the open.
+constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+}  // namespace
+
+whole_file_status read_whole_file(const std::string& path, size_t limit,
+                                  std::vector<uint8_t>& data) {
+    data.clear();
+    const file_descriptor file(::open(path.c_str(), read_flags));
+    if (file.get() < 0) return whole_file_status::cannot_open;
+    return read_opened(file, limit, data, nullptr);
+}
+
+whole_file_status read_own_file(const std::string& path, size_t limit,
+                                std::vector<uint8_t>& data) {
+    data.clear();
+    const file_descriptor file(::open(path.c_str(), read_flags | O_NOFOLLOW));
+    if (file.get() < 0) return errno == ELOOP ? whole_file_status::not_own
+                                              : whole_file_status::cannot_open;
+    return read_opened(file, limit, data,
+                       [](const struct stat& info) { return info.st_uid == ::geteuid(); });
+}
+
+new_file_status write_new_private_file(const std::string& path, const std::vector<uint8_t>& data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                          0600);
+    if (fd < 0) return errno == EEXIST ? new_file_status::exists : new_file_status::failed;
+    bool written = true;
+    for (size_t done = 0; written && done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) written = false;
+    if (written) return new_file_status::written;
+    ::unlink(path.c_str());
+    return new_file_status::failed;
 }
 
 }  // namespace basic_runtime

@@ -1,7 +1,8 @@
 // chain.cpp — the receiving end of CHAIN: at entry, a program started by
 // CHAIN finds the marker and the state file's name at the end of its command
-// string, takes the screen over from the file, deletes it, changes to the
-// directory it names, and drops the marker from its command string.
+// string and drops them from it, reads the file (only a regular file of this
+// user's own, never through a symbolic link) and deletes it, changes to the
+// directory it names, and takes the screen over from it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "runtime/platform/process.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/session/chain.h"
+#include "runtime/session/chain_files.h"
 #include "runtime/session/chain_state.h"
 #include "runtime/session/startup.h"
 
@@ -24,18 +26,14 @@ namespace {
 // Larger than any screen's pages together: a file beyond it is not ours.
 constexpr size_t largest_state_file = size_t{1} << 30;
 
-bool is_state_file_name(const std::string& name) {
-    if (name.size() != chain_file_name_length || name.compare(0, 5, "chain") != 0 ||
-        name.compare(8, 4, ".tmp") != 0)
-        return false;
-    for (size_t i = 5; i < 8; ++i)
-        if (name[i] < '0' || name[i] > '9') return false;
-    return true;
-}
-
 void say_state_refused(const std::string& file, const std::string& why) {
     std::fprintf(stderr, "%s: the screen handed over in %s cannot be used (%s); starting with a fresh screen\n",
                  executable_name().c_str(), file.c_str(), why.c_str());
+}
+
+void say_directory_refused(const std::string& file, const std::string& directory) {
+    std::fprintf(stderr, "%s: the directory %s handed over in %s cannot be made current; the program runs in %s\n",
+                 executable_name().c_str(), directory.c_str(), file.c_str(), current_directory().c_str());
 }
 
 // The command string and the argument list without the marker.
@@ -68,25 +66,30 @@ void chain_restore() {
     if (!is_state_file_name(file)) return;
     drop_marker(text);
 
+    // The file lies where others may write: a symbolic link in its place, or
+    // a file of another user, is neither read nor deleted.
     std::vector<uint8_t> data;
-    const whole_file_status status = read_whole_file(file, largest_state_file, data);
+    const whole_file_status status = read_own_file(file, largest_state_file, data);
     if (status != whole_file_status::read) {
         say_state_refused(file, status == whole_file_status::too_large ? "the file is too large"
-                                                                       : "the file cannot be read");
+                                : status == whole_file_status::not_own
+                                    ? "the file is not this user's own"
+                                    : "the file cannot be read");
         return;
     }
     ::unlink(file.c_str());
     chain_state state;
     std::string why;
     if (!parse_chain_state(data.data(), data.size(), state, why)) return say_state_refused(file, why);
+    // The directory first, as the program that chained named it; its screen
+    // then, which is all that a refusal below gives up.
+    if (!state.directory.empty() && !change_directory(state.directory))
+        say_directory_refused(file, state.directory);
     if (!apply_chain_state(state, why)) {
         say_state_refused(file, why);
         pending_error = 0;
         reset_screen();
-        return;
     }
-    if (!state.directory.empty() && !change_directory(state.directory))
-        say_state_refused(file, "its directory cannot be made current");
 }
 
 }  // namespace basic_runtime

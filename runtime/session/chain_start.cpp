@@ -1,22 +1,21 @@
 // chain_start.cpp — CHAIN: the running program writes its screen into a
 // state file, starts the other program with the marker and the file's name
 // after its arguments, and ends in order while that program runs.
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/edition.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
-#include "runtime/io/file_handles.h"
 #include "runtime/io/file_statements.h"
+#include "runtime/platform/file_system.h"
 #include "runtime/platform/launch.h"
 #include "runtime/platform/process.h"
 #include "runtime/session/chain.h"
+#include "runtime/session/chain_files.h"
 #include "runtime/session/chain_state.h"
 
 namespace basic_runtime {
@@ -40,6 +39,13 @@ bool has_extension_at(const std::string& text, size_t at, const char* letters) {
     return true;
 }
 
+// The current directory, ending in '/'.
+std::string here() {
+    std::string directory = current_directory();
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    return directory;
+}
+
 chain_target parse_target(const std::string& text) {
     chain_target target;
     std::string name;
@@ -58,51 +64,26 @@ chain_target parse_target(const std::string& text) {
         name = text.substr(0, space);
         if (space != std::string::npos) target.arguments = text.substr(space + 1);
     }
+    // The directory is made absolute: the chained program changes to its own
+    // directory as it starts, where a relative one would no longer lead.
     const size_t slash = name.rfind('/');
     if (slash != std::string::npos) {
         target.directory = name.substr(0, slash + 1);
+        if (target.directory.front() != '/') target.directory.insert(0, here());
         target.directory_named = true;
         target.executable = name.substr(slash + 1);
     } else {
-        target.directory = current_directory();
-        if (target.directory.empty() || target.directory.back() != '/') target.directory += '/';
+        target.directory = here();
         target.executable = name;
     }
     return target;
 }
 
-// "chain" and three digits from the thousandths of TIMER, 100 at least.
-std::string state_file_name() {
+// The first state file number to try: the thousandths of TIMER, 100 at least.
+int32_t first_state_file_number() {
     const double t = timer_function(0.001, 1);
-    auto k = static_cast<int32_t>(std::nearbyint((t - std::floor(t)) * 999));
-    if (k < 100) k = 100;
-    if (k > 999) k = 999;
-    char name[16];
-    std::snprintf(name, sizeof name, "chain%03d.tmp", static_cast<int>(k));
-    return name;
-}
-
-bool write_state_file(const std::string& path, const std::string& directory) {
-    const std::vector<uint8_t> bytes = save_chain_state(directory);
-    const int32_t index = open_file_handle(path, file_write, 0, create_and_truncate);
-    if (index < 0) return false;
-    const int32_t written =
-        write_file_handle(index, 0, bytes.data(), static_cast<int64_t>(bytes.size()));
-    const int32_t closed = close_file_handle(index);
-    return written == file_ok && closed == file_ok;
-}
-
-// Moves a file to another directory: a rename, or a copy and a delete
-// across file systems (never a shell command).
-bool move_file(const std::string& from, const std::string& to) {
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    if (!error) return true;
-    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
-                                    error))
-        return false;
-    std::filesystem::remove(from, error);
-    return true;
+    const auto k = static_cast<int32_t>(std::nearbyint((t - std::floor(t)) * 999));
+    return std::clamp(k, 100, 999);
 }
 
 bool start_chained(const std::string& program, const chain_target& target,
@@ -121,28 +102,34 @@ void chain_to(const std::string& text) {
     const chain_target target = parse_target(text);
     std::string own = executable_path();
     own = own.substr(0, own.rfind('/') + 1);
-    const std::string file = state_file_name();
 
     std::string directory = target.directory;
     if (directory.size() > 1) directory.pop_back();  // without its trailing '/'
-    if (!write_state_file(file, directory)) return raise_error(error_code::file_not_found);
-    std::string state_at = file;
-    if (target.directory_named && move_file(file, target.directory + file))
-        state_at = target.directory + file;
+    std::string state_at = create_state_file("", first_state_file_number(), save_chain_state(directory));
+    if (state_at.empty()) return raise_error(error_code::file_not_found);
+    // Moves the file into a directory (ending in '/') unless it lies there.
+    const auto moved_to = [&](const std::string& to) {
+        const size_t slash = state_at.rfind('/');
+        const std::string lies_in = slash == std::string::npos ? here() : state_at.substr(0, slash + 1);
+        if (lies_in == to) return;
+        const std::string moved = move_state_file(state_at, to);
+        if (!moved.empty()) state_at = moved;
+    };
+    const auto file_name = [&] { return state_at.substr(state_at.rfind('/') + 1); };
+    if (target.directory_named) moved_to(target.directory);
 
-    // The program next to the target's directory first, then beside this
-    // program, with the state file moved there too.
-    if (start_chained(target.directory + target.executable, target, file)) {
+    // The program in the target's directory first, then beside this program,
+    // with the state file moved there too.
+    if (start_chained(target.directory + target.executable, target, file_name())) {
         stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
-    if (move_file(state_at, own + file)) state_at = own + file;
-    if (start_chained(own + target.executable, target, file)) {
+    moved_to(own);
+    if (start_chained(own + target.executable, target, file_name())) {
         stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
-    std::error_code error;
-    std::filesystem::remove(state_at, error);
+    delete_file(state_at);
     raise_error(error_code::file_not_found);
 }
 

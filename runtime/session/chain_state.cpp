@@ -19,8 +19,20 @@ namespace basic_runtime {
 namespace {
 
 // Pages hold at most 4096 × 4096 pixels of 4 bytes; nothing larger is real.
+// The screen a file asks for is bounded alike, before anything is made: a
+// program-made screen image as one page, a text screen's eight pages
+// together.
 constexpr uint64_t largest_page_bytes = uint64_t{4096} * 4096 * 4;
+constexpr uint64_t text_screen_pages = 8;
 constexpr int32_t largest_directory = 65536;
+
+// Bytes of one pixel (a cell on text images) of an image of the mode.
+uint64_t bytes_per_pixel_of(int32_t mode) { return mode == 32 ? 4 : mode == 0 ? 2 : 1; }
+
+bool size_fits(int32_t width, int32_t height, uint64_t bytes_each, uint64_t copies) {
+    return width >= 1 && height >= 1 &&
+           uint64_t(uint32_t(width)) * uint32_t(height) * bytes_each * copies <= largest_page_bytes;
+}
 
 class writer {
    public:
@@ -367,12 +379,16 @@ bool parse_chain_state(const uint8_t* data, size_t size, chain_state& state, std
             int32_t columns, rows;
             if (!in.word(columns) || !in.word(rows) || !next_tag())
                 return fail("the file ends inside the screen state");
+            if (!size_fits(columns, rows, 2, text_screen_pages))
+                return fail("the text screen is larger than a screen can be");
             state.text_size = std::make_pair(columns, rows);
         }
     } else if (tag == chain_screen_image) {
         chain_page_fields f{};
         if (!in.word(f.mode) || !in.word(f.width) || !in.word(f.height) || !next_tag())
             return fail("the file ends inside the screen state");
+        if (!size_fits(f.width, f.height, bytes_per_pixel_of(f.mode), 1))
+            return fail("the screen image is larger than a screen can be");
         state.screen_image = f;
     }
     if (tag == chain_font) {

@@ -1,4 +1,5 @@
 // program_end.cpp — END, restarting the program, exit polling and exiting.
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/display/housekeeping.h"
@@ -28,7 +29,8 @@ bool key_read(int32_t mark) {
 void press_any_key() {
     set_destination_slot(display_slot);
     const image_record& page = *destination_image;
-    const int32_t last_row = page.is_text ? page.height : page.height / font_height(page.font);
+    const int32_t last_row =
+        page.is_text ? page.height : page.height / std::max(font_height(page.font), 1);
     view_print(last_row, last_row, 1);
     print_string(shared_empty_string, 1);
     print_string(string_from_text("Press any key to continue"), 0);

@@ -35,6 +35,7 @@
 #include "runtime/legacy/low_memory.h"
 #include "runtime/legacy/x86_registers.h"
 #include "runtime/platform/display_connection.h"
+#include "runtime/platform/environment.h"
 #include "runtime/platform/key_state.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/window_events.h"
@@ -145,19 +146,21 @@ void init_display_state() {
     if (resize_mode_option) resize_mode.store(resize_mode_option);
     init_hardware_lists();
     init_mouse_queues();
-    // Still to come: the network lists.
+    // Not built yet: network connections, and so their lists.
     if (start_hidden_option) screen_hidden.store(1);
-    // Still to come: console ownership (text console).
+    // Not built yet: the text console's ownership (whether this process
+    // alone is attached to it).
 }
 
 // The tables the program's statements index: the ON KEY key codes, timer
-// slot 0, the environment count (ENVIRON$ by number), the built-in fonts'
+// slot 0, the program's environment (ENVIRON and ENVIRON$, copied from the
+// process environment while no other thread reads it), the built-in fonts'
 // metrics and the image table with its two reserved slots. Images and text
 // below need the last two.
 void init_tables() {
     init_key_event_codes();
     init_timer_slots();
-    count_environment();
+    take_process_environment();
     init_font_metrics();
     init_image_table();
 }
@@ -184,7 +187,8 @@ void init_process_context(int argc, char** argv) {
     startup_directory = permanent_string(current_directory());
     change_directory(directory_of_executable(executable_path()));
     program_directory = permanent_string(current_directory());
-    // Still to come: the machine-code emulation's message template.
+    // Not built yet: the machine-code call interpreter, and so its message
+    // template.
     command_line = join_arguments(argc, argv);
     argument_count = argc;
     argument_vector = argv;
@@ -210,7 +214,7 @@ void init_images_and_text() {
     init_palettes();
     init_mode10_colour_pairs();
     init_screen();
-    // Still to come: the console image (text console).
+    // Not built yet: the text console's own image.
     create_builtin_images();
 }
 

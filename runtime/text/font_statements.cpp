@@ -14,6 +14,7 @@
 #include "runtime/display/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
+#include "runtime/platform/environment.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/text/font_backend.h"
 #include "runtime/text/font_drawing.h"
@@ -71,8 +72,8 @@ constexpr size_t largest_font_file = size_t{256} << 20;
 // leaves `data` empty.
 bool read_font_file(const std::string& name, std::vector<uint8_t>& data) {
     std::vector<std::string> tries{name};
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        tries.push_back(std::string(home) + "/.local/share/fonts/" + name);
+    if (std::string home; environment_value("HOME", home) && !home.empty())
+        tries.push_back(home + "/.local/share/fonts/" + name);
     tries.push_back("/usr/share/fonts/" + name);
     tries.push_back("/usr/share/fonts/truetype/" + name);
     for (const std::string& path : tries) {

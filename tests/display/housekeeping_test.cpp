@@ -4,16 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "runtime/core/clock.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/threads.h"
+#include "runtime/runtime.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
+#include "support/process_watch.h"
 #include "support/simulated_clock.h"
+#include "support/string_text.h"
 
 using namespace basic_runtime;
 
@@ -107,6 +115,118 @@ TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Single cycles of the loop, driven by the test as the loop drives them.
+// Frames are left off (auto display 0), so a frame slot only counts a tick.
+class HousekeepingCycle : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        auto_display = 0;
+        shell_running = 0;
+        stop_requested = 0;
+        close_request = 0;
+        exit_polled = 0;
+    }
+    void TearDown() override {
+        auto_display = 1;
+        shell_running = 0;
+        stop_requested = 0;
+        close_request = 0;
+    }
+    // Frame slots of n cycles.
+    int32_t slots_of(int n) {
+        const int32_t before = frame_tick_count.load();
+        for (int i = 0; i < n; ++i) EXPECT_EQ(housekeeping_cycle(state), cycle_end::next);
+        return frame_tick_count.load() - before;
+    }
+    housekeeping_state state;
+};
+
+TEST_F(HousekeepingCycle, ACommandShowsTheScreenOnceThenTheLoopIdlesUntilItEnds) {
+    EXPECT_EQ(slots_of(4), 2);  // normal cycles: a slot every second one
+    shell_running = 1;          // the program starts a command and waits
+    EXPECT_EQ(slots_of(1), 1);
+    EXPECT_EQ(shell_running.load(), -1);
+    EXPECT_EQ(slots_of(3), 0);
+    shell_running = 0;  // the command ended
+    EXPECT_EQ(slots_of(4), 2);
+}
+
+// The command ends between the loop's read of shell_running and its mark:
+// the 0 the program stored stays, and the loop goes on with normal cycles
+// (a -1 left behind would keep it idle for ever: no frames, no stop).
+TEST_F(HousekeepingCycle, ACommandEndingBeforeTheMarkLeavesTheLoopRunning) {
+    shell_running = 1;
+    const int32_t seen = shell_running.load();  // the loop reads 1 ...
+    shell_running = 0;                          // ... and the command ends
+    EXPECT_EQ(housekeeping_cycle(state, seen), cycle_end::next);
+    EXPECT_EQ(shell_running.load(), 0);
+    EXPECT_EQ(slots_of(4), 2);
+    stop_requested = 1;
+    EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
+}
+
+// Every stop request ends the program while a command runs, not only the
+// close button: Break, a lost X server and fatal errors all set
+// stop_requested.
+TEST_F(HousekeepingCycle, EveryStopIsSeenWhileACommandRuns) {
+    const struct {
+        const char* what;
+        int32_t shell;
+        uint8_t stop;
+        int32_t close;
+    } cases[] = {
+        {"stop as the command starts", 1, 1, 0},
+        {"stop while it runs", -1, 1, 0},
+        {"close button while it runs", -1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell_running = c.shell;
+        stop_requested = c.stop;
+        close_request = c.close;
+        EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
+    }
+}
+
+// The whole way of a stop during a waiting command: Break ends the command
+// (and what it started) as the close button does, the program thread parks,
+// and the process ends with status 0. The command's own child writes its
+// process id first, and the test then looks whether it is gone. (The death
+// test runs this test again from its start in a process of its own; the
+// scratch directory comes through the environment.)
+TEST(Housekeeping, BreakEndsAWaitingCommandAndTheProgram) {
+    char pattern[] = "/tmp/housekeeping_test_XXXXXX";
+    std::string directory = mkdtemp(pattern);
+    setenv("HOUSEKEEPING_TEST_DIRECTORY", directory.c_str(), 0);  // the re-run keeps the first one
+    if (const std::string first = std::getenv("HOUSEKEEPING_TEST_DIRECTORY"); first != directory) {
+        std::filesystem::remove_all(directory);
+        directory = first;
+    }
+    const std::string pid_file = directory + "/child";
+    EXPECT_EXIT(
+        {
+            thread_end_bits.fetch_or(2);  // no timer thread here
+            std::thread([&] {
+                set_current_thread(runtime_thread::program);
+                shell_hidden_function(temp_of("sleep 600 & echo $! > " + pid_file + "; wait"));
+                std::_Exit(3);  // the wait ended without a stop
+            }).detach();
+            std::thread(housekeeping_loop).detach();
+            for (int i = 0; i < 6000 && (shell_running.load() != -1 || access(pid_file.c_str(), F_OK) != 0); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            request_break();
+            std::this_thread::sleep_for(std::chrono::seconds(120));
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("HOUSEKEEPING_TEST_DIRECTORY");
+    pid_t child = 0;
+    std::ifstream(pid_file) >> child;
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(process_ends(child)) << "the command's child outlived the program";
+    std::filesystem::remove_all(directory);
 }
 
 // A signal from outside is what the window would bring: SIGINT the break key,

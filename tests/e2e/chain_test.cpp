@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -15,12 +16,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string handed_over(const char* which) {
-    char pattern[] = "/tmp/chain_e2e_XXXXXX";
-    const std::string directory = mkdtemp(pattern);
+// Runs the chaining program (which must end with status 0) with a result
+// file in the directory and the case, and answers the line the chained
+// program wrote into the result file.
+std::string chained_result(const std::string& chain_from, const std::string& directory,
+                           const char* which, const ProgramStart& start = {}) {
     const std::string result = directory + "/result.txt";
     XSession x;
-    ProgramUnderTest program(TEST_PROGRAM_DIR "/chain_from", {result, which});
+    ProgramUnderTest program(chain_from, {result, which}, start);
     const auto status = program.wait_for_exit(60s);
     EXPECT_TRUE(status) << "the chaining program did not end";
     if (status) {
@@ -32,6 +35,17 @@ std::string handed_over(const char* which) {
         std::ifstream in(result);
         std::getline(in, text);
     }
+    return text;
+}
+
+std::string scratch_directory() {
+    char pattern[] = "/tmp/chain_e2e_XXXXXX";
+    return mkdtemp(pattern);
+}
+
+std::string handed_over(const char* which) {
+    const std::string directory = scratch_directory();
+    const std::string text = chained_result(TEST_PROGRAM_DIR "/chain_from", directory, which);
     std::filesystem::remove_all(directory);
     return text;
 }
@@ -39,5 +53,20 @@ std::string handed_over(const char* which) {
 TEST(Chain, CarriesAGraphicsScreenAcross) { EXPECT_EQ(handed_over("graphics"), "ok"); }
 
 TEST(Chain, CarriesATextScreenAcross) { EXPECT_EQ(handed_over("text"), "ok"); }
+
+// CHAIN "sub/chain_to": the program there takes the screen over, runs in its
+// own directory, and has nothing to complain about on standard error.
+TEST(Chain, ToAProgramInASubDirectory) {
+    const std::string directory = scratch_directory();
+    const std::string errors = directory + "/errors.txt";
+    std::filesystem::create_directory(directory + "/sub");
+    std::filesystem::copy_file(TEST_PROGRAM_DIR "/chain_from", directory + "/chain_from");
+    std::filesystem::copy_file(TEST_PROGRAM_DIR "/chain_to", directory + "/sub/chain_to");
+    EXPECT_EQ(chained_result(directory + "/chain_from", directory, "subdirectory", {{}, errors}), "ok");
+    std::ifstream said(errors);
+    const std::string complaints{std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(complaints, "");
+    std::filesystem::remove_all(directory);
+}
 
 }  // namespace

@@ -3,16 +3,25 @@
 #include "runtime/frame/errors.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
+#include "runtime/display/display_lock.h"
 #include "runtime/display/housekeeping.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/input/window.h"
+#include "runtime/io/file_statements.h"
 #include "support/dialog_script.h"
+#include "support/string_text.h"
 
 using namespace basic_runtime;
 
@@ -152,6 +161,83 @@ TEST_F(ErrorsTest, DivisionByZeroEndsWithItsCriticalBox) {
             std::_Exit(2 + quotient * 0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The division fault is reported from a thread of its own while the faulting
+// thread sleeps for good: the box waits on nothing that thread holds. Here
+// the faulting thread holds the display handshake, as a program thread does
+// in the middle of a screen change, and a lock of its own that the box would
+// need if it ran on that thread. Bounded by an alarm: a box that waits for
+// ever ends the process with SIGALRM.
+TEST_F(ErrorsTest, DivisionByZeroIsReportedAwayFromTheFaultingThread) {
+    EXPECT_EXIT(
+        {
+            alarm(120);
+            static std::recursive_mutex held;
+            static std::atomic<bool> divided_on_reporting_thread{false};
+            static thread_local bool faulting_thread = false;
+            set_fatal_box_preparation(show_last_frame_before_fatal_box);
+            set_dialog_responder([](const DialogRequest& r) {
+                // On the faulting thread the recursive lock would be taken
+                // again; on another thread try_lock shows it is still held.
+                if (faulting_thread || held.try_lock()) std::_Exit(3);
+                if (r.caption != "Critical Error" || r.text != "Division by zero") std::_Exit(5);
+                if (divided_on_reporting_thread) std::_Exit(6);
+                return int{answer_ok};
+            });
+            trap_division_by_zero();
+            std::thread([] {
+                set_current_thread(runtime_thread::program);
+                faulting_thread = true;
+                const std::lock_guard hold(held);
+                display_lock = 1;  // a screen change under way
+                volatile int dividend = 1000;
+                volatile int zero = 0;
+                volatile int quotient = dividend / zero;
+                divided_on_reporting_thread = true;  // never reached
+                std::_Exit(7 + quotient * 0);
+            }).detach();
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Output the program thread gathered before its division fault still reaches
+// the file: the faulting program thread counts as parked.
+TEST_F(ErrorsTest, DivisionByZeroWritesOutTheProgramsFiles) {
+    char pattern[] = "/tmp/errors_test_XXXXXX";
+    std::string directory = mkdtemp(pattern);
+    setenv("ERRORS_TEST_DIRECTORY", directory.c_str(), 0);  // the death test's re-run keeps the first one
+    if (const std::string first = std::getenv("ERRORS_TEST_DIRECTORY"); first != directory) {
+        std::filesystem::remove_all(directory);
+        directory = first;
+    }
+    const std::string file = directory + "/out.txt";
+    EXPECT_EXIT(
+        {
+            alarm(120);
+            init_file_statements();
+            set_dialog_responder([](const DialogRequest&) { return int{answer_ok}; });
+            trap_division_by_zero();
+            std::thread([&] {
+                set_current_thread(runtime_thread::program);
+                file_open(temp_of(file), 4, 0, 0, 1, -1);  // OPEN FOR OUTPUT AS #1
+                file_print(1, temp_of("before the fault"), file_print_new_line);
+                if (pending_error != 0) std::_Exit(3);
+                volatile int dividend = 1000;
+                volatile int zero = 0;
+                volatile int quotient = dividend / zero;
+                std::_Exit(4 + quotient * 0);
+            }).detach();
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("ERRORS_TEST_DIRECTORY");
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "before the fault\r");  // PRINT # ends lines with CR LF
+    std::filesystem::remove_all(directory);
 }
 
 TEST_F(ErrorsTest, CheckpointReportsAndYesContinues) {

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+
+#include "support/process_watch.h"
 
 using namespace basic_runtime;
 
@@ -106,6 +109,46 @@ TEST(LaunchWaiting, GivingUpSendsTheProgramSigterm) {
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exit_code, 128 + 15);
     EXPECT_EQ(asked, 3);
+}
+
+// What a command started in the background dies with it when the wait is
+// given up: the signal goes to the command's whole process group.
+TEST(LaunchWaiting, GivingUpEndsWhatTheProgramStarted) {
+    char pattern[] = "/tmp/launch_test_XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    const std::string pid_file = directory + "/grandchild";
+    const auto grandchild = [&]() -> pid_t {
+        std::ifstream in(pid_file);
+        pid_t pid = 0;
+        in >> pid;
+        return pid;
+    };
+    const launch_result result = run_waiting(
+        {interpreter_argv("sleep 600 & echo $! > " + pid_file + ".new && mv " + pid_file +
+                          ".new " + pid_file + "; wait"),
+         true, [&] { return grandchild() != 0; }});
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exit_code, 128 + 15);
+    ASSERT_NE(grandchild(), 0);
+    EXPECT_TRUE(process_ends(grandchild())) << "the command's own child outlived the stop";
+    std::filesystem::remove_all(directory);
+}
+
+// The runtime ignores SIGPIPE and SIGXFSZ (so that writes fail with EPIPE and
+// EFBIG instead); programs it starts get them back at their defaults.
+TEST(LaunchWaiting, ProgramsGetTheDefaultSignalHandling) {
+    EXPECT_EXIT(
+        {
+            signal(SIGPIPE, SIG_IGN);
+            signal(SIGXFSZ, SIG_IGN);
+            // Bits 13 (SIGPIPE) and 25 (SIGXFSZ) of the mask of ignored signals.
+            const launch_result result = run_waiting(
+                {interpreter_argv("mask=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status); "
+                                  "test $(( 0x$mask & ((1 << 12) | (1 << 24)) )) -eq 0"),
+                 true, {}});
+            std::_Exit(result.started && result.exit_code == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LaunchWaiting, ChildrenGetNoneOfOurDescriptors) {

@@ -1,8 +1,11 @@
 // The compiled animation itself, run without a window: its page after chosen
 // passes is compared pixel for pixel with the independent rendering of a pass.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "graphics/animation_reference.h"
 #include "graphics/graphics_test_support.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/errors.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/platform/process.h"
@@ -76,6 +80,29 @@ TEST(MainRoutine, PassesDrawWhatTheIndependentRenderingDraws) {
         EXPECT_EQ(describe_differences(actual, expected_after(points_drawn_by(pass))), "");
     }
     EXPECT_EQ(pending_error.load(), 0u);
+}
+
+// The routine's entry ends the program for an error-handler jump (status
+// 99, there is no handler) before the chain restore could take a state file
+// over: the file the command line names is still there afterwards.
+TEST(MainRoutineEntry, AnErrorJumpEndsTheProgramBeforeTheChainRestore) {
+    char pattern[] = "/tmp/main_routine_test_XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    const std::string state = directory + "/chain123.tmp";
+    std::ofstream(state) << "left for the restore";
+    const auto enter_after_an_error = [&] {
+        char name[] = "animation";
+        char marker[] = "(unique-tag:=/@*$+-)chain123.tmp";
+        char* argv[] = {name, marker, nullptr};
+        init_runtime_state(2, argv);
+        if (chdir(directory.c_str()) != 0) std::_Exit(3);
+        error_jump_flag.store(1);
+        main_routine();
+        std::_Exit(4);
+    };
+    EXPECT_EXIT(enter_after_an_error(), ::testing::ExitedWithCode(99), "");
+    EXPECT_TRUE(std::filesystem::exists(state));
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //                    PALETTE 5, &H123456
 //   case "text":     PRINT "Handed over": LOCATE 10, 20: PRINT "row ten";
 //   CHAIN "chain_to " + COMMAND$
+//   (case "subdirectory": as "graphics", then CHAIN "sub/chain_to " + COMMAND$)
 #include <string>
 
 #include "runtime/runtime.h"
@@ -16,7 +17,8 @@ void basic_runtime::main_routine() {
     chain_restore();
     const std::string arguments(reinterpret_cast<const char*>(command_line->characters),
                                 static_cast<size_t>(command_line->length));
-    if (arguments.find("graphics") != std::string::npos) {
+    const bool subdirectory = arguments.find("subdirectory") != std::string::npos;
+    if (arguments.find("graphics") != std::string::npos || subdirectory) {
         do { screen_mode(12, 0, 0, 0, 0, screen_mode_given); } while (after_statement(1));
         do { graphics_pset(0, 0, 4, point_colour_given); } while (after_statement(2));
         do { graphics_pset(639, 479, 9, point_colour_given); } while (after_statement(3));
@@ -27,7 +29,7 @@ void basic_runtime::main_routine() {
         do { locate(10, 20, 0, 0, 0, locate_row_given | locate_column_given); } while (after_statement(2));
         do { print_string(string_from_text("row ten"), 0); } while (after_statement(3));
     }
-    const std::string target = "chain_to " + arguments;
+    const std::string target = (subdirectory ? "sub/chain_to " : "chain_to ") + arguments;
     do { chain_statement(string_from_text(target.c_str())); } while (after_statement(6));
     // Only when the other program could not be started.
     runtime_exit(3);

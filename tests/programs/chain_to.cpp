@@ -1,6 +1,7 @@
 // chain_to — a compiled test program started by CHAIN from chain_from: it
-// checks the screen it took over and writes "ok" (or what differs) into the
-// result file named first on its command line, then ends.
+// checks the screen it took over (and, started in a sub-directory "sub",
+// that this directory is the current one) and writes "ok" (or what differs)
+// into the result file named first on its command line, then ends.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,11 @@
 using namespace basic_runtime;
 
 namespace {
+
+std::string current_directory_text() {
+    rt_string* text = current_dir();
+    return std::string(reinterpret_cast<const char*>(text->characters), static_cast<size_t>(text->length));
+}
 
 std::string cells(const image_record& page, int row, int column, int count) {
     std::string text;
@@ -31,7 +37,12 @@ void basic_runtime::main_routine() {
     words >> result_path >> which;
     std::ostringstream result;
     const image_record& page = *destination_image;
-    if (which == "graphics") {
+    if (which == "subdirectory") {
+        const std::string here = current_directory_text();
+        if (here.size() < 4 || here.compare(here.size() - 4, 4, "/sub") != 0)
+            result << "directory '" << here << "' ";
+    }
+    if (which == "graphics" || which == "subdirectory") {
         const auto pixel = [&](int x, int y) { return int{page.pixels[y * page.width + x]}; };
         if (page.mode != 12) result << "mode " << page.mode << ' ';
         else if (pixel(0, 0) != 4 || pixel(639, 479) != 9 || pixel(320, 240) != 15 || pixel(1, 1) != 0)

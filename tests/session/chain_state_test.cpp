@@ -130,46 +130,131 @@ TEST_F(ChainStateTest, DamagedFilesAreRefusedWithoutReadingPastThem) {
     EXPECT_EQ(why, "a page's text or graphics state lies outside the page");
 }
 
-TEST_F(ChainStateTest, RestoreTakesTheMarkerOffAndDeletesTheFile) {
-    char pattern[] = "/tmp/chain_test_XXXXXX";
-    const std::string directory = mkdtemp(pattern);
-    const std::string before = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-    image_record& page = screen(13);
-    byte_at(page, 2, 2) = 7;
-    const std::vector<uint8_t> bytes = save_chain_state(directory);
-    std::ofstream(directory + "/chain123.tmp", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    reset();
-    screen(0);
-
+// A file asks for a screen before any page comes: its size is bounded as a
+// page's is, so that a few bytes cannot make a screen of gigabytes.
+TEST_F(ChainStateTest, TheScreenAFileAsksForIsBounded) {
+    const auto file = [](std::vector<int32_t> screen_words) {
+        std::vector<int32_t> words{chain_format, 0};
+        words.insert(words.end(), screen_words.begin(), screen_words.end());
+        words.push_back(chain_state_end);
+        words.push_back(0);
+        std::vector<uint8_t> bytes;
+        for (const int32_t w : words)
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(uint32_t(w) >> (8 * i)));
+        return bytes;
+    };
     const struct {
-        const char* command;
-        const char* after;
+        std::vector<int32_t> words;
+        bool accepted;
     } cases[] = {
-        {"(unique-tag:=/@*$+-)chain123.tmp", ""},
-        {"one two (unique-tag:=/@*$+-)chain123.tmp", "one two"},
+        // Text screens: eight pages of two bytes a cell, 64 MiB together at most.
+        {{chain_screen_mode, 0, chain_text_size, 80, 25}, true},
+        {{chain_screen_mode, 0, chain_text_size, 2048, 2048}, true},
+        {{chain_screen_mode, 0, chain_text_size, 2049, 2048}, false},
+        {{chain_screen_mode, 0, chain_text_size, 65535, 65535}, false},
+        {{chain_screen_mode, 0, chain_text_size, 0, 25}, false},
+        {{chain_screen_mode, 0, chain_text_size, -1, -1}, false},
+        // Program-made screen images: one page of 64 MiB at most.
+        {{chain_screen_image, 32, 4096, 4096}, true},
+        {{chain_screen_image, 32, 4097, 4096}, false},
+        {{chain_screen_image, 32, 65535, 65535}, false},
+        {{chain_screen_image, 256, 8192, 8192}, true},
+        {{chain_screen_image, 256, 8193, 8192}, false},
+        {{chain_screen_image, 32, 0, 10}, false},
     };
     for (const auto& c : cases) {
-        std::ofstream(directory + "/chain123.tmp", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        command_line = variable_of(c.command);
-        chain_restore();
-        EXPECT_EQ(text_of(command_line), c.after);
-        EXPECT_FALSE(std::filesystem::exists(directory + "/chain123.tmp"));
-        EXPECT_EQ(destination_image->mode, 13);
-        EXPECT_EQ(byte_at(*destination_image, 2, 2), 7);
+        SCOPED_TRACE(testing::Message() << c.words[0] << " " << c.words[c.words.size() - 2] << " x "
+                                        << c.words.back());
+        const std::vector<uint8_t> bytes = file(c.words);
+        chain_state state;
+        std::string why;
+        EXPECT_EQ(parse_chain_state(bytes.data(), bytes.size(), state, why), c.accepted) << why;
+    }
+}
+
+// chain_restore in a scratch directory of its own (the current one while
+// the test runs), with the state of a mode 13 screen whose pixel (2, 2) is 7.
+class ChainRestore : public ChainStateTest {
+   protected:
+    void SetUp() override {
+        ChainStateTest::SetUp();
+        char pattern[] = "/tmp/chain_test_XXXXXX";
+        directory_ = mkdtemp(pattern);
+        before_ = std::filesystem::current_path();
+        std::filesystem::current_path(directory_);
+        image_record& page = screen(13);
+        byte_at(page, 2, 2) = 7;
+        bytes_ = save_chain_state(directory_);
         reset();
         screen(0);
     }
+    void TearDown() override {
+        std::filesystem::current_path(before_);
+        std::filesystem::remove_all(directory_);
+        ChainStateTest::TearDown();
+    }
+    void write_state(const std::string& path) const {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    }
+    // A fresh start whose command string carries the marker (after `before`).
+    static void restore(const std::string& before = "") {
+        reset();
+        screen(0);
+        command_line = variable_of(before + "(unique-tag:=/@*$+-)chain123.tmp");
+        chain_restore();
+    }
+    static bool screen_taken_over() {
+        return destination_image->mode == 13 && byte_at(*destination_image, 2, 2) == 7;
+    }
+
+    std::string directory_, before_;
+    std::vector<uint8_t> bytes_;
+};
+
+TEST_F(ChainRestore, TakesTheMarkerOffAndDeletesTheFile) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {{"", ""}, {"one two ", "one two"}};
+    for (const auto& c : cases) {
+        write_state(directory_ + "/chain123.tmp");
+        restore(c.before);
+        EXPECT_EQ(text_of(command_line), c.after);
+        EXPECT_FALSE(std::filesystem::exists(directory_ + "/chain123.tmp"));
+        EXPECT_TRUE(screen_taken_over());
+    }
     // Without the marker nothing happens.
+    reset();
+    screen(0);
     command_line = variable_of("plain arguments.tmp");
     chain_restore();
     EXPECT_EQ(text_of(command_line), "plain arguments.tmp");
     EXPECT_EQ(destination_image->mode, 0);
+}
 
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(directory);
+// The state file lies where others may write. A symbolic link in its place
+// is not followed, and a file of another user is not taken: neither is read
+// nor deleted, and the program starts with a fresh screen.
+TEST_F(ChainRestore, TakesOnlyTheUsersOwnFile) {
+    const std::string elsewhere = directory_ + "/elsewhere.state";
+    const std::string state = directory_ + "/chain123.tmp";
+    write_state(elsewhere);
+    std::filesystem::create_symlink(elsewhere, state);
+    restore();
+    EXPECT_EQ(text_of(command_line), "");
+    EXPECT_FALSE(screen_taken_over());
+    EXPECT_TRUE(std::filesystem::is_symlink(state));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere));
+    std::filesystem::remove(state);
+
+    if (geteuid() == 0) {  // only the superuser can give a file away
+        write_state(state);
+        ASSERT_EQ(chown(state.c_str(), 65534, 65534), 0);
+        restore();
+        EXPECT_FALSE(screen_taken_over());
+        EXPECT_TRUE(std::filesystem::exists(state));
+    }
 }
 
 }  // namespace
