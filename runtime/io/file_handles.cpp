@@ -25,18 +25,21 @@ namespace basic_runtime {
 
 std::atomic<int64_t> file_output_waiting_since{0};
 
+namespace file_table {
+std::vector<file_record> entries;
+std::vector<int32_t> number_map;
+}  // namespace file_table
+
 namespace {
 
-std::vector<file_record> entries;
+using file_table::entries;
+using file_table::number_map;
 std::vector<int32_t> free_entries;  // released entries, reused last first
-std::vector<int32_t> number_map;    // index by file number - 1; -1 free
 uint64_t next_open_id = 1;          // never reset: FIELD bindings compare it
 int64_t last_read = 0;
 
 // Read ahead in pieces of this size.
 constexpr int64_t read_ahead_size = 8192;
-// Output is handed to the system once this much has gathered.
-constexpr size_t output_gather_size = 32768;
 
 bool valid_index(int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < entries.size();
@@ -84,10 +87,6 @@ bool same_file(const file_record& a, const file_record& b) {
     return a.inode != 0 && a.device == b.device && a.inode == b.inode;
 }
 
-bool reads_ahead(const file_record& r) {
-    return r.stream || !r.write_access || r.mode == file_mode_input;
-}
-
 // What this process writes to a file, or its truncation, must show in the
 // bytes every entry of the file reads next. A stream's read-ahead holds
 // bytes taken from it and stays.
@@ -118,7 +117,7 @@ int32_t write_out(file_record& r) {
         r.write_failure = file_ok;
         return file_ok;
     }
-    r.output.erase(r.output.begin(), r.output.begin() + n);
+    r.output.drop_front(static_cast<size_t>(n));
     r.output_start += n;
     const int32_t status = failure == file_failure::none ? file_short_write : transfer_status_of(failure);
     // A stop only interrupts: the bytes are written out at the shutdown.
@@ -161,7 +160,8 @@ int64_t fill_stream(file_record& r, int32_t serial_wait_ms, bool wait, file_fail
     const int64_t taken = r.position - r.read_ahead_start;
     if (taken > 0 && !r.read_ahead.empty()) {
         const uint8_t last = r.read_ahead[static_cast<size_t>(taken - 1)];
-        r.read_ahead.assign(1, last);
+        r.read_ahead.clear();
+        r.read_ahead.append(&last, 1);
         r.read_ahead_start = r.position - 1;
     } else {
         r.read_ahead.clear();
@@ -265,8 +265,6 @@ serial_settings settings_of(const serial_options& o) {
 
 }  // namespace
 
-file_record& file_at(int32_t index) { return entries[static_cast<size_t>(index)]; }
-
 int32_t take_file_entry() {
     int32_t index;
     if (!free_entries.empty()) {
@@ -319,11 +317,6 @@ void unbind_file_number(int32_t n) {
     const int32_t index = number_map[static_cast<size_t>(n) - 1];
     number_map[static_cast<size_t>(n) - 1] = -1;
     if (valid_index(index) && file_at(index).file_number == n) file_at(index).file_number = 0;
-}
-
-int32_t file_index_of(int32_t n) {
-    if (n < 1 || static_cast<size_t>(n) > number_map.size()) return -1;
-    return number_map[static_cast<size_t>(n) - 1];
 }
 
 int32_t file_number_capacity() { return static_cast<int32_t>(number_map.size()); }
@@ -436,8 +429,8 @@ int32_t close_file_handle(int32_t index) {
     // binding is stale by the open_id.
     r.record_buffer = {};
     r.field_list = {};
-    r.read_ahead = {};
-    r.output = {};
+    r.read_ahead.release();
+    r.output.release();
     r.write_failure = file_ok;
     r.descriptor = -1;
     if (serial)
@@ -495,9 +488,7 @@ int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t 
 
 int64_t last_read_count() { return last_read; }
 
-bool input_is_buffered(int32_t index) { return open_entry(index) && reads_ahead(file_at(index)); }
-
-int64_t buffered_input(int32_t index, const uint8_t*& bytes, bool wait) {
+int64_t buffered_input_filling(int32_t index, const uint8_t*& bytes, bool wait) {
     if (!open_entry(index)) return file_not_open;
     file_record& r = file_at(index);
     if (!r.read_access) return file_not_allowed;
@@ -550,7 +541,7 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
     if (r.output.empty()) r.output_start = r.position;
     note_output_waiting();
     const auto* p = static_cast<const uint8_t*>(buffer);
-    r.output.insert(r.output.end(), p, p + count);
+    r.output.append(p, static_cast<size_t>(count));
     r.position += count;
     return r.output.size() >= output_gather_size ? write_out(r) : file_ok;
 }
@@ -568,9 +559,7 @@ uint8_t* output_room(int32_t index, int64_t count) {
         r.output_start = r.position;
     }
     note_output_waiting();
-    const size_t old = r.output.size();
-    r.output.resize(old + static_cast<size_t>(count));
-    return r.output.data() + old;
+    return r.output.room(static_cast<size_t>(count));
 }
 
 int32_t commit_output(int32_t index, int64_t count) {
@@ -585,7 +574,7 @@ void flush_all_file_output() {
     file_output_waiting_since.store(0, std::memory_order_relaxed);
 }
 
-int32_t retry_failed_output(int32_t index) {
+int32_t retry_output(int32_t index) {
     if (!open_entry(index)) return file_ok;
     file_record& r = file_at(index);
     if (r.write_failure == file_ok) return file_ok;

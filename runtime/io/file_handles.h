@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/io/byte_buffer.h"
 #include "runtime/io/serial_options.h"
 #include "runtime/runtime.h"
 
@@ -73,12 +74,12 @@ struct file_record {
     // Bytes read ahead: they start at read_ahead_start. Files read as text
     // or only read, and streams, read through them; a stream keeps the byte
     // before the position too, so that one byte can be put back.
-    std::vector<uint8_t> read_ahead;
+    byte_buffer read_ahead;
     int64_t read_ahead_start = 0;
     // Output not yet handed to the system; it belongs at output_start. At
     // most one entry of a file holds any, so that writes through different
     // numbers reach the file in the order they were made.
-    std::vector<uint8_t> output;
+    byte_buffer output;
     int64_t output_start = 0;
     // The status of output that could not be written out when it was
     // handed on (the bytes are still in `output`); the next statement on
@@ -90,8 +91,19 @@ struct file_record {
     int16_t skip_byte = -1;
 };
 
+// Since when output has been waiting (clock_ms), 0 when none waits; the
+// housekeeping loop reads it to ask the program thread for a flush.
+extern std::atomic<int64_t> file_output_waiting_since;
+
+// The table and the number map, owned by file_handles.cpp: the header
+// holds them only so that the lookups of every statement are inline.
+namespace file_table {
+extern std::vector<file_record> entries;
+extern std::vector<int32_t> number_map;  // index by file number - 1; -1 free
+}  // namespace file_table
+
 // The entry at an index (valid while no entry is taken or released).
-file_record& file_at(int32_t index);
+inline file_record& file_at(int32_t index) { return file_table::entries[static_cast<size_t>(index)]; }
 // Takes a cleared entry with a new open_id; releases one (not open: -2).
 int32_t take_file_entry();
 int32_t release_file_entry(int32_t index);
@@ -105,7 +117,10 @@ int32_t free_file_number();
 void bind_file_number(int32_t n, int32_t index);
 void unbind_file_number(int32_t n);
 // The entry bound to n, or -1.
-int32_t file_index_of(int32_t n);
+inline int32_t file_index_of(int32_t n) {
+    if (n < 1 || static_cast<size_t>(n) > file_table::number_map.size()) return -1;
+    return file_table::number_map[static_cast<size_t>(n) - 1];
+}
 // The highest number the map has room for (every bound number is at most this).
 int32_t file_number_capacity();
 
@@ -134,14 +149,34 @@ int64_t file_handle_position(int32_t index);
 int32_t read_file_handle(int32_t index, int64_t position, void* buffer, int64_t count);
 int64_t last_read_count();
 // Whether the entry reads through its read-ahead (see buffered_input).
-bool input_is_buffered(int32_t index);
+inline bool reads_ahead(const file_record& r) {
+    return r.stream || !r.write_access || r.mode == file_mode_input;
+}
+inline bool input_is_buffered(int32_t index) {
+    const file_record& r = file_at(index);
+    return r.open && reads_ahead(r);
+}
 // For scanning text without a call per byte, on an entry that reads through
 // its read-ahead: the bytes from the current position on, reading more
 // when none are there (a stream waits for them unless told not to wait).
 // Answers their count, 0 at the end of the file (or, not waiting, when a
 // stream has nothing yet), or a status; the caller moves the position past
 // what it takes.
-int64_t buffered_input(int32_t index, const uint8_t*& bytes, bool wait = true);
+// The index must name an open entry.
+int64_t buffered_input_filling(int32_t index, const uint8_t*& bytes, bool wait);
+inline int64_t buffered_input(int32_t index, const uint8_t*& bytes, bool wait = true) {
+    // Bytes already read ahead are answered here, unless output waits to be
+    // written (it may be this file's) or a byte may have to be dropped.
+    file_record& r = file_at(index);
+    const int64_t at = r.position - r.read_ahead_start;
+    const auto cached = static_cast<int64_t>(r.read_ahead.size());
+    if (at >= 0 && at < cached && r.skip_byte < 0 && r.read_access &&
+        file_output_waiting_since.load(std::memory_order_relaxed) == 0) {
+        bytes = r.read_ahead.data() + at;
+        return cached - at;
+    }
+    return buffered_input_filling(index, bytes, wait);
+}
 // Drops the next byte read from a stream if it is `byte`.
 void skip_if_next(int32_t index, uint8_t byte);
 // Writes to disk files and streams gather in memory while each continues
@@ -155,16 +190,28 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
 // then). Commit what was put there with commit_output.
 uint8_t* output_room(int32_t index, int64_t count);
 int32_t commit_output(int32_t index, int64_t count);
+// Output is handed to the system once this much has gathered.
+constexpr size_t output_gather_size = 32768;
+// What output_room does when the entry already gathers output that the
+// new bytes continue: inline, for the statements that print a lot.
+inline uint8_t* more_output_room(int32_t index, int64_t count) {
+    file_record& r = file_at(index);
+    if (r.output.empty() || r.write_failure != 0 || count < 0 ||
+        count >= static_cast<int64_t>(output_gather_size) || count > INT64_MAX - r.position ||
+        r.position != r.output_start + static_cast<int64_t>(r.output.size()))
+        return output_room(index, count);
+    return r.output.room(static_cast<size_t>(count));
+}
 // Writes out every entry's gathered output (program thread, or once the
 // program thread has stopped). A failure stays with its entry
 // (write_failure) for the next statement on the file to raise.
 void flush_all_file_output();
 // Tries again to write out output that failed before: 0 when there was
 // none or it is written now, else its status (the bytes stay gathered).
-int32_t retry_failed_output(int32_t index);
-// Since when output has been waiting (clock_ms), 0 when none waits; the
-// housekeeping loop reads it to ask the program thread for a flush.
-extern std::atomic<int64_t> file_output_waiting_since;
+int32_t retry_output(int32_t index);
+inline int32_t retry_failed_output(int32_t index) {
+    return file_at(index).write_failure == 0 ? 0 : retry_output(index);
+}
 // The size (>= 0) or a status.
 int64_t file_handle_size(int32_t index);
 // At the end: a file when the position has reached its size; a stream when

@@ -127,7 +127,7 @@ void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, i
 
 }  // namespace
 
-int32_t bound_file(int32_t n) {
+int32_t bound_file_checked(int32_t n) {
     const int32_t index = file_index_of(n);
     if (index < 0) {
         raise_error(error_code::bad_file_name_or_number);

@@ -10,6 +10,7 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/io/file_statements.h"
+#include "runtime/io/line_breaks.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/descriptor_transfer.h"
 #include "runtime/text/text_output.h"
@@ -27,9 +28,11 @@ std::vector<uint8_t> item_bytes;
 // The column after `bytes` when printing starts at `column`: CR starts the
 // line again, LF leaves the column, every other byte moves it on.
 int64_t column_after(const uint8_t* bytes, size_t count, int64_t column) {
+    size_t i = count > 0 ? find_line_break(bytes, count, false) : 0;
+    if (i == count) return column + static_cast<int64_t>(count);
     const uint8_t* end = bytes + count;
     const uint8_t* line_start = bytes;
-    for (const uint8_t* p = bytes; p < end; ++p) {
+    for (const uint8_t* p = bytes + i; p < end; ++p) {
         if (*p == '\r') {
             column = 1;
             line_start = p + 1;
@@ -70,7 +73,7 @@ void print_item(int32_t n, rt_string* text, int32_t flags) {
     const int64_t total = static_cast<int64_t>(length) + spaces + (new_line ? 2 : 0);
     // The item goes straight into the file's gathered output when it can,
     // else through a buffer of its own.
-    uint8_t* out = output_room(index, total);
+    uint8_t* out = more_output_room(index, total);
     const bool gathered = out != nullptr;
     if (!gathered) {
         item_bytes.resize(static_cast<size_t>(total));

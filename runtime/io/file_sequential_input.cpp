@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "runtime/core/clock.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/io/file_statements.h"
+#include "runtime/io/line_breaks.h"
 #include "runtime/io/numeric_field.h"
+#include "runtime/text/text_output.h"
 
 namespace basic_runtime {
 
@@ -27,32 +25,16 @@ int64_t longest_input_text = INT32_MAX;
 
 namespace {
 
-constexpr int ctrl_z = 26;
+constexpr int ctrl_z = ctrl_z_byte;
 
-// Assigns bytes to a string variable (a fixed-length one keeps its length).
+// Assigns bytes to a string variable (a fixed-length one keeps its length);
+// a variable with room for them takes them in place.
 void assign_bytes(rt_string* variable, const void* bytes, size_t count) {
     if (count > static_cast<size_t>(INT32_MAX)) return raise_error(error_code::out_of_string_space);
-    rt_string* value = string_new(static_cast<int32_t>(count), 1);
-    if (count > 0) std::memcpy(value->characters, bytes, count);
-    string_assign(variable, value);
-}
-
-// The offset of the first CR, LF or Ctrl+Z in bytes[0, count), or count.
-size_t find_line_stop(const uint8_t* bytes, size_t count) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(ctrl_z);
-    for (; i + 16 <= count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                         _mm_cmpeq_epi8(v, eof));
-        if (const int mask = _mm_movemask_epi8(hit); mask != 0)
-            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    for (; i < count; ++i)
-        if (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == ctrl_z) return i;
-    return count;
+    static const uint8_t nothing = 0;
+    rt_string value = borrowed_string(count > 0 ? static_cast<const uint8_t*>(bytes) : &nothing,
+                                      static_cast<int32_t>(count));
+    string_assign(variable, &value);
 }
 
 // The entry of a file that sequential input may read: bound (else 52),
@@ -132,7 +114,7 @@ void line_input_text(int32_t index, rt_string* variable) {
             r.end_of_file = true;
             break;
         }
-        const size_t stop = find_line_stop(bytes, static_cast<size_t>(available));
+        const size_t stop = find_line_break(bytes, static_cast<size_t>(available), true);
         if (static_cast<int64_t>(collected.size() + stop) > longest_input_text)
             return raise_error(error_code::out_of_string_space);
         const int c = stop < static_cast<size_t>(available) ? bytes[stop] : -1;
@@ -150,18 +132,19 @@ void line_input_text(int32_t index, rt_string* variable) {
             if (!in.finish_line_break(c)) return;
             return assign_bytes(variable, collected.data(), collected.size());
         }
-        // The whole line lies in the read-ahead: the string is made before
-        // the line break is finished, which may read more.
-        rt_string* value = string_new(static_cast<int32_t>(stop), 1);
-        if (stop > 0) std::memcpy(value->characters, bytes, stop);
-        r.position += static_cast<int64_t>(stop) + 1;
         r.end_of_file = false;
-        if (!in.finish_line_break(c)) {
-            string_free(value);
-            return;
+        // The whole line lies in the read-ahead, and so does the byte after
+        // its break: the pair rule is decided here.
+        if (stop + 1 < static_cast<size_t>(available)) {
+            const int partner = c == '\r' ? '\n' : '\r';
+            r.position += static_cast<int64_t>(stop) + (bytes[stop + 1] == partner ? 2 : 1);
+            return assign_bytes(variable, bytes, stop);
         }
-        string_assign(variable, value);
-        return;
+        // The break ends the read-ahead: finishing it may read more.
+        collected.assign(reinterpret_cast<const char*>(bytes), stop);
+        r.position += static_cast<int64_t>(stop) + 1;
+        if (!in.finish_line_break(c)) return;
+        return assign_bytes(variable, collected.data(), collected.size());
     }
     // The end of the file: what came before it is the last line.
     if (collected.empty()) {

@@ -17,8 +17,15 @@ namespace basic_runtime {
 using strings_internal::empty_temporary;
 using strings_internal::free_if_temporary;
 
-// The entry bound to n, or -1 with error 52 raised (n unbound or below 1).
-int32_t bound_file(int32_t n);
+// The entry bound to n, or -1 with error 52 raised (n unbound or below 1),
+// or with the error of its output that could not be written out earlier
+// and still cannot be.
+int32_t bound_file_checked(int32_t n);
+inline int32_t bound_file(int32_t n) {
+    const int32_t index = file_index_of(n);
+    if (index >= 0 && file_at(index).write_failure == file_ok) return index;
+    return bound_file_checked(n);
+}
 
 // The unit a file's positions count in: a record on RANDOM files, else a byte.
 inline int64_t position_unit(const file_record& r) {
