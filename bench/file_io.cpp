@@ -1,7 +1,8 @@
 // file_io.cpp — speed of the file statements beside the C library.
 //
 // In one run: PRINT # of 1,000,000 short lines, LINE INPUT # of that file,
-// and RANDOM PUT then GET of 100,000 records of 128 bytes. Beside each, two C
+// one line of 1 MiB read with and without write access, and RANDOM PUT
+// then GET of 100,000 records of 128 bytes. Beside each, two C
 // routes: the one with the same durability as the runtime (every statement
 // reaches the system at once: one write or pwrite per statement, one read
 // per record; lines read with one read each of a block and a scan, as a
@@ -139,6 +140,33 @@ int main(int argc, char** argv) {
     };
     compare("line_input", line_count, "lines/s", input_ours, input_same, input_buffered);
 
+    // One line of 1 MiB, read FOR INPUT and FOR INPUT ACCESS READ WRITE:
+    // the access the file was opened with costs nothing.
+    const std::string long_line_path = directory + "/bench_long_line.txt";
+    {
+        FILE* f = std::fopen(long_line_path.c_str(), "wb");
+        for (int i = 0; i < (1 << 20); ++i) std::fputc('a' + i % 26, f);
+        std::fputs("\r\n", f);
+        std::fclose(f);
+    }
+    const auto long_line_seconds = [&](int32_t access) {
+        double best = 1e30;
+        for (int round = 0; round < 5; ++round)
+            best = std::min(best, thread_seconds([&] {
+                file_open(text(long_line_path.c_str()), 3, access, 0, 1, -1);
+                rt_string* line = string_new(0, 0);
+                file_line_input(1, line);
+                file_close(1);
+                string_free(line);
+            }));
+        return best;
+    };
+    const double for_input = long_line_seconds(0);
+    const double read_write = long_line_seconds(1);
+    report("line_input_1mib_line", for_input * 1e3, "ms");
+    report("line_input_1mib_line_read_write", read_write * 1e3, "ms");
+    report("line_input_1mib_line_read_write_ratio", for_input / read_write, "x");
+
     std::vector<uint8_t> record(record_length, 'r');
     const std::function<void()> random_ours = [&] {
         file_open(text(records_path.c_str()), 1, 0, 0, 1, record_length);
@@ -172,7 +200,8 @@ int main(int argc, char** argv) {
             random_buffered);
     if (pending_error) std::printf("error %d\n", pending_error.load());
 
-    for (const std::string& p : {lines_path, c_lines_path, records_path, c_records_path})
+    for (const std::string& p :
+         {lines_path, c_lines_path, records_path, c_records_path, long_line_path})
         ::unlink(p.c_str());
     return 0;
 }
