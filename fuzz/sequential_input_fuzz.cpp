@@ -130,13 +130,26 @@ void run_input(const uint8_t* ops, size_t op_count, const uint8_t* file, size_t 
                 break;
             }
             case 2:
-            case 7:
+            case 7: {
                 file_line_input(file_number, variable);
-                if (!error_pending()) {
-                    FUZZ_CHECK(!contains(variable, '\r') && !contains(variable, '\n'));
-                    FUZZ_CHECK(!contains(variable, ctrl_z));
+                if (error_pending()) break;
+                // The line as the rules give it, worked out from the bytes:
+                // up to CR, LF, Ctrl+Z or the end; a CR LF or LF CR pair is
+                // one break.
+                auto stop = static_cast<size_t>(before);
+                while (stop < end && file[stop] != '\r' && file[stop] != '\n') ++stop;
+                FUZZ_CHECK(variable->length == static_cast<int32_t>(stop - static_cast<size_t>(before)));
+                FUZZ_CHECK(variable->length == 0 ||
+                           std::memcmp(variable->characters, file + before, stop - static_cast<size_t>(before)) == 0);
+                size_t next = stop;
+                if (stop < end) {
+                    ++next;
+                    const uint8_t partner = file[stop] == '\r' ? '\n' : '\r';
+                    if (next < end && file[next] == partner) ++next;
                 }
+                FUZZ_CHECK(position() == static_cast<int64_t>(next));
                 break;
+            }
             case 3: {
                 const int32_t count = (op >> 3) % 20;
                 const int32_t mark = temp_mark();
