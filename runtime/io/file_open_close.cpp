@@ -2,7 +2,6 @@
 // everything, with the checks and error numbers they share with the other
 // file statements.
 #include <cstdio>
-#include <new>
 #include <string>
 
 #include "runtime/frame/errors.h"
@@ -55,17 +54,13 @@ bool check_first_byte(int32_t index) {
     return true;
 }
 
-// A RANDOM file's record buffer, zero-filled; its size is the program's
-// choice, so a refusal of the memory is error 7, not the end of the process.
+// A RANDOM file's record buffer, zero-filled.
 bool make_record_buffer(file_record& r, int64_t length) {
-    try {
+    return refusing_memory([&] {
         r.record_buffer.assign(static_cast<size_t>(length), 0);
-    } catch (const std::bad_alloc&) {
-        raise_error(error_code::out_of_memory);
-        return false;
-    }
-    r.record_length = length;
-    return true;
+        r.record_length = length;
+        return true;
+    }, false);
 }
 
 void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,

@@ -144,7 +144,7 @@ void file_get_string(int32_t n, int64_t position, int32_t given, rt_string* vari
     // Fixed-length strings are their bytes, like any other variable.
     if (variable->fixed) return get_bytes(place, variable->characters, variable->length);
     if (file_at(place.index).mode == file_mode_random)
-        return get_prefixed_string(place, variable);
+        return refusing_memory([&] { get_prefixed_string(place, variable); });
     // BINARY: as many bytes as the string holds now.
     rt_string* value = string_new(variable->length, 1);
     get_bytes(place, value->characters, value->length);
@@ -159,8 +159,10 @@ void file_put_string(int32_t n, int64_t position, int32_t given, rt_string* valu
             if (value->fixed || file_at(place.index).mode == file_mode_binary) {
                 put_bytes(place, value->characters, value->length);
             } else {
-                const std::vector<uint8_t> bytes = with_length_prefix(value);
-                put_bytes(place, bytes.data(), static_cast<int64_t>(bytes.size()));
+                refusing_memory([&] {
+                    const std::vector<uint8_t> bytes = with_length_prefix(value);
+                    put_bytes(place, bytes.data(), static_cast<int64_t>(bytes.size()));
+                });
             }
         }
     }

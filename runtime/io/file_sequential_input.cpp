@@ -423,7 +423,7 @@ void file_input_string(int32_t n, rt_string* variable) {
     const int32_t index = input_file(n);
     if (index < 0) return;
     file_characters in(index);
-    input_string_field(in, variable);
+    refusing_memory([&] { input_string_field(in, variable); });
 }
 
 void file_input_number(int32_t n, void* address, int32_t type) {
@@ -440,14 +440,19 @@ void file_line_input(int32_t n, rt_string* variable) {
     if (index < 0) return;
     const file_record& r = file_at(index);
     if (!r.read_access) return raise_error(error_code::path_file_access_error);
-    if (r.mode == file_mode_input || r.serial_port != 0) return line_input_text(index, variable);
-    if (r.mode == file_mode_binary) return line_input_binary(index, variable);
+    if (r.mode == file_mode_input || r.serial_port != 0)
+        return refusing_memory([&] { line_input_text(index, variable); });
+    if (r.mode == file_mode_binary)
+        return refusing_memory([&] { line_input_binary(index, variable); });
     raise_error(error_code::bad_file_mode);
 }
 
 rt_string* input_chars(int32_t count, int32_t n, int32_t file_given) {
     if (error_pending()) return empty_temporary();
-    return file_given ? input_from_file(count, n) : input_from_keyboard(count);
+    if (!file_given) return input_from_keyboard(count);
+    rt_string* const refused = nullptr;
+    rt_string* result = refusing_memory([&] { return input_from_file(count, n); }, refused);
+    return result ? result : empty_temporary();
 }
 
 }  // namespace basic_runtime

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
@@ -36,6 +37,28 @@ inline int64_t position_unit(const file_record& r) {
 inline int64_t unit_start(int64_t n, int64_t unit) {
     if (n < 1 || n - 1 > INT64_MAX / unit) return -1;
     return (n - 1) * unit;
+}
+
+// Runs a statement whose memory depends on sizes the program chose (record
+// lengths, counts, lines, strings): memory the system refuses is error 7,
+// not the end of the process. Answers what the statement answers, or
+// `refused`.
+template <typename Statement>
+void refusing_memory(Statement statement) {
+    try {
+        statement();
+    } catch (const std::bad_alloc&) {
+        raise_error(error_code::out_of_memory);
+    }
+}
+template <typename Statement, typename Result>
+Result refusing_memory(Statement statement, Result refused) {
+    try {
+        return statement();
+    } catch (const std::bad_alloc&) {
+        raise_error(error_code::out_of_memory);
+        return refused;
+    }
 }
 
 // The error for a failed transfer's status: -2 258, -3 54, -4 5, -7 70,
