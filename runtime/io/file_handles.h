@@ -223,7 +223,8 @@ int32_t lock_file_range(int32_t index, int64_t first, int64_t last);
 int32_t unlock_file_range(int32_t index, int64_t first, int64_t last);
 // Bytes waiting to be read from a serial port, those read ahead included.
 int64_t serial_bytes_waiting(int32_t index);
-// Whether this process has the file at the path open (by any name).
+// Whether this process has the file at the path open (by any name; a path
+// that is a symbolic link names the link).
 bool path_is_open(const char* path);
 
 // Start-up and tests: no entries and no bound numbers. Open descriptors are

@@ -50,7 +50,8 @@ int open_file(const file_open_request& request, file_failure& failure);
 void close_file(int descriptor);
 
 // What kind of file a descriptor or a path is, and which: two opens of one
-// file (by any name) have the same device and inode.
+// file (by any name) have the same device and inode. A path that is a
+// symbolic link is the link, not the file it points to.
 struct file_facts {
     bool stream = false;  // no positions and no size: a pipe, FIFO, terminal or other device
     uint64_t device = 0, inode = 0;

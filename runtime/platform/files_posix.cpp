@@ -184,8 +184,9 @@ bool facts_of_descriptor(int descriptor, file_facts& facts) {
 }
 
 bool facts_of_path(const char* path, file_facts& facts) {
+    // The name itself: a symbolic link is not the file it points to.
     struct stat info {};
-    if (stat(path, &info) != 0) return false;
+    if (lstat(path, &info) != 0) return false;
     facts = {is_stream(info), static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     return true;
 }

@@ -193,6 +193,17 @@ TEST_F(FileSystemStatements, AFileTheProgramHasOpenCannotBeRenamedOrKilled) {
         kill_files(temp_of("new.txt"));
         EXPECT_EQ(take_error(), 0u);
     }
+    // A link to an open file is not the file: it goes, the file stays.
+    put("kept.txt", "");
+    ASSERT_EQ(symlink("kept.txt", "link.txt"), 0);
+    file_open(temp_of("link.txt"), 4, 0, 0, 1, -1);
+    kill_files(temp_of("link.txt"));
+    EXPECT_EQ(take_error(), 0u);
+    kill_files(temp_of("kept.txt"));
+    EXPECT_EQ(take_error(), 55u);
+    file_print(1, temp_of("still"), 4);
+    file_close(1);
+    EXPECT_EQ(bytes_of("kept.txt"), "still\r\n");
 }
 
 TEST_F(FileSystemStatements, NameMovesAFileToAnotherFileSystem) {
