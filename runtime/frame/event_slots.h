@@ -15,8 +15,10 @@ struct event_slot_state {
 
 // A user-defined key: the PC scan code to match (0 = none) and the modifier
 // bits it requires (user_shift_bits). One word, so that the window thread
-// never sees the scan code of one definition with the flags of another.
-struct user_key_definition {
+// never sees the scan code of one definition with the flags of another;
+// aligned as one, so that every compiler stores and loads it inline (clang
+// calls the atomic library for a pair of bytes at any address).
+struct alignas(2) user_key_definition {
     uint8_t scan_code;
     uint8_t shift_flags;
 };

@@ -46,6 +46,18 @@ class FileFixture : public TextFixture {
         file_open(temp_of(path(name)), mode, access, lock, n, length);
     }
 
+    // A variable read with LINE INPUT # n, and with INPUT # n.
+    std::string line_input(int32_t n) const {
+        rt_string* v = variable_of("");
+        file_line_input(n, v);
+        return text_of(v);
+    }
+    std::string input_field(int32_t n) const {
+        rt_string* v = variable_of("");
+        file_input_string(n, v);
+        return text_of(v);
+    }
+
     static int open_descriptors() {
         int count = 0;
         if (DIR* d = opendir("/proc/self/fd")) {

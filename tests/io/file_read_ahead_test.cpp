@@ -7,14 +7,7 @@
 
 namespace {
 
-class FileReadAheadTest : public FileFixture {
-   protected:
-    std::string line_input(int32_t n) {
-        rt_string* v = variable_of("");
-        file_line_input(n, v);
-        return text_of(v);
-    }
-};
+class FileReadAheadTest : public FileFixture {};
 
 TEST_F(FileReadAheadTest, ATruncatedFileIsReadAsItIsNow) {
     put_file("data.txt", "one\r\ntwo\r\nthree\r\n");

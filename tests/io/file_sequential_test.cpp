@@ -7,20 +7,7 @@
 
 namespace {
 
-class FileSequentialTest : public FileFixture {
-   protected:
-    // A variable read with INPUT # n.
-    std::string input_field(int32_t n) {
-        rt_string* v = variable_of("");
-        file_input_string(n, v);
-        return text_of(v);
-    }
-    std::string line_input(int32_t n) {
-        rt_string* v = variable_of("");
-        file_line_input(n, v);
-        return text_of(v);
-    }
-};
+class FileSequentialTest : public FileFixture {};
 
 struct print_item {
     const char* text;

@@ -23,20 +23,13 @@ using namespace std::chrono_literals;
 
 class FileStreamsTest : public FileFixture {
    public:
+    using FileFixture::input_field;
+    using FileFixture::line_input;
+
     void TearDown() override {
         stopping.store(0);
         longest_input_text = INT32_MAX;
         FileFixture::TearDown();
-    }
-    std::string line_input(int32_t n) {
-        rt_string* v = variable_of("");
-        file_line_input(n, v);
-        return text_of(v);
-    }
-    std::string input_field(int32_t n) {
-        rt_string* v = variable_of("");
-        file_input_string(n, v);
-        return text_of(v);
     }
     std::string input_chars_of(int32_t count, int32_t n) { return text_of(input_chars(count, n, 1)); }
 
