@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -172,7 +171,7 @@ void init_memory() {
     clear_x86_registers();
     init_keyboard_port();
     init_variable_arena();
-    std::memset(low_memory, 0, low_memory_size);
+    clear_low_memory();
     init_low_string_area();
     init_file_statements();
 }
