@@ -23,6 +23,7 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/window_events.h"
 #include "runtime/runtime.h"
 
 namespace basic_runtime {
@@ -63,12 +64,20 @@ struct presenter_state {
     uint64_t rendered_command_count = 0;
     bool last_render_took_commands = false;
     int32_t rendered_display_order[5] = {};
+    bool drawn_once = false;
 };
+
+constexpr int first_frame_look_ms = 2;
 
 presenter_state state;
 
 std::mutex mapping_mutex;
 view_mapping published_mapping;
+
+// Work asked of the window library from inside its callbacks (a new size, a
+// redisplay, full screen) is done at its next turn: the window thread's loop
+// takes that turn at once instead of waiting for events or the next tick.
+void window_library_work_queued() { wake_window_thread(); }
 
 void request_window_size(size2 size) {
     // Asking for the size the window has brings no reshape to wait for.
@@ -76,6 +85,7 @@ void request_window_size(size2 size) {
     state.awaiting_reshape = true;
     glutReshapeWindow(size.width, size.height);
     glutPostRedisplay();
+    window_library_work_queued();
 }
 
 // The user dragged the window to another shape: a size with the frame's
@@ -123,11 +133,15 @@ void apply_fullscreen_request(size2 content) {
     if (state.awaiting_reshape || request == -1) return;
     if (request == 0) {
         if (fullscreen_mode.load(std::memory_order_relaxed) != 0) {
-            if (glutGet(GLUT_FULL_SCREEN)) glutLeaveFullScreen();
+            if (glutGet(GLUT_FULL_SCREEN)) {
+                glutLeaveFullScreen();
+                window_library_work_queued();
+            }
             request_window_size(content);
         }
     } else if (fullscreen_mode.load(std::memory_order_relaxed) == 0) {
         glutFullScreen();
+        window_library_work_queued();
     }
     fullscreen_mode.store(request, std::memory_order_relaxed);
     // A newer request made meanwhile stays pending for the next render.
@@ -204,6 +218,10 @@ int32_t layer_at(int32_t position) {
 void draw_layers(const software_frame& frame, bool new_slot, int64_t frame_number, size2 content,
                  const view_mapping& mapping) {
     std::lock_guard lock(hardware_lock);
+    // Hardware commands may draw into images, which needs the extension entry
+    // points; a picture without them does not wait for their loading. Under
+    // the lock, no command can be queued after this look.
+    if (hgc_queued_count.load(std::memory_order_relaxed) != 0) load_gl_extensions();
     clear_window();
     begin_command_passes();
     for (int32_t position = 1; position <= 4; ++position) {
@@ -346,9 +364,13 @@ void render() {
     const size2 content{frame.width, frame.height};
     const view_mapping mapping = place_frame(content);
     draw_layers(frame, taken.is_new, frame_number, content, mapping);
+    state.drawn_once = true;
     note_rendered(frame_number, command_count);
     // While paused the picture is drawn but not shown.
     if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
+    // Loaded once, after the first picture is on the screen (if no command
+    // needed them earlier).
+    load_gl_extensions();
 }
 
 }  // namespace
@@ -390,6 +412,9 @@ int redisplay_tick() {
     const uint64_t command_count = hgc_queued_count.load(std::memory_order_acquire);
     if (new_slot_ready() || news_without_a_new_slot(frame_number, command_count))
         glutPostRedisplay();
+    // Until the first picture is drawn, the window looks for it often: it is
+    // shown as soon as it is produced, not up to a display interval later.
+    if (!state.drawn_once) return first_frame_look_ms;
     const double rate = display_rate.load(std::memory_order_relaxed);
     return rate > 0 ? std::max(1, static_cast<int>(1000.0 / rate)) : 16;
 }

@@ -244,6 +244,9 @@ int runtime_start(int argc, char** argv) {
 
     // Ctrl+C, kill and a closed terminal end the program as the window would.
     catch_stop_signals();
+    // A window that opens at once has its library loaded before the program
+    // starts drawing, which would otherwise take the processor it needs.
+    if (!screen_hidden.load(std::memory_order_relaxed)) init_window_library(argc, argv);
 
     // The worker threads. The display handshake is on before the program
     // thread starts: a screen change that found it off could otherwise still
