@@ -348,6 +348,17 @@ void note_rendered(int64_t frame_number, uint64_t command_count) {
         state.rendered_display_order[layer] = display_order[layer].load(std::memory_order_relaxed);
 }
 
+// The first picture takes the GL driver long (its shaders are made then): the
+// program waits meanwhile (see first_picture_hold).
+void hold_program_for_first_picture(bool hold) {
+    if (hold) {
+        first_picture_hold.store(1, std::memory_order_release);
+        event_flag.store(1, std::memory_order_release);
+    } else {
+        first_picture_hold.store(0, std::memory_order_release);
+    }
+}
+
 void render() {
     const slot_to_show taken = take_newest_slot();
     if (!taken.slot) return;  // nothing produced yet
@@ -362,12 +373,14 @@ void render() {
 
     const software_frame& frame = *taken.slot;
     const size2 content{frame.width, frame.height};
+    if (!state.drawn_once) hold_program_for_first_picture(true);
     const view_mapping mapping = place_frame(content);
     draw_layers(frame, taken.is_new, frame_number, content, mapping);
     state.drawn_once = true;
     note_rendered(frame_number, command_count);
     // While paused the picture is drawn but not shown.
     if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
+    hold_program_for_first_picture(false);
     // Loaded once, after the first picture is on the screen (if no command
     // needed them earlier).
     load_gl_extensions();
