@@ -71,8 +71,11 @@ void unreported_key(int code, int state, event_modifier_keys modifiers) {
 
 // freeglut ends the process with exit() after a fatal error of its own (a
 // display without GLX, no rendering context), under threads that still run;
-// the program is stopped in order instead, after one line saying why.
+// the program is stopped in order instead, after one line saying why. A
+// server that went away while the window was being made is that line's
+// reason, not the context it could not give.
 void window_library_failed(const char* format, va_list arguments) {
+    confirm_display_connection();
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
     std::fprintf(stderr, "%s: the window cannot be made: %s\n", program_invocation_short_name,

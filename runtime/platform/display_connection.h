@@ -20,6 +20,12 @@ bool connect_to_display();
 // made safe for threads.
 void* runtime_display_connection();
 
+// Waits for the server's answer on that connection. When the server has gone
+// this ends in the lost-connection handler (set_display_lost_handler) and
+// does not return: a failure seen elsewhere is then reported as the loss it
+// follows from.
+void confirm_display_connection();
+
 // DISPLAY as the user set it; empty when unset.
 std::string display_name();
 

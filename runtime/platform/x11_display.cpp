@@ -51,6 +51,15 @@ void* runtime_display_connection() {
     return first_connection;
 }
 
+void confirm_display_connection() {
+    Display* display = nullptr;
+    {
+        std::lock_guard lock(first_connection_mutex);
+        display = first_connection;
+    }
+    if (display) XSync(display, False);
+}
+
 std::string display_name() {
     const char* name = std::getenv("DISPLAY");
     return name ? name : "";
