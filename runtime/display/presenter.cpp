@@ -64,10 +64,11 @@ struct presenter_state {
     uint64_t rendered_command_count = 0;
     bool last_render_took_commands = false;
     int32_t rendered_display_order[5] = {};
-    bool drawn_once = false;
+    bool first_picture_drawn = false;
 };
 
-constexpr int first_frame_look_ms = 2;
+// How often the window looks for a produced frame until its first picture.
+constexpr int first_picture_look_ms = 2;
 
 presenter_state state;
 
@@ -373,17 +374,20 @@ void render() {
 
     const software_frame& frame = *taken.slot;
     const size2 content{frame.width, frame.height};
-    if (!state.drawn_once) hold_program_for_first_picture(true);
+    const bool first_picture = !state.first_picture_drawn;
+    if (first_picture) hold_program_for_first_picture(true);
     const view_mapping mapping = place_frame(content);
     draw_layers(frame, taken.is_new, frame_number, content, mapping);
-    state.drawn_once = true;
+    state.first_picture_drawn = true;
     note_rendered(frame_number, command_count);
     // While paused the picture is drawn but not shown.
     if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
-    hold_program_for_first_picture(false);
-    // Loaded once, after the first picture is on the screen (if no command
-    // needed them earlier).
-    load_gl_extensions();
+    if (first_picture) {
+        hold_program_for_first_picture(false);
+        // Now that the picture is on the screen (unless commands needed them
+        // earlier).
+        load_gl_extensions();
+    }
 }
 
 }  // namespace
@@ -427,7 +431,7 @@ int redisplay_tick() {
         glutPostRedisplay();
     // Until the first picture is drawn, the window looks for it often: it is
     // shown as soon as it is produced, not up to a display interval later.
-    if (!state.drawn_once) return first_frame_look_ms;
+    if (!state.first_picture_drawn) return first_picture_look_ms;
     const double rate = display_rate.load(std::memory_order_relaxed);
     return rate > 0 ? std::max(1, static_cast<int>(1000.0 / rate)) : 16;
 }
