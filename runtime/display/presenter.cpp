@@ -23,6 +23,7 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/input/window.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/window_events.h"
 #include "runtime/runtime.h"
 
 namespace basic_runtime {
@@ -63,12 +64,21 @@ struct presenter_state {
     uint64_t rendered_command_count = 0;
     bool last_render_took_commands = false;
     int32_t rendered_display_order[5] = {};
+    bool first_picture_drawn = false;
 };
+
+// How often the window looks for a produced frame until its first picture.
+constexpr int first_picture_look_ms = 2;
 
 presenter_state state;
 
 std::mutex mapping_mutex;
 view_mapping published_mapping;
+
+// Work asked of the window library from inside its callbacks (a new size, a
+// redisplay, full screen) is done at its next turn: the window thread's loop
+// takes that turn at once instead of waiting for events or the next tick.
+void window_library_work_queued() { wake_window_thread(); }
 
 void request_window_size(size2 size) {
     // Asking for the size the window has brings no reshape to wait for.
@@ -76,6 +86,7 @@ void request_window_size(size2 size) {
     state.awaiting_reshape = true;
     glutReshapeWindow(size.width, size.height);
     glutPostRedisplay();
+    window_library_work_queued();
 }
 
 // The user dragged the window to another shape: a size with the frame's
@@ -123,11 +134,15 @@ void apply_fullscreen_request(size2 content) {
     if (state.awaiting_reshape || request == -1) return;
     if (request == 0) {
         if (fullscreen_mode.load(std::memory_order_relaxed) != 0) {
-            if (glutGet(GLUT_FULL_SCREEN)) glutLeaveFullScreen();
+            if (glutGet(GLUT_FULL_SCREEN)) {
+                glutLeaveFullScreen();
+                window_library_work_queued();
+            }
             request_window_size(content);
         }
     } else if (fullscreen_mode.load(std::memory_order_relaxed) == 0) {
         glutFullScreen();
+        window_library_work_queued();
     }
     fullscreen_mode.store(request, std::memory_order_relaxed);
     // A newer request made meanwhile stays pending for the next render.
@@ -204,6 +219,10 @@ int32_t layer_at(int32_t position) {
 void draw_layers(const software_frame& frame, bool new_slot, int64_t frame_number, size2 content,
                  const view_mapping& mapping) {
     std::lock_guard lock(hardware_lock);
+    // Hardware commands may draw into images, which needs the extension entry
+    // points; a picture without them does not wait for their loading. Under
+    // the lock, no command can be queued after this look.
+    if (hgc_queued_count.load(std::memory_order_relaxed) != 0) load_gl_extensions();
     clear_window();
     begin_command_passes();
     for (int32_t position = 1; position <= 4; ++position) {
@@ -330,6 +349,17 @@ void note_rendered(int64_t frame_number, uint64_t command_count) {
         state.rendered_display_order[layer] = display_order[layer].load(std::memory_order_relaxed);
 }
 
+// The first picture takes the GL driver long (its shaders are made then): the
+// program waits meanwhile (see first_picture_hold).
+void hold_program_for_first_picture(bool hold) {
+    if (hold) {
+        first_picture_hold.store(1, std::memory_order_release);
+        event_flag.store(1, std::memory_order_release);
+    } else {
+        first_picture_hold.store(0, std::memory_order_release);
+    }
+}
+
 void render() {
     const slot_to_show taken = take_newest_slot();
     if (!taken.slot) return;  // nothing produced yet
@@ -344,11 +374,20 @@ void render() {
 
     const software_frame& frame = *taken.slot;
     const size2 content{frame.width, frame.height};
+    const bool first_picture = !state.first_picture_drawn;
+    if (first_picture) hold_program_for_first_picture(true);
     const view_mapping mapping = place_frame(content);
     draw_layers(frame, taken.is_new, frame_number, content, mapping);
+    state.first_picture_drawn = true;
     note_rendered(frame_number, command_count);
     // While paused the picture is drawn but not shown.
     if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
+    if (first_picture) {
+        hold_program_for_first_picture(false);
+        // Now that the picture is on the screen (unless commands needed them
+        // earlier).
+        load_gl_extensions();
+    }
 }
 
 }  // namespace
@@ -390,6 +429,9 @@ int redisplay_tick() {
     const uint64_t command_count = hgc_queued_count.load(std::memory_order_acquire);
     if (new_slot_ready() || news_without_a_new_slot(frame_number, command_count))
         glutPostRedisplay();
+    // Until the first picture is drawn, the window looks for it often: it is
+    // shown as soon as it is produced, not up to a display interval later.
+    if (!state.first_picture_drawn) return first_picture_look_ms;
     const double rate = display_rate.load(std::memory_order_relaxed);
     return rate > 0 ? std::max(1, static_cast<int>(1000.0 / rate)) : 16;
 }

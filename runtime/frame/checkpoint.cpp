@@ -16,6 +16,7 @@ std::atomic<int32_t> retry_request{0};
 std::atomic<int32_t> checkpoint_suppressed{0};
 std::atomic<int32_t> gl_scope_active{0};
 std::atomic<uint8_t> pause_requested{0};
+std::atomic<uint8_t> first_picture_hold{0};
 std::atomic<statement_observer_function> statement_observer{nullptr};
 
 std::atomic<uint8_t> output_flush_due{0};
@@ -26,6 +27,20 @@ void run_due_output_flush() {
         if (const auto flush = output_flush_handler.load(std::memory_order_acquire)) flush();
 }
 
+namespace {
+// The program waits for the first picture at most this many looks.
+constexpr int first_picture_looks = 250;
+constexpr int first_picture_look_ms = 2;
+
+void wait_for_first_picture() {
+    for (int look = 0; look < first_picture_looks &&
+                       first_picture_hold.load(std::memory_order_acquire) != 0 &&
+                       stopping.load(std::memory_order_acquire) == 0;
+         ++look)
+        sleep_ms(first_picture_look_ms);
+}
+}  // namespace
+
 void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
     if (checkpoint_suppressed.load(std::memory_order_relaxed)) return;
     event_flag.store(0, std::memory_order_relaxed);
@@ -35,6 +50,7 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
     // accesses has ended.
     release_scratch_areas();
     run_due_output_flush();
+    wait_for_first_picture();
 
     while (pause_requested.load(std::memory_order_relaxed) ||
            stopping.load(std::memory_order_acquire)) {

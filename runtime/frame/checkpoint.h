@@ -10,6 +10,13 @@ namespace basic_runtime {
 
 extern std::atomic<uint8_t> pause_requested;
 
+// Set (with event_flag) by the presenter while it draws the window's first
+// picture, cleared once that picture is on the screen: the program waits at
+// its next checkpoint meanwhile, up to a bound. What it would draw then could
+// not be seen before the next picture anyway, and on a machine short of
+// processors its drawing would slow the first picture down.
+extern std::atomic<uint8_t> first_picture_hold;
+
 // Called on the program thread at each checkpoint with the statement's line,
 // before pauses, stops and errors are dealt with; for tests and tools that
 // follow a program statement by statement (they keep event_flag set to see

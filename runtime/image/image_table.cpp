@@ -7,6 +7,7 @@
 #include "runtime/display/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
+#include "runtime/platform/memory_pages.h"
 
 namespace basic_runtime {
 
@@ -38,7 +39,7 @@ bool grow_table() {
         return false;
     }
     table = static_cast<image_record*>(grown);
-    std::memset(static_cast<void*>(table + capacity), 0, growth * sizeof(image_record));
+    zero_memory_pages(table + capacity, growth * sizeof(image_record));
     capacity = static_cast<int32_t>(new_capacity);
     rederive_current_images();
     end_layout_change(locked);
@@ -97,7 +98,7 @@ void init_image_table() {
     }
     if (table == nullptr && !grow_table()) raise_error(error_code::image_table_memory);
     if (free_slots == nullptr && !grow_free_slots()) raise_error(error_code::image_free_list_memory);
-    std::memset(static_cast<void*>(table), 0, static_cast<size_t>(capacity) * sizeof(image_record));
+    zero_memory_pages(table, static_cast<size_t>(capacity) * sizeof(image_record));
     free_count = 0;
     next_slot = 0;
     // Slots 0 and 1 are taken and left out of use, so no handle ever names them.

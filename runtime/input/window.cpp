@@ -48,6 +48,7 @@ std::vector<std::function<void()>> pending_requests;
 
 constexpr int initial_width = 640;
 constexpr int initial_height = 400;
+bool window_library_ready = false;  // first thread only
 
 void close_requested() { window_hook(1, 0, 0); }
 
@@ -70,8 +71,11 @@ void unreported_key(int code, int state, event_modifier_keys modifiers) {
 
 // freeglut ends the process with exit() after a fatal error of its own (a
 // display without GLX, no rendering context), under threads that still run;
-// the program is stopped in order instead, after one line saying why.
+// the program is stopped in order instead, after one line saying why. A
+// server that went away while the window was being made is that line's
+// reason, not the context it could not give.
 void window_library_failed(const char* format, va_list arguments) {
+    confirm_display_connection();
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
     std::fprintf(stderr, "%s: the window cannot be made: %s\n", program_invocation_short_name,
@@ -146,14 +150,16 @@ void run_on_window_thread(std::function<void()> task) {
         if (stopping.load(std::memory_order_acquire)) park_program_thread();
 }
 
-void run_window_thread(int argc, char** argv) {
-    name_current_thread("window");
-    set_current_thread(runtime_thread::window);
-    if (!screen_hidden.load(std::memory_order_relaxed)) window_gate.store(1);
-    while (!window_gate.load(std::memory_order_relaxed)) sleep_ms(100);
-
+void init_window_library(int argc, char** argv) {
+    if (window_library_ready) return;
+    window_library_ready = true;
     glutInitErrorFunc(window_library_failed);
-    glutInit(&argc, argv);
+    // The library takes its own options out of the vector it is given; the
+    // program's arguments stay as they were passed.
+    static std::vector<char*> library_arguments;
+    library_arguments.assign(argv, argv + argc);
+    library_arguments.push_back(nullptr);
+    glutInit(&argc, library_arguments.data());
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(initial_width, initial_height);
     // A window manager places the window itself; with none the window would
@@ -161,17 +167,33 @@ void run_window_thread(int argc, char** argv) {
     // screen, so it opens at the origin instead.
     if (!window_manager_running()) glutInitWindowPosition(0, 0);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) end_process(exit_status::window_unavailable);
+}
+
+void load_gl_extensions() {
+    static bool loaded = false;  // window thread only
+    if (loaded) return;
+    loaded = true;
+    const GLenum glew_status = glewInit();
+    if (glew_status != GLEW_OK)
+        alert_box(reinterpret_cast<const char*>(glewGetErrorString(glew_status)));
+    if (glewIsSupported("GL_EXT_framebuffer_object")) fbo_available.store(1);
+}
+
+void run_window_thread(int argc, char** argv) {
+    name_current_thread("window");
+    set_current_thread(runtime_thread::window);
+    if (!screen_hidden.load(std::memory_order_relaxed)) window_gate.store(1);
+    while (!window_gate.load(std::memory_order_relaxed)) sleep_ms(100);
+
+    init_window_library(argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow(current_window_title().c_str());
     // A title set while the window was being made still applies.
     glutSetWindowTitle(current_window_title().c_str());
     window_created.store(1);
 
-    const GLenum glew_status = glewInit();
-    if (glew_status != GLEW_OK)
-        alert_box(reinterpret_cast<const char*>(glewGetErrorString(glew_status)));
-    if (glewIsSupported("GL_EXT_framebuffer_object")) fbo_available.store(1);
-
+    // The extension entry points are loaded by the presenter around the
+    // first frame (load_gl_extensions).
     register_window_callbacks();
 
     void* const display = current_window_display();

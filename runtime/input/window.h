@@ -43,8 +43,23 @@ void run_on_window_thread(std::function<void()> task);
 // Registers the window's callbacks, in the order start-up requires.
 void register_window_callbacks();
 
-// Start-up steps from the window gate on: creates the window, registers the
-// callbacks and runs the event loop. Never returns.
+// Initialises the window library (it loads the OpenGL driver) and asks it for
+// the window's display mode and first size; ends the process with status 1
+// when that mode cannot be had. On the first thread, once; start-up calls it
+// before the worker threads start when the window opens at once, so that the
+// program's drawing does not compete with the loading.
+void init_window_library(int argc, char** argv);
+
+// Loads the OpenGL extension entry points (GLEW) and sets fbo_available, once;
+// window thread, once the window exists. The first frame needs none of them:
+// the presenter calls this right after that frame is on the screen, or before
+// it when hardware commands (which may draw into images) are waiting, so that
+// the loading does not hold up the first picture.
+void load_gl_extensions();
+
+// Start-up steps from the window gate on: initialises the window library if
+// that has not been done, creates the window, registers the callbacks and
+// runs the event loop. Never returns.
 [[noreturn]] void run_window_thread(int argc, char** argv);
 
 }  // namespace basic_runtime

@@ -19,6 +19,9 @@ constexpr std::size_t bios_tick_counter = 0x46C;
 
 extern uint8_t low_memory[low_memory_size];
 
+// Sets all of low memory to zero; the pages nobody used stay untouched.
+void clear_low_memory();
+
 inline uint8_t* default_data_segment() { return low_memory + default_data_segment_offset; }
 
 // The segment DEF SEG selected for byte access (the default data segment

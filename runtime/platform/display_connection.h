@@ -13,6 +13,19 @@ namespace basic_runtime {
 // made. False when no display can be opened.
 bool connect_to_display();
 
+// That first connection (a Display*), opened here if connect_to_display has
+// not opened it yet; null without a display. The layer's own requests share
+// it (the key state reads the keyboard on it), so the runtime opens no other
+// connection before its window exists. Any thread may use it once Xlib is
+// made safe for threads.
+void* runtime_display_connection();
+
+// Waits for the server's answer on that connection. When the server has gone
+// this ends in the lost-connection handler (set_display_lost_handler) and
+// does not return: a failure seen elsewhere is then reported as the loss it
+// follows from.
+void confirm_display_connection();
+
 // DISPLAY as the user set it; empty when unset.
 std::string display_name();
 

@@ -18,8 +18,8 @@ struct lock_key_state {
     bool right_alt_held = false;
 };
 
-// Reads the Xkb lock indicators and the held keys on a display connection of
-// its own (opened on first use). Safe from any thread.
+// Reads the Xkb lock indicators and the held keys on the runtime's own display
+// connection (opened on first use). Safe from any thread.
 lock_key_state read_lock_key_state();
 // The three lock toggles alone (nothing counts as held): the cheaper read for
 // watching them. The server is asked only after it reported a change of the

@@ -14,6 +14,7 @@ namespace basic_runtime {
 
 namespace {
 
+std::mutex first_connection_mutex;
 Display* first_connection = nullptr;
 std::atomic<void (*)()> lost_handler{nullptr};
 std::once_flag io_error_handler_installed;
@@ -38,12 +39,25 @@ void install_io_error_handler() {
 
 }  // namespace
 
-bool connect_to_display() {
-    install_io_error_handler();
-    if (!first_connection) first_connection = XOpenDisplay(nullptr);
-    if (!first_connection) return false;
-    watch_display_connection(first_connection);
-    return true;
+bool connect_to_display() { return runtime_display_connection() != nullptr; }
+
+void* runtime_display_connection() {
+    std::lock_guard lock(first_connection_mutex);
+    if (!first_connection) {
+        install_io_error_handler();
+        first_connection = XOpenDisplay(nullptr);
+        if (first_connection) watch_display_connection(first_connection);
+    }
+    return first_connection;
+}
+
+void confirm_display_connection() {
+    Display* display = nullptr;
+    {
+        std::lock_guard lock(first_connection_mutex);
+        display = first_connection;
+    }
+    if (display) XSync(display, False);
 }
 
 std::string display_name() {
@@ -52,10 +66,14 @@ std::string display_name() {
 }
 
 bool window_manager_running() {
-    if (!first_connection) return false;
+    Display* display = nullptr;
+    {
+        std::lock_guard lock(first_connection_mutex);
+        display = first_connection;
+    }
+    if (!display) return false;
     XWindowAttributes root{};
-    if (!XGetWindowAttributes(first_connection, DefaultRootWindow(first_connection), &root))
-        return false;
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return false;
     return (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 

@@ -1,6 +1,7 @@
 // x11_key_state.cpp — lock indicators through Xkb and held keys through
-// XQueryKeymap, on a display connection of our own so that no other
-// connection's event stream is disturbed.
+// XQueryKeymap, on the runtime's own display connection (not the window
+// library's, whose event stream must not be disturbed; nothing else reads
+// events from ours).
 #include "runtime/platform/key_state.h"
 
 #include <X11/XKBlib.h>
@@ -37,15 +38,18 @@ bool keysym_held(Display* display, const char (&keymap)[32], KeySym symbol) {
     return (keymap[code / 8] >> (code % 8)) & 1;
 }
 
-// The connection, opened on first use; null without a display. Caller holds
+// The runtime's own connection with the keyboard extension in use, set up on
+// first use; null without a display or without the extension. Caller holds
 // key_state_lock.
 Display* key_state_connection() {
     if (!key_state_tried) {
         key_state_tried = true;
-        int major = XkbMajorVersion, minor = XkbMinorVersion, reason = 0;
-        key_state_display = XkbOpenDisplay(nullptr, nullptr, nullptr, &major, &minor, &reason);
-        if (key_state_display) {
-            watch_display_connection(key_state_display);
+        auto* display = static_cast<Display*>(runtime_display_connection());
+        int opcode = 0, event_base = 0, error_base = 0;
+        int major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (display &&
+            XkbQueryExtension(display, &opcode, &event_base, &error_base, &major, &minor)) {
+            key_state_display = display;
             XkbSelectEvents(key_state_display, XkbUseCoreKbd, XkbIndicatorStateNotifyMask,
                             XkbIndicatorStateNotifyMask);
         }

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -175,7 +174,7 @@ void init_memory() {
     clear_x86_registers();
     init_keyboard_port();
     init_variable_arena();
-    std::memset(low_memory, 0, low_memory_size);
+    clear_low_memory();
     init_low_string_area();
     init_file_statements();
 }
@@ -252,6 +251,9 @@ int runtime_start(int argc, char** argv) {
     // A pipe whose reader left, or a file-size limit, is an error at the
     // statement that wrote, not the end of the process.
     ignore_write_signals();
+    // A window that opens at once has its library loaded before the program
+    // starts drawing, which would otherwise take the processor it needs.
+    if (!screen_hidden.load(std::memory_order_relaxed)) init_window_library(argc, argv);
 
     // The worker threads. The display handshake is on before the program
     // thread starts: a screen change that found it off could otherwise still

@@ -1,4 +1,4 @@
-// The checkpoint's waits: pause and stop requests.
+// The checkpoint's waits: pause and stop requests, and the window's first picture.
 #include "runtime/frame/checkpoint.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,15 @@ TEST(Checkpoint, StoppingParksTheProgramThreadEvenWhilePaused) {
             std::_Exit(2);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The program waits for the window's first picture only so long: a window
+// that never shows one does not hold the program up for ever.
+TEST(Checkpoint, FirstPictureHoldEndsWithoutThePicture) {
+    first_picture_hold = 1;
+    checkpoint(1, 0, nullptr);
+    first_picture_hold = 0;
+    EXPECT_EQ(event_flag.load(), 0);
 }
 
 }  // namespace

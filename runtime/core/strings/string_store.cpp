@@ -8,6 +8,7 @@
 
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/legacy/low_memory.h"
+#include "runtime/platform/memory_pages.h"
 
 namespace basic_runtime {
 
@@ -257,7 +258,7 @@ void init_string_storage() {
     reset_list(main_list, error_main_list);
     reset_list(low_list, error_low_list);
     reset_list(temp_list, error_temp_list);
-    std::memset(temp_list.slots, 0, sizeof(rt_string*) * (std::size_t{initial_list_capacity} + 1));
+    zero_memory_pages(temp_list.slots, sizeof(rt_string*) * (std::size_t{initial_list_capacity} + 1));
     temp_list.count = 1;  // slot 0 is the sentinel
 
     // The low area proper is set up at start-up; until then it spans the
