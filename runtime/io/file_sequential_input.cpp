@@ -104,8 +104,11 @@ void input_string_field(file_characters& in, rt_string* variable) {
 void line_input_text(int32_t index, rt_string* variable) {
     file_record& r = file_at(index);
     file_characters in(index);
+    // Kept between lines so that long lines do not allocate each time; the
+    // room of an exceptionally long one is given back.
     static std::string collected;
     collected.clear();
+    if (collected.capacity() > (size_t{1} << 20)) collected.shrink_to_fit();
     for (;;) {
         const uint8_t* bytes = nullptr;
         const int64_t available = buffered_input(index, bytes);
