@@ -4,11 +4,11 @@
 // milliseconds in one piece for accuracy.
 #include <algorithm>
 
-#include "runtime/core/clock.h"
-#include "runtime/core/timer_events.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/frame/timer_events.h"
 #include "runtime/runtime.h"
 
 namespace basic_runtime {

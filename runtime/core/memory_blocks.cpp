@@ -1,27 +1,19 @@
-// memory_blocks.cpp — memory blocks over fresh areas, address ranges, image
-// pixels and variables, and every access through them checked against the
-// guarding lock's id and the block's range.
+// memory_blocks.cpp — memory blocks over fresh areas, address ranges and
+// variables, and every access through them checked against the guarding
+// lock's id and the block's range. Blocks over image pixels are made by the
+// image module (image_memory_block.cpp).
 #include "runtime/core/memory_blocks.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "runtime/frame/error_codes.h"
-#include "runtime/image/image_record.h"
+#include "runtime/frame/scratch_areas.h"
 
 namespace basic_runtime {
 
 namespace {
-
-// The lock of blocks that could not be made. It stays out of the pool and its
-// id never equals dead_lock_id, so such blocks are never alive.
-lock_record failed_block_lock{0, lock_guards_nothing, nullptr};
-
-mem_block failed_block() {
-    return mem_block{nullptr, 0, dead_lock_id, &failed_block_lock, mem_type_failed, 0, -1};
-}
 
 // A block of one byte elements under a new lock that guards nothing yet.
 mem_block area_block() {
@@ -45,22 +37,6 @@ bool inside(const mem_block& block, const void* address, int64_t length) {
     const uint64_t into = at - start;
     const auto size = static_cast<uint64_t>(block.size);
     return into <= size && static_cast<uint64_t>(length) <= size - into;
-}
-
-// Areas handed out by refused accesses. The caller may still be using an
-// earlier one within its statement, so they are taken back only by
-// release_scratch_areas at the next checkpoint. Never destroyed, so the areas
-// stay valid while the process ends.
-std::vector<void*>& scratch_areas = *new std::vector<void*>;
-
-// Where a refused access reads or writes instead. No block is longer than
-// 2^31 - 1 bytes; a longer length gets no area at all.
-void* scratch_area(int64_t length) {
-    void* area = nullptr;
-    if (length <= INT32_MAX) area = std::calloc(static_cast<size_t>(std::max<int64_t>(length, 1)), 1);
-    if (area == nullptr) raise_error(error_code::access_scratch_memory);
-    scratch_areas.push_back(area);
-    return area;
 }
 
 template <typename T>
@@ -115,42 +91,6 @@ mem_block mem_over(void* address, int32_t size) {
     block.offset = static_cast<uint8_t*>(address);
     block.size = size;
     return block;
-}
-
-mem_block mem_of_image(int32_t handle, int32_t given) {
-    if (error_pending()) return failed_block();
-    int32_t slot = destination_slot;
-    int32_t image = -destination_slot;
-    if (given) {
-        slot = resolve_handle(handle);
-        if (slot == 0) return failed_block();
-        image = handle < 0 ? handle : -slot;
-    }
-    image_record* record = image_at(slot);
-    if (record == nullptr || !record->in_use || record->pixels == nullptr) {
-        raise_error(error_code::invalid_handle);
-        return failed_block();
-    }
-    // One lock per image, shared by all its blocks; the image table releases
-    // it with the image.
-    if (record->image_lock_id == 0) {
-        lock_record* lock = new_lock();
-        lock->type = lock_guards_image;
-        lock->pointer = record->pixels;
-        record->image_lock = lock;
-        record->image_lock_id = static_cast<uint64_t>(lock->id);
-    }
-    const int32_t bytes_per_pixel = record->bytes_per_pixel;
-    // Up to 4 x 65535 x 65535 bytes: a larger image is reachable up to the
-    // longest block there is.
-    const int64_t bytes = int64_t{bytes_per_pixel} * record->width * record->height;
-    return mem_block{record->pixels,
-                     static_cast<int32_t>(std::min<int64_t>(bytes, INT32_MAX)),
-                     record->image_lock_id,
-                     record->image_lock,
-                     mem_type_image_base + bytes_per_pixel,
-                     bytes_per_pixel,
-                     image};
 }
 
 mem_block mem_of_variable(void* address, int32_t size, int32_t type, int32_t element_size,
@@ -306,15 +246,6 @@ void mem_fill_raw_extended(void* address, int64_t length, long double value) {
 }
 void mem_fill_raw_offset(void* address, int64_t length, intptr_t value) {
     fill_raw_with(address, length, value);
-}
-
-void release_scratch_areas() {
-    for (void* area : scratch_areas) std::free(area);
-    scratch_areas.clear();
-}
-
-size_t scratch_areas_held() {
-    return scratch_areas.size();
 }
 
 }  // namespace basic_runtime

@@ -27,11 +27,4 @@ constexpr int32_t mem_type_image_base = 3200;  // plus bytes per pixel
 constexpr int32_t extended_pattern_length = 32;
 constexpr int32_t extended_value_bytes = 10;
 
-// Refused accesses read and write scratch areas of their own. The statement
-// that received one may use it until it ends; the checkpoint after it frees
-// them all (program thread only).
-void release_scratch_areas();
-// How many scratch areas are held now.
-size_t scratch_areas_held();
-
 }  // namespace basic_runtime

@@ -1,8 +1,8 @@
 // timer_function.cpp — TIMER: seconds since local midnight.
 #include <cmath>
 
-#include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/display/hardware_images.h"
-#include "runtime/input/window.h"
+#include "runtime/display/window.h"
 
 namespace basic_runtime {
 

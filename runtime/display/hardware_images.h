@@ -16,11 +16,9 @@
 #include <mutex>
 
 #include "runtime/core/object_list.h"
+#include "runtime/image/image_record.h"
 
 namespace basic_runtime {
-
-// Image handles from this base up name hardware images: handle = base + index.
-constexpr int32_t hardware_handle_base = -16777216;
 
 enum texture_kind : int32_t {
     texture_exact = 0,      // the texture has the image's size
@@ -99,9 +97,6 @@ hgc_record* hgc_at(int32_t index);
 // Index of a handle that names a live, valid hardware image, else 0.
 // Caller holds hardware_lock.
 int32_t hardware_index_of(int32_t handle);
-inline bool is_hardware_handle(int32_t handle) {
-    return handle >= hardware_handle_base && handle < hardware_handle_base + (1 << 23);
-}
 
 // Flags of create_hardware_img.
 constexpr int32_t create_deferred = 1;     // no GL call: pixels wait for the first use

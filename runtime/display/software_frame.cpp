@@ -14,18 +14,18 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/display/display_lock.h"
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/palette_conversion.h"
 #include "runtime/display/presenter.h"
+#include "runtime/display/window.h"
+#include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
-#include "runtime/input/window.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/builtin_glyphs.h"
-#include "runtime/text/font_metrics.h"
 #include "runtime/text/glyph_tables.h"
 
 namespace basic_runtime {

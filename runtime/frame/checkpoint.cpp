@@ -2,10 +2,10 @@
 // program thread at the end.
 #include "runtime/frame/checkpoint.h"
 
-#include "runtime/core/memory_blocks.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/frame/scratch_areas.h"
 #include "runtime/platform/process.h"
 
 namespace basic_runtime {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "runtime/core/timer_events.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/timer_events.h"
 
 namespace basic_runtime {
 

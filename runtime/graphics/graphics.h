@@ -97,10 +97,6 @@ void draw_pixel_line(double x1, double y1, double x2, double y2, uint32_t colour
 // Box in the destination's coordinate system, mapped and clipped to the view.
 void fill_box(float x1, float y1, float x2, float y2, uint32_t colour);
 
-// Box in absolute pixels, x1 <= x2, y1 <= y2, inside the destination; no clipping.
-// Graphics images only.
-void fill_pixel_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
-
 // Unclipped pixel stores on the destination: 1-byte images are written in
 // place (colour AND colour_mask), other depths through put_pixel.
 class pixel_writer {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/text/font_metrics.h"
 
 namespace basic_runtime {
 

@@ -94,6 +94,13 @@ extern std::vector<int32_t> page_table;
 // Slot of a handle (-slot, or a page number), raising 258 for an invalid one; 0 on failure.
 int32_t resolve_handle(int32_t handle);
 
+// Image handles from this base up name hardware images (handle = base + the
+// hardware image's index); the display keeps those images.
+constexpr int32_t hardware_handle_base = -16777216;
+inline bool is_hardware_handle(int32_t handle) {
+    return handle >= hardware_handle_base && handle < hardware_handle_base + (1 << 23);
+}
+
 // The three current images: slot numbers and direct references, re-derived
 // whenever the table moves.
 extern int32_t destination_slot, source_slot, display_slot;
@@ -110,6 +117,9 @@ void set_display_slot(int32_t slot);
 void put_pixel(int32_t x, int32_t y, uint32_t colour);
 void put_pixel_clipped(int32_t x, int32_t y, uint32_t colour);
 uint32_t get_pixel(int32_t x, int32_t y);
+// Box in absolute pixels, x1 <= x2, y1 <= y2, inside the destination; no clipping.
+// Graphics images only.
+void fill_pixel_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
 // The 32-bit store rule of the destination image. Its tables (16 MiB) are
 // built at the first blend, not when a 32-bit image is created: no program
 // start waits for them.

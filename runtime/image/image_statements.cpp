@@ -3,10 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/display/hardware_images.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
-#include "runtime/text/font_metrics.h"
 
 namespace basic_runtime {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/display/display_lock.h"
+#include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
 #include "runtime/platform/memory_pages.h"

@@ -1,5 +1,9 @@
-// pixels.cpp — single-pixel access to the destination and source images.
+// pixels.cpp — single-pixel access to the destination and source images, and
+// rectangle fills on the destination, row by row.
 #include "runtime/image/image_record.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace basic_runtime {
 
@@ -31,6 +35,30 @@ uint32_t get_pixel(int32_t x, int32_t y) {
     if (r.bytes_per_pixel == 1) return r.pixels[offset_of(r, x, y)] & r.colour_mask;
     if (r.bytes_per_pixel == 4) return reinterpret_cast<const uint32_t*>(r.pixels)[offset_of(r, x, y)];
     return 0;
+}
+
+void fill_pixel_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
+    image_record* image = destination_image;
+    const size_t width = image->width;
+    const size_t count = static_cast<size_t>(x2 - x1) + 1;
+    if (image->bytes_per_pixel == 1) {
+        const uint8_t value = static_cast<uint8_t>(colour & image->colour_mask);
+        uint8_t* row = image->pixels + static_cast<size_t>(y1) * width + static_cast<size_t>(x1);
+        for (int32_t y = y1; y <= y2; ++y, row += width) std::memset(row, value, count);
+        return;
+    }
+    if (image->bytes_per_pixel != 4) return;  // text cells are not pixels
+
+    const uint32_t alpha = colour >> 24;
+    if (alpha == 0 && !image->no_blend) return;
+    uint32_t* row = reinterpret_cast<uint32_t*>(image->pixels) + static_cast<size_t>(y1) * width +
+                    static_cast<size_t>(x1);
+    if (image->no_blend || alpha == 255) {
+        for (int32_t y = y1; y <= y2; ++y, row += width) std::fill_n(row, count, colour);
+        return;
+    }
+    for (int32_t y = y1; y <= y2; ++y, row += width)
+        for (size_t i = 0; i < count; ++i) row[i] = blend_pixel(colour, row[i]);
 }
 
 }  // namespace basic_runtime

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/display/display_lock.h"
+#include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/image/screen_state.h"
-#include "runtime/text/font_metrics.h"
-#include "runtime/text/text_output.h"
 
 namespace basic_runtime {
 
@@ -16,6 +15,9 @@ int32_t pending_text_cols = -1, pending_text_rows = -1, pending_text_font = -1;
 int32_t last_active_page = 0;
 int32_t startup_screen = 0;
 int32_t screen_from_image = 0;
+int32_t key_line_on = 0;
+int32_t key_line_shown = 0;
+int32_t key_line_dirty = 0;
 alignas(16) uint8_t text_memory[text_memory_size];
 alignas(16) uint8_t vga_memory[vga_memory_size];
 

@@ -16,6 +16,13 @@ extern int32_t startup_screen;
 // Page 0 is a user image that the screen-mode statement made the screen.
 extern int32_t screen_from_image;
 
+// The soft-key line on the screen's last text row (program thread): KEY ON is
+// in force; the line is shown; the key texts or the screen changed and the
+// line must be redrawn.
+extern int32_t key_line_on;
+extern int32_t key_line_shown;
+extern int32_t key_line_dirty;
+
 // The first text pages lie back to back in text_memory; the mode 13 screen's
 // pixels are vga_memory. Images over them do not own their pixels.
 constexpr int32_t text_memory_size = 65536;

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "runtime/display/display_lock.h"
+#include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
+#include "runtime/image/printer_width.h"
 #include "runtime/image/screen_state.h"
-#include "runtime/text/font_metrics.h"
-#include "runtime/text/printer_width.h"
 
 namespace basic_runtime {
 

@@ -5,9 +5,9 @@
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/event_slots.h"
+#include "runtime/image/screen_state.h"
 #include "runtime/input/soft_key_texts.h"
 #include "runtime/runtime.h"
-#include "runtime/text/text_output.h"
 
 namespace basic_runtime {
 

@@ -10,14 +10,14 @@
 #include <atomic>
 #include <mutex>
 
-#include "runtime/core/timer_events.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/display/window_statements.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/frame/timer_events.h"
 #include "runtime/input/key_traps.h"
 #include "runtime/input/suppressed_releases.h"
-#include "runtime/input/window_statements.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/key_state.h"
 #include "runtime/runtime.h"

@@ -7,10 +7,10 @@
 
 #include "runtime/display/presenter.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/input/mouse_queues.h"
 #include "runtime/runtime.h"
-#include "runtime/text/font_metrics.h"
 
 namespace basic_runtime {
 

@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-#include "runtime/core/clock.h"
+#include "runtime/frame/clock.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/serial_port.h"
 

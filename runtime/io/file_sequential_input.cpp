@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/clock.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/io/line_breaks.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/process_context.h"
 #include "runtime/io/file_handles.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/process.h"
-#include "runtime/session/startup.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/image/video_memory.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/legacy/low_memory.h"
-#include "runtime/legacy/video_memory.h"
 
 namespace basic_runtime {
 

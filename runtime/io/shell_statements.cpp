@@ -12,18 +12,18 @@
 
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/display/window.h"
 #include "runtime/frame/edition.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
-#include "runtime/input/window.h"
+#include "runtime/frame/process_context.h"
 #include "runtime/io/file_handles.h"
 #include "runtime/io/shell_commands.h"
 #include "runtime/platform/launch.h"
 #include "runtime/platform/process.h"
-#include "runtime/session/startup.h"
 
 namespace basic_runtime {
 

@@ -12,12 +12,12 @@
 
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/process_context.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/session/chain.h"
 #include "runtime/session/chain_files.h"
 #include "runtime/session/chain_state.h"
-#include "runtime/session/startup.h"
 
 namespace basic_runtime {
 

@@ -2,18 +2,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runtime/display/housekeeping.h"
+#include "runtime/display/window.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/event_slots.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/frame/process_context.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/input/window.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
 #include "runtime/runtime.h"
-#include "runtime/session/startup.h"
-#include "runtime/text/font_metrics.h"
 
 namespace basic_runtime {
 

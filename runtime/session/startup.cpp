@@ -9,26 +9,27 @@
 #include <string>
 #include <thread>
 
-#include "runtime/core/clock.h"
 #include "runtime/core/strings/string_store.h"
-#include "runtime/core/timer_events.h"
-#include "runtime/display/display_lock.h"
 #include "runtime/display/hardware_images.h"
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/display/window.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/display_lock.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/event_slots.h"
 #include "runtime/frame/exit_status.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/frame/process_context.h"
 #include "runtime/frame/threads.h"
+#include "runtime/frame/timer_events.h"
 #include "runtime/frame/variable_arena.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/input/device_table.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/mouse_queues.h"
-#include "runtime/input/window.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/io/file_system_statements.h"
 #include "runtime/legacy/low_memory.h"
@@ -38,20 +39,9 @@
 #include "runtime/platform/key_state.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/window_events.h"
-#include "runtime/text/font_metrics.h"
+#include "runtime/session/housekeeping.h"
 
 namespace basic_runtime {
-
-int32_t console_option = 0;
-int32_t start_hidden_option = 0;
-int32_t resizable_option = 0;
-int32_t resize_mode_option = 0;
-
-rt_string* command_line = nullptr;
-int argument_count = 0;
-char** argument_vector = nullptr;
-rt_string* startup_directory = nullptr;
-rt_string* program_directory = nullptr;
 
 namespace {
 

@@ -1,4 +1,5 @@
-// startup.h — state that start-up takes from the process and the translation.
+// startup.h — start-up: bringing the runtime state into its initial form, the
+// process context it fills (process_context.h), and its messages.
 #pragma once
 
 #include <cstdint>
@@ -7,22 +8,6 @@
 #include "runtime/runtime.h"
 
 namespace basic_runtime {
-
-// Translation options: constants of the compiled program (all off by default);
-// a program sets them before it calls runtime_start.
-extern int32_t console_option;
-extern int32_t start_hidden_option;
-extern int32_t resizable_option;
-extern int32_t resize_mode_option;
-
-// The command string (arguments joined by single spaces) and the arguments.
-extern rt_string* command_line;
-extern int argument_count;
-extern char** argument_vector;
-
-// Current directory at entry, and the executable's directory (made current).
-extern rt_string* startup_directory;
-extern rt_string* program_directory;
 
 // Joins argv[1..] with one space between arguments, none added at either end.
 rt_string* join_arguments(int argc, char** argv);

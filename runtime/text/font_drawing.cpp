@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "runtime/text/font_metrics.h"
+#include "runtime/image/font_metrics.h"
 
 namespace basic_runtime {
 

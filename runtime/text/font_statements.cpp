@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "runtime/core/strings/string_store.h"
-#include "runtime/display/display_lock.h"
+#include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/platform/environment.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/text/font_backend.h"
 #include "runtime/text/font_drawing.h"
-#include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

@@ -12,14 +12,14 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/display/housekeeping.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
-#include "runtime/text/font_metrics.h"
 #include "runtime/text/input_fields.h"
 
 namespace basic_runtime {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "runtime/display/housekeeping.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/input/keyboard.h"

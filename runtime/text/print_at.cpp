@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/text/builtin_glyphs.h"
 #include "runtime/text/font_drawing.h"
-#include "runtime/text/font_metrics.h"
 
 namespace basic_runtime {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "runtime/frame/error_codes.h"
-#include "runtime/graphics/graphics.h"
+#include "runtime/image/font_metrics.h"
+#include "runtime/image/image_record.h"
+#include "runtime/image/printer_width.h"
 #include "runtime/platform/process.h"
-#include "runtime/text/font_metrics.h"
-#include "runtime/text/printer_width.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

@@ -4,8 +4,8 @@
 // scratch image.
 #include <algorithm>
 
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
-#include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

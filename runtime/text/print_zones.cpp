@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/frame/error_codes.h"
-#include "runtime/graphics/graphics.h"
-#include "runtime/text/font_metrics.h"
+#include "runtime/image/font_metrics.h"
+#include "runtime/image/image_record.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

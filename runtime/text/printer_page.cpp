@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/image/printer_width.h"
 #include "runtime/platform/process.h"
-#include "runtime/text/printer_width.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/image/font_metrics.h"
 #include "runtime/text/builtin_glyphs.h"
 #include "runtime/text/font_backend.h"
-#include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/text/builtin_glyphs.h"
-#include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

@@ -4,16 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "runtime/graphics/graphics.h"
+#include "runtime/image/font_metrics.h"
+#include "runtime/image/image_record.h"
+#include "runtime/image/screen_state.h"
 #include "runtime/input/soft_key_texts.h"
-#include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {
-
-int32_t key_line_on = 0;
-int32_t key_line_shown = 0;
-int32_t key_line_dirty = 0;
 
 namespace {
 

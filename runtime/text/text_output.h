@@ -1,7 +1,8 @@
 // text_output.h — the text output engine as the rest of the runtime sees it:
 // drawing one character, line ends and scrolling, the text grid of an image,
-// the printer page behind LPRINT and the soft-key line state. Compiled
-// programs reach the engine through runtime.h only.
+// and the printer page behind LPRINT (the soft-key line's state is part of
+// the screen's, screen_state.h). Compiled programs reach the engine through
+// runtime.h only.
 #pragma once
 
 #include <atomic>
@@ -98,15 +99,5 @@ int32_t printer_page_slot();
 // Forgets the printer page and the printer state, as at start-up; for a
 // fresh image table, in which the old page no longer exists.
 void reset_printer_state();
-
-// ---------------------------------------------------------------------------
-// Soft-key line (program thread)
-// ---------------------------------------------------------------------------
-
-// KEY ON is in force; the line is shown; the key texts changed and the line
-// must be redrawn.
-extern int32_t key_line_on;
-extern int32_t key_line_shown;
-extern int32_t key_line_dirty;
 
 }  // namespace basic_runtime

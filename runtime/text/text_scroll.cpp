@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/text/font_metrics.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/core/timer_events.h"
 #include "runtime/core/timing.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/timer_events.h"
 #include "runtime/runtime.h"
 #include "support/simulated_clock.h"
 

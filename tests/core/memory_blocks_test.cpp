@@ -12,6 +12,7 @@
 #include "image/image_fixture.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/scratch_areas.h"
 #include "support/dialog_script.h"
 
 using namespace basic_runtime;

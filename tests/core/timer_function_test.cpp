@@ -6,8 +6,8 @@
 #include <ctime>
 #include <string>
 
-#include "runtime/core/clock.h"
 #include "runtime/core/timing.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 

@@ -12,14 +12,15 @@
 #include <mutex>
 #include <thread>
 
-#include "runtime/display/display_lock.h"
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/display/window.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/display_lock.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
-#include "runtime/input/window.h"
 #include "runtime/io/file_statements.h"
+#include "runtime/session/housekeeping.h"
 #include "support/dialog_script.h"
 #include "support/string_text.h"
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "runtime/core/timer_events.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/timer_events.h"
 #include "runtime/input/device_table.h"
 #include "support/handler_log.h"
 

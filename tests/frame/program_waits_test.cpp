@@ -8,11 +8,11 @@
 #include <functional>
 #include <thread>
 
+#include "runtime/display/window.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/frame/process_context.h"
 #include "runtime/frame/threads.h"
-#include "runtime/input/window.h"
 #include "runtime/runtime.h"
-#include "runtime/session/startup.h"
 #include "runtime/text/text_output.h"
 
 using namespace basic_runtime;

@@ -7,7 +7,7 @@
 
 #include "graphics/graphics_test_support.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/text/font_metrics.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/text/text_output.h"
 
 using namespace basic_runtime;

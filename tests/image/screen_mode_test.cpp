@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "image_fixture.h"
-#include "runtime/display/display_lock.h"
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/housekeeping_flags.h"
 
 using namespace basic_runtime;
 

@@ -4,8 +4,8 @@
 
 #include "image_fixture.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/text/font_metrics.h"
-#include "runtime/text/printer_width.h"
+#include "runtime/image/font_metrics.h"
+#include "runtime/image/printer_width.h"
 
 using namespace basic_runtime;
 

@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "input/keyboard_drain.h"
 #include "runtime/core/strings/string_store.h"
-#include "runtime/core/timer_events.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/event_slots.h"
-#include "input/keyboard_drain.h"
+#include "runtime/frame/timer_events.h"
+#include "runtime/image/screen_state.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/soft_key_texts.h"
 #include "runtime/input/suppressed_releases.h"

@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/core/timer_events.h"
+#include "input/keyboard_drain.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/display/window.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
-#include "input/keyboard_drain.h"
+#include "runtime/frame/timer_events.h"
 #include "runtime/input/keyboard.h"
-#include "runtime/input/window.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/key_state.h"
 #include "runtime/platform/window_events.h"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/display/window.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/input/device_feeds.h"
-#include "runtime/input/window.h"
 #include "tests/input/mouse_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/image/font_metrics.h"
 #include "runtime/input/mouse_events.h"
-#include "runtime/text/font_metrics.h"
 #include "tests/input/mouse_fixture.h"
 
 namespace {

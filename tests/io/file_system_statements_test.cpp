@@ -11,9 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "runtime/io/file_system_statements.h"
-#include "runtime/session/startup.h"
 #include "io/file_fixture.h"
+#include "runtime/frame/process_context.h"
+#include "runtime/io/file_system_statements.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <iterator>
 #include <thread>
 
-#include "runtime/display/housekeeping.h"
 #include "runtime/display/presenter.h"
 #include "runtime/frame/edition.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/io/shell_commands.h"
 #include "runtime/platform/message_box.h"

@@ -8,8 +8,8 @@
 //   (case "subdirectory": as "graphics", then CHAIN "sub/chain_to " + COMMAND$)
 #include <string>
 
+#include "runtime/frame/process_context.h"
 #include "runtime/runtime.h"
-#include "runtime/session/startup.h"
 
 using namespace basic_runtime;
 

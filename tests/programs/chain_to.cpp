@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/frame/process_context.h"
 #include "runtime/image/image_record.h"
 #include "runtime/runtime.h"
-#include "runtime/session/startup.h"
 
 using namespace basic_runtime;
 

@@ -8,8 +8,8 @@
 //   NEXT
 //   set_window_title("Written 500")
 //   INPUT a$
+#include "runtime/frame/process_context.h"
 #include "runtime/runtime.h"
-#include "runtime/session/startup.h"
 
 using namespace basic_runtime;
 

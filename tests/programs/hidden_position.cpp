@@ -5,8 +5,8 @@
 //   (translated with the hidden-start option)
 //   x = window_x_function()
 //   SYSTEM 40
+#include "runtime/frame/process_context.h"
 #include "runtime/runtime.h"
-#include "runtime/session/startup.h"
 
 using namespace basic_runtime;
 

@@ -9,8 +9,8 @@
 //     PRINT #1, "tick"
 //     delay_seconds(.05)
 //   LOOP
+#include "runtime/frame/process_context.h"
 #include "runtime/runtime.h"
-#include "runtime/session/startup.h"
 
 using namespace basic_runtime;
 

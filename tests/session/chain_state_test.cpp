@@ -9,9 +9,9 @@
 #include <fstream>
 #include <limits>
 
+#include "runtime/frame/process_context.h"
 #include "runtime/session/chain.h"
 #include "runtime/session/chain_state.h"
-#include "runtime/session/startup.h"
 #include "text/text_fixture.h"
 
 namespace {

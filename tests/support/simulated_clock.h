@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "runtime/core/clock.h"
+#include "runtime/frame/clock.h"
 
 using namespace basic_runtime;
 

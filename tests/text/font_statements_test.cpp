@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/display/display_lock.h"
+#include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/text/font_metrics.h"
+#include "runtime/image/font_metrics.h"
 #include "text/text_fixture.h"
 
 using namespace basic_runtime;

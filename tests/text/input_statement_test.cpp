@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/display/housekeeping.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"

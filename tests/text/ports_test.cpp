@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"

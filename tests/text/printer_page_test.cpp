@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/core/clock.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/screen_state.h"
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"
 

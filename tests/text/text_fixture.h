@@ -11,10 +11,10 @@
 
 #include "runtime/core/strings/string_store.h"
 #include "runtime/image/image_record.h"
+#include "runtime/image/printer_width.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/input/soft_key_texts.h"
 #include "runtime/runtime.h"
-#include "runtime/text/printer_width.h"
 #include "runtime/text/text_output.h"
 #include "support/string_text.h"
 

@@ -1,7 +1,7 @@
 // ON TIMER: the slot table, arming and switching, and the timer thread marking
 // occurrences that only the checkpoint runs.
-#include "runtime/core/timer_events.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/timer_events.h"
 
 #include <gtest/gtest.h>
 

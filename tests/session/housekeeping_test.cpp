@@ -1,6 +1,7 @@
 // The housekeeping loop: BIOS tick counter, close and stop requests, orderly shutdown.
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
+#include "runtime/session/housekeeping.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,12 @@
 #include <string>
 #include <thread>
 
-#include "runtime/core/clock.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/threads.h"
-#include "runtime/runtime.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/process.h"
+#include "runtime/runtime.h"
 #include "support/process_watch.h"
 #include "support/simulated_clock.h"
 #include "support/string_text.h"

@@ -1,13 +1,13 @@
 // The window statements' effect on the presenter's requests and settings,
 // without a window: full screen, resizing, the display order, hiding.
+#include "runtime/display/window_statements.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/input/window_statements.h"
 
 #include <gtest/gtest.h>
 
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
-#include "runtime/input/window.h"
+#include "runtime/display/window.h"
 #include "runtime/runtime.h"
 
 using namespace basic_runtime;

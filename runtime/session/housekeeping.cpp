@@ -1,11 +1,14 @@
 // housekeeping.cpp — the runtime's metronome on its own thread: BIOS tick
 // counter, retrace flags, the watch for stop and close requests, and the
 // orderly shutdown in which the process ends.
-#include "runtime/display/housekeeping.h"
+#include "runtime/session/housekeeping.h"
 
-#include "runtime/core/clock.h"
+#include <atomic>
+
 #include "runtime/display/software_frame.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/input/keyboard.h"
@@ -17,12 +20,6 @@
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {
-
-std::atomic<int32_t> auto_display{1};
-std::atomic<int32_t> frame_tick_count{0};
-std::atomic<int32_t> shell_running{0};
-std::atomic<int32_t> retrace_latched{0};
-std::atomic<int32_t> in_retrace{0};
 
 uint32_t bios_ticks_at(int64_t now_ms) {
     const auto since_midnight =

@@ -3,7 +3,7 @@
 // The loop is our own around glutMainLoopEvent, so that events freeglut would
 // mishandle are taken from its connection first (see x11_window_events), and
 // so that requests from other threads run here, between events.
-#include "runtime/input/window.h"
+#include "runtime/display/window.h"
 
 // GLEW comes before every other OpenGL header.
 #include <GL/glew.h>

@@ -4,10 +4,10 @@
 #include <GL/freeglut.h>
 
 #include "runtime/display/presenter.h"
+#include "runtime/display/window.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/modifier_keys.h"
 #include "runtime/input/mouse_events.h"
-#include "runtime/input/window.h"
 #include "runtime/platform/raw_motion.h"
 
 namespace basic_runtime {

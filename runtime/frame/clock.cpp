@@ -1,6 +1,6 @@
 // clock.cpp — the millisecond clock every timing operation uses, and the
 // time base of TIMER and the BIOS tick counter.
-#include "runtime/core/clock.h"
+#include "runtime/frame/clock.h"
 
 #include <atomic>
 #include <ctime>

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime/display/display_lock.h"
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/display_lock.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 
 using namespace basic_runtime;

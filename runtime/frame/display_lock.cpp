@@ -1,9 +1,9 @@
 // display_lock.cpp — requesting side of the display_lock handshake.
-#include "runtime/display/display_lock.h"
+#include "runtime/frame/display_lock.h"
 
 #include <thread>
 
-#include "runtime/display/housekeeping.h"
+#include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
 
 namespace basic_runtime {

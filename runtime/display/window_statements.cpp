@@ -2,7 +2,7 @@
 // visibility, position, full screen, resizing, the view size and the display
 // order. Runs on the program thread: window-library calls are posted to the
 // window thread, presenter settings are requests the presenter applies.
-#include "runtime/input/window_statements.h"
+#include "runtime/display/window_statements.h"
 
 #include <GL/freeglut.h>
 
@@ -11,13 +11,13 @@
 #include "runtime/core/strings/string_store.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/display/window.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
-#include "runtime/input/window.h"
+#include "runtime/frame/process_context.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
 #include "runtime/runtime.h"
-#include "runtime/session/startup.h"
 
 namespace basic_runtime {
 

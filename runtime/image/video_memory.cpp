@@ -1,6 +1,6 @@
 // video_memory.cpp — reading and writing the emulated memory with the screen
 // pages showing through their windows.
-#include "runtime/legacy/video_memory.h"
+#include "runtime/image/video_memory.h"
 
 #include <algorithm>
 #include <bit>

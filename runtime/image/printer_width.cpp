@@ -1,5 +1,5 @@
 // printer_width.cpp — characters per printer line; the printer output reads it.
-#include "runtime/text/printer_width.h"
+#include "runtime/image/printer_width.h"
 
 namespace basic_runtime {
 

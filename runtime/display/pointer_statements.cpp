@@ -9,13 +9,13 @@
 #include <string>
 
 #include "runtime/core/strings/string_store.h"
+#include "runtime/display/pointer_statements.h"
+#include "runtime/display/window.h"
+#include "runtime/display/window_statements.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/input/pointer_statements.h"
-#include "runtime/input/window.h"
-#include "runtime/input/window_statements.h"
 #include "runtime/runtime.h"
-#include "runtime/text/font_metrics.h"
 
 namespace basic_runtime {
 

@@ -4,14 +4,14 @@
 // thread inside the checkpoint. Arming and switching store single fields the
 // thread reads; only growing the table needs the pause handshake, because
 // growing moves the table of slot pointers the thread walks.
-#include "runtime/core/timer_events.h"
+#include "runtime/frame/timer_events.h"
 
 #include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "runtime/core/clock.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"

@@ -1,25 +1,12 @@
-// housekeeping.h — the housekeeping loop: BIOS ticks, retrace, frame slots,
-// the watch for stop and close requests, and the orderly stop.
+// housekeeping.h — the housekeeping loop, the process's lifecycle on a thread
+// of its own: BIOS ticks, retrace, frame slots, the file-output flush policy,
+// the lock-key watch, the watch for stop and close requests, and the orderly
+// stop. The flags it shares with other threads are in housekeeping_flags.h.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace basic_runtime {
-
-// Display and retrace state the loop keeps.
-// 1 frames are produced by the loop; -1 one more frame, then 0 (off: the
-// program thread produces frames itself through the display statement).
-extern std::atomic<int32_t> auto_display;
-// Frame-production slots passed, produced or not; bit 3 gives the text blink
-// and cursor phases.
-extern std::atomic<int32_t> frame_tick_count;
-// 0 idle; the program thread sets 1 just before it waits for an external
-// command and 0 right after; the loop turns 1 into -1 (compare-and-exchange,
-// so a 0 stored meanwhile stays) once it has shown the screen for it.
-extern std::atomic<int32_t> shell_running;
-extern std::atomic<int32_t> retrace_latched;
-extern std::atomic<int32_t> in_retrace;
 
 // The emulated BIOS tick count for a clock reading (ms since process start).
 uint32_t bios_ticks_at(int64_t now_ms);

@@ -1,5 +1,5 @@
 // font_metrics.cpp — the font metric tables and the built-in fonts' entries.
-#include "runtime/text/font_metrics.h"
+#include "runtime/image/font_metrics.h"
 
 #include <cstddef>
 

@@ -1,10 +1,10 @@
 // The pointer statements' checks: shape names and page positions. The
 // window is hidden, so nothing waits for it.
-#include "runtime/input/pointer_statements.h"
+#include "runtime/display/pointer_statements.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/input/window.h"
+#include "runtime/display/window.h"
 #include "tests/input/mouse_fixture.h"
 
 namespace {

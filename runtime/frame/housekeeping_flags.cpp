@@ -1,0 +1,13 @@
+// housekeeping_flags.cpp — the flags the housekeeping loop shares with the
+// other threads, in their start-up state.
+#include "runtime/frame/housekeeping_flags.h"
+
+namespace basic_runtime {
+
+std::atomic<int32_t> auto_display{1};
+std::atomic<int32_t> frame_tick_count{0};
+std::atomic<int32_t> shell_running{0};
+std::atomic<int32_t> retrace_latched{0};
+std::atomic<int32_t> in_retrace{0};
+
+}  // namespace basic_runtime

@@ -1,0 +1,26 @@
+// housekeeping_flags.h — the flags the housekeeping loop shares with the
+// other threads: automatic display, the frame ticks, the retrace, and the
+// hand-over around a waiting external command.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace basic_runtime {
+
+// 1 frames are produced by the loop; -1 one more frame, then 0 (off: the
+// program thread produces frames itself through the display statement).
+extern std::atomic<int32_t> auto_display;
+// Frame-production slots passed, produced or not; bit 3 gives the text blink
+// and cursor phases.
+extern std::atomic<int32_t> frame_tick_count;
+// 0 idle; the program thread sets 1 just before it waits for an external
+// command and 0 right after; the loop turns 1 into -1 (compare-and-exchange,
+// so a 0 stored meanwhile stays) once it has shown the screen for it.
+extern std::atomic<int32_t> shell_running;
+// The retrace: on from the end of the loop's sleep until its cycle's work is
+// done, and latched for readers that come later.
+extern std::atomic<int32_t> retrace_latched;
+extern std::atomic<int32_t> in_retrace;
+
+}  // namespace basic_runtime
