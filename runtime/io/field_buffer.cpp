@@ -52,11 +52,8 @@ void refresh_entry(int32_t index) {
     file_record& r = file_at(index);
     for (rt_string* variable : r.field_list) {
         const field_binding& binding = *binding_of(variable);
-        const auto width = static_cast<int32_t>(binding.width);
-        rt_string* value = string_new(width, 1);
-        std::memcpy(value->characters, r.record_buffer.data() + binding.offset,
-                    static_cast<size_t>(width));
-        string_assign(variable, value);
+        string_assign(variable, temporary_text(r.record_buffer.data() + binding.offset,
+                                               static_cast<size_t>(binding.width)));
     }
 }
 

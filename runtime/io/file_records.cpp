@@ -1,7 +1,6 @@
 // file_records.cpp — GET and PUT of variables on RANDOM and BINARY files
 // (records, byte positions, the length prefix of strings in records), and
 // the raw block transfers that program chaining uses.
-#include <cstring>
 #include <vector>
 
 #include "runtime/io/file_statements.h"
@@ -118,9 +117,7 @@ void get_prefixed_string(const transfer_place& place, rt_string* variable) {
         seek_file_handle(place.index, start);
         return raise_error(error_code::bad_record_length);
     }
-    rt_string* value = string_new(static_cast<int32_t>(length), 1);
-    std::memcpy(value->characters, record.data() + prefix, static_cast<size_t>(length));
-    string_assign(variable, value);
+    string_assign(variable, temporary_text(record.data() + prefix, static_cast<size_t>(length)));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // file_system_statements.h — what the file-system and environment
-// statements share: paths out of runtime strings, texts into temporaries,
-// the wildcard rules of KILL and FILES, and the environment count.
+// statements share: the wildcard rules of KILL and FILES, and the environment count.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,6 @@
 #include "runtime/runtime.h"
 
 namespace basic_runtime {
-
-// A temporary string holding the text.
-rt_string* temporary_text(std::string_view text);
 
 // The directory part of a file pattern: the text up to and including its
 // last "/" ("" when there is none).

@@ -40,9 +40,7 @@ void say_directory_refused(const std::string& file, const std::string& directory
 void drop_marker(const std::string& text) {
     size_t keep = text.size() - chain_marker_length;
     if (keep > 0 && text[keep - 1] == ' ') --keep;
-    rt_string* shorter = string_new(static_cast<int32_t>(keep), 1);
-    std::memcpy(shorter->characters, text.data(), keep);
-    string_assign(command_line, shorter);
+    string_assign(command_line, temporary_text(std::string_view(text).substr(0, keep)));
     if (argument_count > 1 &&
         std::strcmp(argument_vector[argument_count - 1], text.c_str() + text.size() - chain_marker_length) == 0)
         --argument_count;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime/core/strings/string_store.h"
+
 namespace basic_runtime {
 
 namespace {
@@ -332,9 +334,7 @@ bool store_input_field(std::string_view field, const input_target& target) {
         case input_kind::string: {
             auto* s = static_cast<rt_string*>(target.address);
             if (s->fixed && static_cast<int64_t>(field.size()) > s->length) return false;
-            rt_string* text = string_new(static_cast<int32_t>(field.size()), 1);
-            std::memcpy(text->characters, field.data(), field.size());
-            string_assign(s, text);
+            string_assign(s, temporary_text(field));
             return true;
         }
         case input_kind::integer: {

@@ -33,9 +33,6 @@ bool single_to_mbf(const uint8_t* ieee, uint8_t* mbf);
 bool mbf_to_double(const uint8_t* mbf, uint8_t* ieee);
 bool double_to_mbf(const uint8_t* ieee, uint8_t* mbf);
 
-// A runtime temporary holding the bytes.
-rt_string* temporary_text(const char* text, int32_t length);
-
 }  // namespace numbers_internal
 
 }  // namespace basic_runtime
