@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/io/file_system_statements.h"

@@ -10,6 +10,7 @@
 #include "runtime/io/file_handles.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/path_names.h"
 #include "runtime/platform/process.h"
 #include "runtime/session/startup.h"
 #include "runtime/text/text_output.h"

@@ -12,6 +12,7 @@
 
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/platform/path_names.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/session/chain.h"
@@ -48,11 +49,7 @@ void drop_marker(const std::string& text) {
 
 }  // namespace
 
-std::string executable_name() {
-    const std::string path = executable_path();
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string executable_name() { return std::string(base_name(executable_path())); }
 
 void chain_restore() {
     if (!command_line) return;
