@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runtime/frame/error_codes.h"
+#include "runtime/image/image_ops.h"
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/text/font_metrics.h"

@@ -7,6 +7,7 @@
 
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
+#include "runtime/image/image_ops.h"
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
 

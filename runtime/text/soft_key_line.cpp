@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/graphics/graphics.h"
+#include "runtime/image/image_ops.h"
 #include "runtime/input/soft_key_texts.h"
 #include "runtime/text/font_metrics.h"
 #include "runtime/text/text_output.h"
