@@ -118,11 +118,6 @@ void field_add(rt_string* variable, int64_t width) {
     statement.failed = false;
 }
 
-void field_refresh(int32_t n) {
-    const int32_t index = file_index_of(n);
-    if (index >= 0) refresh_entry(index);
-}
-
 void field_store(rt_string* variable) {
     const field_binding* binding = binding_of(variable);
     if (!binding) return;

@@ -89,10 +89,6 @@ int32_t release_file_entry(int32_t index) {
     return file_ok;
 }
 
-bool file_entry_open(int32_t index) {
-    return valid_index(index) && (file_at(index).open || file_at(index).screen_device);
-}
-
 int32_t file_number_state(int32_t n) {
     if (n < 1 || n > max_file_number) return file_not_open;
     if (static_cast<size_t>(n) > number_map.size()) number_map.resize(static_cast<size_t>(n), -1);
