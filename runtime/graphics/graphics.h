@@ -9,6 +9,19 @@
 
 namespace basic_runtime {
 
+// The cursor after a point given absolutely or relative to it (STEP): a
+// relative point is added to the cursor in extended precision and stored in
+// single.
+inline void move_cursor(graphics_state& g, float x, float y, bool step) {
+    using ext = long double;
+    if (step) {
+        x = static_cast<float>(static_cast<ext>(g.gfx_x) + x);
+        y = static_cast<float>(static_cast<ext>(g.gfx_y) + y);
+    }
+    g.gfx_x = x;
+    g.gfx_y = y;
+}
+
 // An absolute pixel position.
 struct pixel_point {
     int32_t x, y;
