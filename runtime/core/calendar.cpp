@@ -1,8 +1,8 @@
 // calendar.cpp — DATE$ and TIME$ from the local calendar.
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/runtime.h"
 
@@ -14,13 +14,6 @@ namespace {
 bool local_now(std::tm& local) {
     const std::time_t now = std::time(nullptr);
     return now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr;
-}
-
-rt_string* temporary_text(const char* text) {
-    const int32_t length = static_cast<int32_t>(std::strlen(text));
-    rt_string* s = string_new(length, 1);
-    std::memcpy(s->characters, text, static_cast<size_t>(length));
-    return s;
 }
 
 }  // namespace

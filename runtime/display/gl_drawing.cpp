@@ -31,7 +31,6 @@ struct gl_state_cache {
     std::vector<float> vertices;
     std::vector<float> texture_coordinates;
     int32_t components = 2;
-    int64_t draw_calls = 0;
 };
 
 gl_state_cache cache;
@@ -214,16 +213,11 @@ void forget_image_state(int32_t index) {
     }
 }
 
-int64_t draw_call_count() {
-    return cache.draw_calls;
-}
-
 void flush_batch() {
     if (cache.vertices.empty()) return;
     glVertexPointer(cache.components, GL_FLOAT, 0, cache.vertices.data());
     glTexCoordPointer(2, GL_FLOAT, 0, cache.texture_coordinates.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(cache.texture_coordinates.size() / 2));
-    ++cache.draw_calls;
     cache.vertices.clear();
     cache.texture_coordinates.clear();
 }

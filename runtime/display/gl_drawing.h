@@ -32,8 +32,6 @@ void flush_batch();
 void forget_bound_image();
 // Forgets an image that is about to be deleted as bound texture or target.
 void forget_image_state(int32_t index);
-// The number of draw calls flush_batch has made; for diagnostics and tests.
-int64_t draw_call_count();
 
 // Draws the source rectangle (inclusive pixels) of hardware image `source`
 // onto the destination rectangle (inclusive) of `target`: a negative target

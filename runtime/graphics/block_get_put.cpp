@@ -41,17 +41,6 @@ uint32_t block_value_mask(const image_record& image) {
     return image.bits_per_pixel == 32 ? 0xFFFFFFFFu : (1u << image.bits_per_pixel) - 1;
 }
 
-// The cursor after a point given absolutely or relative to it (STEP).
-void move_cursor(graphics_state& g, float x, float y, bool step) {
-    using ext = long double;
-    if (step) {
-        x = static_cast<float>(static_cast<ext>(g.gfx_x) + x);
-        y = static_cast<float>(static_cast<ext>(g.gfx_y) + y);
-    }
-    g.gfx_x = x;
-    g.gfx_y = y;
-}
-
 uint32_t combine(int32_t action, uint32_t d, uint32_t v, uint32_t colour_mask) {
     switch (action) {
         case put_xor:

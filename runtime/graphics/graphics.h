@@ -9,6 +9,19 @@
 
 namespace basic_runtime {
 
+// The cursor after a point given absolutely or relative to it (STEP): a
+// relative point is added to the cursor in extended precision and stored in
+// single.
+inline void move_cursor(graphics_state& g, float x, float y, bool step) {
+    using ext = long double;
+    if (step) {
+        x = static_cast<float>(static_cast<ext>(g.gfx_x) + x);
+        y = static_cast<float>(static_cast<ext>(g.gfx_y) + y);
+    }
+    g.gfx_x = x;
+    g.gfx_y = y;
+}
+
 // An absolute pixel position.
 struct pixel_point {
     int32_t x, y;
@@ -42,15 +55,6 @@ inline int32_t round_single(long double v) { return saturate_int32(round_single_
 
 // Rounds to nearest, ties to even, without narrowing first.
 inline int32_t round_even(long double v) { return saturate_int32(std::nearbyint(v)); }
-
-// The steppers' rounding: halves away from zero (v + 0.5 or v − 0.5, truncated).
-// Double holds a single-precision value plus one half exactly.
-inline int64_t round_half_away(double v) {
-    const double r = v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-    if (!(r >= -9.0e18)) return r > 0 ? INT64_MAX : INT64_MIN;
-    if (r > 9.0e18) return INT64_MAX;
-    return static_cast<int64_t>(r);
-}
 
 // A pixel's width over its height on a 4:3 display in a screen mode: the
 // aspect circles and turtle moves use so that they look round there.

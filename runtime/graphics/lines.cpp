@@ -12,27 +12,15 @@ void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int3
     image_record* image = destination_image;
     if (image->is_text) return raise_error(error_code::illegal_function_call);
     graphics_state& g = image->gfx;
-    using ext = long double;
 
-    // Relative points are added to the cursor in single precision; each point
-    // becomes the cursor in turn.
-    if (passed & line_start_given) {
-        if (passed & line_start_step) {
-            x1 = static_cast<float>(static_cast<ext>(g.gfx_x) + x1);
-            y1 = static_cast<float>(static_cast<ext>(g.gfx_y) + y1);
-        }
-        g.gfx_x = x1;
-        g.gfx_y = y1;
-    } else {
-        x1 = g.gfx_x;
-        y1 = g.gfx_y;
-    }
-    if (passed & line_end_step) {
-        x2 = static_cast<float>(static_cast<ext>(g.gfx_x) + x2);
-        y2 = static_cast<float>(static_cast<ext>(g.gfx_y) + y2);
-    }
-    g.gfx_x = x2;
-    g.gfx_y = y2;
+    // Each point becomes the cursor in turn; without a first point the line
+    // starts at the cursor.
+    if (passed & line_start_given) move_cursor(g, x1, y1, passed & line_start_step);
+    x1 = g.gfx_x;
+    y1 = g.gfx_y;
+    move_cursor(g, x2, y2, passed & line_end_step);
+    x2 = g.gfx_x;
+    y2 = g.gfx_y;
 
     if (!(passed & line_colour_given)) colour = static_cast<uint32_t>(image->foreground);
     image->draw_colour = static_cast<int32_t>(colour);

@@ -129,13 +129,8 @@ void span_fill(const Rows& rows, int32_t width, view_box v, int32_t x, int32_t y
 // false when the start lies outside the view (nothing is painted).
 bool start_point(image_record* image, float x, float y, int32_t passed, pixel_point& start) {
     graphics_state& g = image->gfx;
-    if (passed & paint_step) {
-        x = static_cast<float>(static_cast<long double>(g.gfx_x) + x);
-        y = static_cast<float>(static_cast<long double>(g.gfx_y) + y);
-    }
-    g.gfx_x = x;
-    g.gfx_y = y;
-    start = map_point(image, x, y);
+    move_cursor(g, x, y, passed & paint_step);
+    start = map_point(image, g.gfx_x, g.gfx_y);
     if (start.x < g.view_x1 || start.x > g.view_x2 || start.y < g.view_y1 || start.y > g.view_y2)
         return false;
     const size_t pixels = static_cast<size_t>(image->width) * image->height;

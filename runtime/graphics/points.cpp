@@ -12,12 +12,9 @@ void graphics_pset(float x, float y, uint32_t colour, int32_t passed) {
     if (image->is_text) return raise_error(error_code::illegal_function_call);
     graphics_state& g = image->gfx;
     using ext = long double;
-    if (passed & point_step) {
-        x = static_cast<float>(static_cast<ext>(g.gfx_x) + x);
-        y = static_cast<float>(static_cast<ext>(g.gfx_y) + y);
-    }
-    g.gfx_x = x;
-    g.gfx_y = y;
+    move_cursor(g, x, y, passed & point_step);
+    x = g.gfx_x;
+    y = g.gfx_y;
     if (!(passed & point_colour_given)) colour = static_cast<uint32_t>(image->foreground);
     image->draw_colour = static_cast<int32_t>(colour);
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "runtime/image/font_metrics.h"
+#include "runtime/image/image_ops.h"
 #include "runtime/image/image_record.h"
 
 namespace basic_runtime {
@@ -180,9 +181,7 @@ void apply_font(int32_t font, image_record* record) {
     record->text_top = 1;
     record->cursor_col = 1;
     record->cursor_row = 1;
-    // An unknown font (height 0) counts as one pixel high rather than dividing by 0.
-    const int32_t rows = record->is_text ? record->height
-                                         : record->height / std::max(font_height(font), 1);
+    const int32_t rows = text_grid_rows(*record);
     record->text_bottom = static_cast<int16_t>(std::max(rows - 1, 1));
 }
 

@@ -23,4 +23,10 @@ inline image_record* target_image(int32_t handle, int32_t given) {
 
 inline bool is_32_bit(const image_record& r) { return r.bytes_per_pixel == 4; }
 
+// Text grid of an image: rows (height for text images, height ÷ font height
+// otherwise, an unknown font counting as one pixel high) and columns (width,
+// width ÷ font width, or width pixels for a proportional font).
+int32_t text_grid_rows(const image_record& image);
+int32_t text_grid_columns(const image_record& image);
+
 }  // namespace basic_runtime

@@ -49,7 +49,7 @@ text_grid grid_of_page0() {
     if (page_table[0] == 0) return {0, 0};
     const image_record& r = *image_at(page_table[0]);
     if (r.is_text) return {r.width, r.height};
-    return {r.width / std::max(font_width(r.font), 1), r.height / std::max(font_height(r.font), 1)};
+    return {text_grid_columns(r), text_grid_rows(r)};
 }
 
 // Releases every screen page; a user image serving as page 0 only stops being a page.
@@ -158,8 +158,7 @@ int32_t create_page0(int32_t mode, text_grid old) {
 void reset_text_view() {
     image_record& r = *destination_image;
     r.text_top = 1;
-    const int32_t rows =
-        r.is_text ? r.height : r.height / std::max(font_height(r.font), 1);
+    const int32_t rows = text_grid_rows(r);
     if (r.cursor_row > rows) r.cursor_row = 1;
     r.text_bottom = static_cast<int16_t>(std::max(rows - 1, 1));
 }

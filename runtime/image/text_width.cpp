@@ -1,5 +1,6 @@
-// text_width.cpp — the width statement (text grid of the screen, or the
-// printer's line length) and the screen reset of a program restart.
+// text_width.cpp — the text grid of an image, the width statement (text grid
+// of the screen, or the printer's line length) and the screen reset of a
+// program restart.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,17 @@
 #include "runtime/image/screen_state.h"
 
 namespace basic_runtime {
+
+int32_t text_grid_rows(const image_record& image) {
+    if (image.is_text) return image.height;
+    return image.height / std::max(font_height(image.font), 1);
+}
+
+int32_t text_grid_columns(const image_record& image) {
+    if (image.is_text) return image.width;
+    const int32_t width = font_width(image.font);
+    return width == 0 ? image.width : image.width / width;
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 // and its buttons, axes and wheels.
 #include <cstring>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/input/device_table.h"
 #include "runtime/runtime.h"
@@ -63,11 +64,7 @@ rt_string* device_name(int32_t device, int32_t given) {
     if (error_pending()) return string_new(0, 1);
     int32_t d = 0;
     if (!device_argument(device, given, d)) return string_new(0, 1);
-    const char* description = device_table[d].description ? device_table[d].description : "";
-    const auto length = static_cast<int32_t>(std::strlen(description));
-    rt_string* name = string_new(length, 1);
-    std::memcpy(name->characters, description, static_cast<size_t>(length));
-    return name;
+    return temporary_text(device_table[d].description ? device_table[d].description : "");
 }
 
 int32_t device_input(int32_t device, int32_t given) {

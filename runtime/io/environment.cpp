@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/io/file_system_statements.h"
 #include "runtime/platform/clipboard.h"
 #include "runtime/platform/environment.h"
+#include "runtime/platform/utf8.h"
 #include "runtime/text/glyph_tables.h"
 
 namespace basic_runtime {
@@ -99,19 +101,7 @@ uint32_t code_point_of(uint8_t c) {
 
 std::string to_utf8(std::string_view text) {
     std::string out;
-    for (char byte : text) {
-        const uint32_t u = code_point_of(static_cast<uint8_t>(byte));
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (const char byte : text) append_utf8(out, code_point_of(static_cast<uint8_t>(byte)));
     return out;
 }
 
@@ -125,22 +115,14 @@ char from_code_point(uint32_t u) {
 std::string from_utf8(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        uint32_t u = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-        bool whole = length != 0 && i + length <= text.size();
-        for (size_t k = 1; whole && k < length; ++k) {
-            const auto next = static_cast<uint8_t>(text[i + k]);
-            whole = (next & 0xC0) == 0x80;
-            u = (u << 6) | (next & 0x3Fu);
-        }
-        if (!whole) {
+        const utf8_character c = decode_utf8_at(text, i);
+        if (c.length == 0) {
             out += '?';  // a byte that starts no character
             ++i;
             continue;
         }
-        out += from_code_point(u);
-        i += length;
+        out += from_code_point(c.code);
+        i += c.length;
     }
     return out;
 }

@@ -52,11 +52,8 @@ void refresh_entry(int32_t index) {
     file_record& r = file_at(index);
     for (rt_string* variable : r.field_list) {
         const field_binding& binding = *binding_of(variable);
-        const auto width = static_cast<int32_t>(binding.width);
-        rt_string* value = string_new(width, 1);
-        std::memcpy(value->characters, r.record_buffer.data() + binding.offset,
-                    static_cast<size_t>(width));
-        string_assign(variable, value);
+        string_assign(variable, temporary_text(r.record_buffer.data() + binding.offset,
+                                               static_cast<size_t>(binding.width)));
     }
 }
 
@@ -119,11 +116,6 @@ void field_add(rt_string* variable, int64_t width) {
     refresh_entry(index);
     statement.next_offset += width;
     statement.failed = false;
-}
-
-void field_refresh(int32_t n) {
-    const int32_t index = file_index_of(n);
-    if (index >= 0) refresh_entry(index);
 }
 
 void field_store(rt_string* variable) {

@@ -107,7 +107,6 @@ inline file_record& file_at(int32_t index) { return file_table::entries[static_c
 // Takes a cleared entry with a new open_id; releases one (not open: -2).
 int32_t take_file_entry();
 int32_t release_file_entry(int32_t index);
-bool file_entry_open(int32_t index);
 
 // File numbers: -2 below 1 or above max_file_number, 0 free (the map grows
 // to hold n), 1 bound.

@@ -1,7 +1,6 @@
 // file_records.cpp — GET and PUT of variables on RANDOM and BINARY files
 // (records, byte positions, the length prefix of strings in records), and
 // the raw block transfers that program chaining uses.
-#include <cstring>
 #include <vector>
 
 #include "runtime/io/file_statements.h"
@@ -118,9 +117,7 @@ void get_prefixed_string(const transfer_place& place, rt_string* variable) {
         seek_file_handle(place.index, start);
         return raise_error(error_code::bad_record_length);
     }
-    rt_string* value = string_new(static_cast<int32_t>(length), 1);
-    std::memcpy(value->characters, record.data() + prefix, static_cast<size_t>(length));
-    string_assign(variable, value);
+    string_assign(variable, temporary_text(record.data() + prefix, static_cast<size_t>(length)));
 }
 
 }  // namespace
@@ -167,32 +164,6 @@ void file_put_string(int32_t n, int64_t position, int32_t given, rt_string* valu
         }
     }
     free_if_temporary(value);
-}
-
-int64_t write_file_block(int32_t n, int64_t position, const void* bytes, int64_t count) {
-    if (error_pending()) return 0;
-    const int32_t index = bound_file(n);
-    if (index < 0) return 0;
-    if (!file_at(index).write_access) {
-        raise_error(error_code::path_file_access_error);
-        return 0;
-    }
-    const int64_t before = position >= 0 ? position : file_at(index).position;
-    if (!transfer_succeeded(write_file_handle(index, position, bytes, count))) return 0;
-    return file_at(index).position - before;
-}
-
-int64_t read_file_block(int32_t n, int64_t position, void* bytes, int64_t count) {
-    if (error_pending()) return 0;
-    const int32_t index = bound_file(n);
-    if (index < 0) return 0;
-    if (!file_at(index).read_access) {
-        raise_error(error_code::path_file_access_error);
-        return 0;
-    }
-    const int32_t status = read_file_handle(index, position, bytes, count);
-    if (!read_succeeded(status)) return 0;
-    return last_read_count();
 }
 
 }  // namespace basic_runtime

@@ -272,9 +272,7 @@ rt_string* input_from_stream(int32_t index, int32_t count) {
         }
     }
     if (static_cast<int32_t>(bytes.size()) < count) r.end_of_file = true;
-    rt_string* result = string_new(static_cast<int32_t>(bytes.size()), 1);
-    if (!bytes.empty()) std::memcpy(result->characters, bytes.data(), bytes.size());
-    return result;
+    return temporary_text(bytes.data(), bytes.size());
 }
 
 rt_string* input_from_file(int32_t count, int32_t n) {
@@ -347,9 +345,7 @@ rt_string* input_from_keyboard(int32_t count) {
         checkpoint(0, 0, nullptr);
         wait_ms(10);
     }
-    rt_string* result = string_new(static_cast<int32_t>(keys.size()), 1);
-    if (!keys.empty()) std::memcpy(result->characters, keys.data(), keys.size());
-    return result;
+    return temporary_text(keys);
 }
 
 }  // namespace

@@ -109,15 +109,9 @@ closing_failure close_all_files();
 // error.
 void close_all_files_at_exit();
 
-// Raw block transfers at a byte position (-1: the current one) of a bound
-// file; a short read is accepted. Errors are raised; answers the bytes moved.
-int64_t write_file_block(int32_t n, int64_t position, const void* bytes, int64_t count);
-int64_t read_file_block(int32_t n, int64_t position, void* bytes, int64_t count);
-
 // FIELD: the stale-binding check and the hooks the string engine calls.
 void field_store(rt_string* variable);
 void field_unbind(rt_string* variable);
-void field_refresh(int32_t n);
 // Drops the FIELD statement state (start-up and tests).
 void reset_field_statement();
 

@@ -3,7 +3,6 @@
 // layer's file-system calls.
 #include "runtime/io/file_system_statements.h"
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -12,16 +11,11 @@
 #include "runtime/io/file_handles.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/path_names.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {
-
-rt_string* temporary_text(std::string_view text) {
-    rt_string* s = string_new(static_cast<int32_t>(text.size()), 1);
-    if (!text.empty()) std::memcpy(s->characters, text.data(), text.size());
-    return s;
-}
 
 namespace {
 

@@ -1,23 +1,9 @@
-// file_system_statements.h — what the file-system and environment
-// statements share: paths out of runtime strings, texts into temporaries,
-// the wildcard rules of KILL and FILES, and the environment count.
+// file_system_statements.h — the wildcard rules of KILL and FILES.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "runtime/core/strings/string_store.h"
-#include "runtime/runtime.h"
-
 namespace basic_runtime {
-
-// A temporary string holding the text.
-rt_string* temporary_text(std::string_view text);
-
-// The directory part of a file pattern: the text up to and including its
-// last "/" ("" when there is none).
-std::string_view directory_part(std::string_view file_pattern);
 
 // Whether a name matches a pattern: "*" stands for any run of characters,
 // "?" for exactly one, everything else for itself (case counts, as in

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/text/input_fields.h"
 
@@ -38,13 +39,6 @@ class data_source final : public character_source {
 };
 
 bool is_decimal_digit(int c) { return c >= '0' && c <= '9'; }
-
-int based_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 99;
-}
 
 // Appends a significant digit; false when the field is already full.
 bool store_digit(numeric_field& field, int c) {
@@ -73,7 +67,7 @@ scan_result scan_based(character_source& in, numeric_field& field) {
         c = in.next();
         if (c == read_failed) return scan_result::failed;
         if (c == end_of_input) return scan_result::ok;
-        if (based_digit_value(static_cast<char>(c)) >= base) {
+        if (numbers_internal::digit_value(c) >= base) {
             in.put_back();
             return scan_result::ok;
         }
@@ -195,7 +189,7 @@ bool based_bits(const numeric_field& field, uint64_t& bits) {
         return false;
     const int shift = hexadecimal ? 4 : 3;
     bits = 0;
-    for (char c : d) bits = bits << shift | static_cast<uint64_t>(based_digit_value(c));
+    for (char c : d) bits = bits << shift | static_cast<uint64_t>(numbers_internal::digit_value(c));
     return true;
 }
 

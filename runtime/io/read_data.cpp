@@ -1,7 +1,7 @@
 // read_data.cpp — READ: numbers and strings from the items of the program's
 // DATA text.
-#include <cstring>
 
+#include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/io/numeric_field.h"
 
@@ -63,9 +63,8 @@ void read_data_string(const uint8_t* text, int32_t length, int32_t* position, rt
     }
     if (p < length) ++p;  // the comma
 
-    rt_string* item = string_new(end - first, 1);
+    rt_string* item = temporary_text(text + first, static_cast<size_t>(end - first));
     if (error_pending()) return;
-    std::memcpy(item->characters, text + first, static_cast<size_t>(end - first));
     string_assign(variable, item);
     *position = p;
 }

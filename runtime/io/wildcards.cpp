@@ -1,14 +1,8 @@
-// wildcards.cpp — directory parts of file patterns and the "*"/"?" name
-// patterns of KILL and FILES, matched here against directory entries (never
-// by a shell).
+// wildcards.cpp — the "*"/"?" name patterns of KILL and FILES, matched here
+// against directory entries (never by a shell).
 #include "runtime/io/file_system_statements.h"
 
 namespace basic_runtime {
-
-std::string_view directory_part(std::string_view file_pattern) {
-    const size_t slash = file_pattern.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : file_pattern.substr(0, slash + 1);
-}
 
 namespace {
 

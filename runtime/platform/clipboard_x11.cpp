@@ -30,10 +30,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "runtime/platform/clipboard.h"
 #include "runtime/platform/display_connection.h"
+#include "runtime/platform/utf8.h"
 #include "runtime/platform/x11_errors.h"
 
 namespace basic_runtime {
@@ -75,36 +77,21 @@ Time last_request_time = CurrentTime;
 // Changes of the stamp property asked for, and their reports seen.
 uint64_t stamps_asked = 0, stamps_seen = 0;
 
-std::string latin1_to_utf8(const unsigned char* bytes, size_t count) {
+// A STRING answer is Latin-1: each byte is its own code point.
+std::string latin1_to_utf8(std::string_view bytes) {
     std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char c = bytes[i];
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (const char c : bytes) append_utf8(text, static_cast<unsigned char>(c));
     return text;
 }
 
-// Latin-1 for STRING requests: characters beyond it become "?".
-std::string utf8_to_latin1(const std::string& text) {
+// Latin-1 for STRING requests: characters beyond it, and bytes that start no
+// character, become "?".
+std::string utf8_to_latin1(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size())
-            out += static_cast<char>(((c & 0x03) << 6) | (text[i + 1] & 0x3F));
-        else
-            out += '?';
-        i += length;
+        const utf8_character c = decode_utf8_at(text, i);
+        out += c.length > 0 && c.code <= 0xFF ? static_cast<char>(c.code) : '?';
+        i += std::max<size_t>(c.length, 1);
     }
     return out;
 }
@@ -303,7 +290,7 @@ bool convert_selection(Atom target, Time asked, std::string& text,
         return false;
     }
     text = target == XA_STRING
-               ? latin1_to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())
+               ? latin1_to_utf8(bytes)
                : bytes;
     return true;
 }

@@ -24,9 +24,8 @@ bool environment_value(const std::string& name, std::string& value);
 // value removes it. False for a name that is empty or holds "=", and for a
 // zero byte in name or value.
 bool set_environment_value(const std::string& name, const std::string& value);
-// Entries in the environment now, and the entry at a 0-based index
-// ("name=value"); false past the last one.
-size_t environment_entries();
+// The entry of the environment at a 0-based index ("name=value"); false
+// past the last one.
 bool environment_entry(size_t index, std::string& entry);
 // Every entry, for the environment of a program the runtime starts.
 std::vector<std::string> environment_block();

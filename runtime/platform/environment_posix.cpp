@@ -76,11 +76,6 @@ bool set_environment_value(const std::string& name, const std::string& value) {
     return true;
 }
 
-size_t environment_entries() {
-    const std::lock_guard hold(table_lock);
-    return entries_locked().size();
-}
-
 bool environment_entry(size_t index, std::string& entry) {
     const std::lock_guard hold(table_lock);
     const std::vector<std::string>& entries = entries_locked();

@@ -30,13 +30,10 @@ int open_serial_port(const serial_settings& settings, bool read, bool write);
 // Gives the port up for other opens again and closes the descriptor.
 void close_serial_port(int descriptor);
 
-// Reads up to count bytes, waiting at most timeout_ms in all (0: what is
-// there already); answers the bytes read or -1 with the failure. Waits end
-// early when the program is stopping (set_wait_cancel).
-int64_t read_serial(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
-                    file_failure& failure);
-// The same, but answers as soon as some bytes have come: the first byte is
-// waited for at most timeout_ms, and then what has arrived is taken.
+// Reads up to count bytes, answering as soon as some have come: the first
+// byte is waited for at most timeout_ms (0: what is there already), and then
+// what has arrived is taken. Answers the bytes read or -1 with the failure.
+// Waits end early when the program is stopping (set_wait_cancel).
 int64_t read_serial_some(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
                          file_failure& failure);
 // Writes the bytes, waiting at most timeout_ms in all for the line to take

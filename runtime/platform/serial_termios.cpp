@@ -210,11 +210,6 @@ int64_t read_serial_until(int descriptor, void* buffer, int64_t count, int32_t t
 }
 }  // namespace
 
-int64_t read_serial(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
-                    file_failure& failure) {
-    return read_serial_until(descriptor, buffer, count, timeout_ms, transfer_goal::all, failure);
-}
-
 int64_t read_serial_some(int descriptor, void* buffer, int64_t count, int32_t timeout_ms,
                          file_failure& failure) {
     return read_serial_until(descriptor, buffer, count, timeout_ms, transfer_goal::some, failure);

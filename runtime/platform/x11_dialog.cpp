@@ -22,82 +22,13 @@
 
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/message_box.h"
+#include "runtime/platform/utf8.h"
+#include "runtime/platform/x11_dialog_font.h"
 #include "runtime/platform/x11_errors.h"
 
 namespace basic_runtime {
 
 namespace {
-
-// ---- Text -------------------------------------------------------------------
-
-// UTF-8 to code points; a byte that does not start a valid sequence stands for
-// itself (Latin-1), so text in a single-byte code page still shows.
-std::u32string decode_text(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    for (size_t i = 0; i < text.size();) {
-        unsigned char lead = byte(i);
-        size_t length = 0;
-        char32_t code = 0;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, code = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;   // no overlong forms
-            if (lead == 0xED) high = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, code = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        bool valid = length > 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            unsigned char next = byte(i + k);
-            unsigned char min = k == 1 ? low : 0x80, max = k == 1 ? high : 0xBF;
-            if (next < min || next > max) valid = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (valid) {
-            out.push_back(code);
-            i += length;
-        } else {
-            out.push_back(lead);
-            ++i;
-        }
-    }
-    return out;
-}
-
-std::string encode_utf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// WM_NAME is of type STRING, which is Latin-1.
-std::string encode_latin1(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) out += c <= 0xFF ? static_cast<char>(c) : '?';
-    return out;
-}
 
 // Splits at CR LF, LF or CR; tabs become spaces up to the next multiple of
 // eight columns and other control characters are dropped.
@@ -117,110 +48,6 @@ std::vector<std::u32string> split_lines(const std::u32string& text) {
     }
     return lines;
 }
-
-// ---- X errors -----------------------------------------------------------------
-
-// While a box is open, errors on its connection are dropped (Xlib's default
-// handler would end the process, e.g. when the focus cannot be set).
-class IgnoredErrors {
-  public:
-    explicit IgnoredErrors(Display* display) : display_(display) { quiet_x_errors_on(display_); }
-    ~IgnoredErrors() { stop_quieting_x_errors_on(display_); }
-    IgnoredErrors(const IgnoredErrors&) = delete;
-    IgnoredErrors& operator=(const IgnoredErrors&) = delete;
-
-  private:
-    Display* display_;
-};
-
-// ---- Font ---------------------------------------------------------------------
-
-// A core font, drawn with 16-bit requests so that a Unicode-indexed font shows
-// any character it has; an 8-bit font shows the Latin-1 range.
-class DialogFont {
-  public:
-    DialogFont(Display* display, GC gc) : display_(display) {
-        static const char* const names[] = {
-            "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1",
-            "-misc-fixed-medium-r-semicondensed--13-*-*-*-*-*-iso10646-1",
-            "-misc-fixed-medium-r-*--13-*-*-*-*-*-iso8859-1",
-            "fixed",
-        };
-        for (const char* name : names)
-            if ((info_ = XLoadQueryFont(display, name))) break;
-        if (info_) {
-            XSetFont(display, gc, info_->fid);
-        } else {
-            // No font could be loaded: measure with the server's default font,
-            // which the graphics context already uses.
-            info_ = XQueryFont(display, XGContextFromGC(gc));
-            loaded_ = false;
-        }
-        if (info_) {
-            ascent_ = info_->ascent;
-            descent_ = info_->descent;
-            substitute_ = map('?');
-        }
-    }
-    ~DialogFont() {
-        if (!info_) return;
-        if (loaded_)
-            XFreeFont(display_, info_);
-        else
-            XFreeFontInfo(nullptr, info_, 1);
-    }
-    DialogFont(const DialogFont&) = delete;
-    DialogFont& operator=(const DialogFont&) = delete;
-
-    int ascent() const { return ascent_; }
-    int height() const { return ascent_ + descent_; }
-
-    XChar2b glyph(char32_t c) const {
-        if (auto g = map(c)) return *g;
-        if (substitute_) return *substitute_;
-        return XChar2b{0, '?'};
-    }
-    std::vector<XChar2b> glyphs(std::u32string_view text) const {
-        std::vector<XChar2b> out;
-        out.reserve(text.size());
-        for (char32_t c : text) out.push_back(glyph(c));
-        return out;
-    }
-    int width(const std::vector<XChar2b>& text) const {
-        if (!info_) return static_cast<int>(text.size()) * 6;
-        return XTextWidth16(info_, const_cast<XChar2b*>(text.data()),
-                            static_cast<int>(text.size()));
-    }
-    int width(char32_t c) const {
-        XChar2b g = glyph(c);
-        return info_ ? XTextWidth16(info_, &g, 1) : 6;
-    }
-
-  private:
-    // The glyph of a character, if the font has one.
-    std::optional<XChar2b> map(char32_t c) const {
-        if (!info_ || c > 0xFFFF) return std::nullopt;
-        unsigned row = c >> 8, column = c & 0xFF;
-        if (row < info_->min_byte1 || row > info_->max_byte1) return std::nullopt;
-        if (column < info_->min_char_or_byte2 || column > info_->max_char_or_byte2)
-            return std::nullopt;
-        if (info_->per_char) {
-            unsigned columns = info_->max_char_or_byte2 - info_->min_char_or_byte2 + 1;
-            const XCharStruct& m = info_->per_char[(row - info_->min_byte1) * columns +
-                                                   (column - info_->min_char_or_byte2)];
-            if (m.width == 0 && m.lbearing == 0 && m.rbearing == 0 && m.ascent == 0 &&
-                m.descent == 0)
-                return std::nullopt;
-        }
-        return XChar2b{static_cast<unsigned char>(row), static_cast<unsigned char>(column)};
-    }
-
-    Display* display_;
-    XFontStruct* info_ = nullptr;
-    bool loaded_ = true;
-    int ascent_ = 11, descent_ = 2;
-    std::optional<XChar2b> substitute_;
-};
 
 // Greedy word wrap of one line to max_width pixels; a word wider than that is
 // broken between characters.
@@ -340,7 +167,7 @@ class MessageDialog {
         const DialogFont& font = *font_;
         int max_text_width = std::max(200, DisplayWidth(display_, screen_) * 3 / 4 - 2 * margin);
         int text_width = 0;
-        for (const auto& paragraph : split_lines(decode_text(text)))
+        for (const auto& paragraph : split_lines(decode_utf8(text)))
             for (const auto& line : wrap_line(paragraph, max_text_width, font)) {
                 lines_.push_back(font.glyphs(line));
                 text_width = std::max(text_width, font.width(lines_.back()));
@@ -348,7 +175,7 @@ class MessageDialog {
 
         int button_width = min_button_width;
         for (DialogAnswer a : answers_) {
-            labels_.push_back(font.glyphs(decode_text(dialog_answer_label(a))));
+            labels_.push_back(font.glyphs(decode_utf8(dialog_answer_label(a))));
             button_width = std::max(button_width, font.width(labels_.back()) + 2 * button_padding);
         }
         int button_height = font.height() + 12;
@@ -390,7 +217,7 @@ class MessageDialog {
             XCreateWindow(display_, root, x, y, width_, height_, 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixel | CWEventMask, &attributes);
 
-        std::u32string caption = decode_text(request.caption);
+        std::u32string caption = decode_utf8(request.caption);
         std::string latin1 = encode_latin1(caption);
         XTextProperty name{};
         name.value = reinterpret_cast<unsigned char*>(latin1.data());
@@ -678,7 +505,9 @@ std::optional<int> x11_message_box(const DialogRequest& request) {
     if (!display) return std::nullopt;
     int answer;
     {
-        IgnoredErrors ignored(display);
+        // While the box is open, errors on its connection are dropped (Xlib's
+        // default handler would end the process, e.g. when the focus cannot be set).
+        quiet_x_errors_scope quiet(display);
         {
             MessageDialog dialog(display, request);
             answer = dialog.run(request.give_up);

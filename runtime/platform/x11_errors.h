@@ -17,4 +17,18 @@ void quiet_x_errors_on(void* display);
 // the connection is closed, as Xlib may give its address to a new one.
 void stop_quieting_x_errors_on(void* display);
 
+// Errors on the connection are dropped while the object lives.
+class quiet_x_errors_scope {
+  public:
+    explicit quiet_x_errors_scope(void* display) : display_(display) {
+        quiet_x_errors_on(display_);
+    }
+    ~quiet_x_errors_scope() { stop_quieting_x_errors_on(display_); }
+    quiet_x_errors_scope(const quiet_x_errors_scope&) = delete;
+    quiet_x_errors_scope& operator=(const quiet_x_errors_scope&) = delete;
+
+  private:
+    void* display_;
+};
+
 }  // namespace basic_runtime

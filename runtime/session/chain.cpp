@@ -13,6 +13,7 @@
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/process_context.h"
+#include "runtime/platform/path_names.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/session/chain.h"
@@ -40,9 +41,7 @@ void say_directory_refused(const std::string& file, const std::string& directory
 void drop_marker(const std::string& text) {
     size_t keep = text.size() - chain_marker_length;
     if (keep > 0 && text[keep - 1] == ' ') --keep;
-    rt_string* shorter = string_new(static_cast<int32_t>(keep), 1);
-    std::memcpy(shorter->characters, text.data(), keep);
-    string_assign(command_line, shorter);
+    string_assign(command_line, temporary_text(std::string_view(text).substr(0, keep)));
     if (argument_count > 1 &&
         std::strcmp(argument_vector[argument_count - 1], text.c_str() + text.size() - chain_marker_length) == 0)
         --argument_count;
@@ -50,11 +49,7 @@ void drop_marker(const std::string& text) {
 
 }  // namespace
 
-std::string executable_name() {
-    const std::string path = executable_path();
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string executable_name() { return std::string(base_name(executable_path())); }
 
 void chain_restore() {
     if (!command_line) return;

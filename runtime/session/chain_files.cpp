@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/path_names.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/session/chain.h"
 
@@ -56,7 +57,7 @@ std::string create_state_file(const std::string& directory, int32_t number,
 }
 
 std::string move_state_file(const std::string& path, const std::string& directory) {
-    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string name(base_name(path));
     if (!is_state_file_name(name)) return {};
     const int32_t number = number_of(name);
     for (int32_t step = 0; step < name_count; ++step) {

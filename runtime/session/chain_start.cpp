@@ -13,6 +13,7 @@
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/launch.h"
+#include "runtime/platform/path_names.h"
 #include "runtime/platform/process.h"
 #include "runtime/session/chain.h"
 #include "runtime/session/chain_files.h"
@@ -66,15 +67,13 @@ chain_target parse_target(const std::string& text) {
     }
     // The directory is made absolute: the chained program changes to its own
     // directory as it starts, where a relative one would no longer lead.
-    const size_t slash = name.rfind('/');
-    if (slash != std::string::npos) {
-        target.directory = name.substr(0, slash + 1);
+    target.directory = directory_part(name);
+    target.executable = base_name(name);
+    if (!target.directory.empty()) {
         if (target.directory.front() != '/') target.directory.insert(0, here());
         target.directory_named = true;
-        target.executable = name.substr(slash + 1);
     } else {
         target.directory = here();
-        target.executable = name;
     }
     return target;
 }
@@ -101,7 +100,7 @@ void chain_to(const std::string& text) {
     if (text.empty()) return raise_error(error_code::file_not_found);
     const chain_target target = parse_target(text);
     std::string own = executable_path();
-    own = own.substr(0, own.rfind('/') + 1);
+    own = std::string(directory_part(own));
 
     std::string directory = target.directory;
     if (directory.size() > 1) directory.pop_back();  // without its trailing '/'
@@ -109,13 +108,13 @@ void chain_to(const std::string& text) {
     if (state_at.empty()) return raise_error(error_code::file_not_found);
     // Moves the file into a directory (ending in '/') unless it lies there.
     const auto moved_to = [&](const std::string& to) {
-        const size_t slash = state_at.rfind('/');
-        const std::string lies_in = slash == std::string::npos ? here() : state_at.substr(0, slash + 1);
+        const std::string_view state_directory = directory_part(state_at);
+        const std::string lies_in = state_directory.empty() ? here() : std::string(state_directory);
         if (lies_in == to) return;
         const std::string moved = move_state_file(state_at, to);
         if (!moved.empty()) state_at = moved;
     };
-    const auto file_name = [&] { return state_at.substr(state_at.rfind('/') + 1); };
+    const auto file_name = [&] { return std::string(base_name(state_at)); };
     if (target.directory_named) moved_to(target.directory);
 
     // The program in the target's directory first, then beside this program,

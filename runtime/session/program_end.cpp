@@ -1,5 +1,4 @@
 // program_end.cpp — END, restarting the program, exit polling and exiting.
-#include <algorithm>
 #include <cstdio>
 
 #include "runtime/display/window.h"
@@ -9,6 +8,7 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/process_context.h"
 #include "runtime/image/font_metrics.h"
+#include "runtime/image/image_ops.h"
 #include "runtime/image/image_record.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/process.h"
@@ -29,8 +29,7 @@ bool key_read(int32_t mark) {
 void press_any_key() {
     set_destination_slot(display_slot);
     const image_record& page = *destination_image;
-    const int32_t last_row =
-        page.is_text ? page.height : page.height / std::max(font_height(page.font), 1);
+    const int32_t last_row = text_grid_rows(page);
     view_print(last_row, last_row, 1);
     print_string(shared_empty_string, 1);
     print_string(string_from_text("Press any key to continue"), 0);

@@ -37,6 +37,7 @@
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/environment.h"
 #include "runtime/platform/key_state.h"
+#include "runtime/platform/path_names.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/window_events.h"
 #include "runtime/session/housekeeping.h"
@@ -55,12 +56,6 @@ void program_thread() {
     // A routine that returns has ended the program.
     stop_requested.store(1, std::memory_order_relaxed);
     park_program_thread();
-}
-
-// The program's name in messages: its path without the directories.
-std::string program_name(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The path the process was started by, for messages.
@@ -100,7 +95,7 @@ rt_string* join_arguments(int argc, char** argv) {
 
 std::string missing_display_message(const std::string& program_path,
                                     const std::string& display) {
-    const std::string name = program_name(program_path);
+    const std::string name(base_name(program_path));
     const std::string what = display.empty()
                                  ? "no X display to open (DISPLAY is not set)"
                                  : "cannot open the X display \"" + display + "\"";
@@ -111,7 +106,7 @@ std::string missing_display_message(const std::string& program_path,
 }
 
 std::string lost_display_message(const std::string& program_path, const std::string& display) {
-    return program_name(program_path) + ": lost the connection to the X display \"" + display +
+    return std::string(base_name(program_path)) + ": lost the connection to the X display \"" + display +
            "\"; the program was stopped.";
 }
 

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime/core/numbers/numbers_internal.h"
+#include "runtime/core/strings/string_store.h"
+
 namespace basic_runtime {
 
 namespace {
@@ -18,13 +21,6 @@ constexpr int32_t size_mask = 0x1FF;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 bool all_digits(std::string_view s) {
@@ -251,8 +247,8 @@ based_number parse_based_field(std::string_view field, int32_t size) {
     if (digits.size() > max_digits) return {false, 0};
     unsigned __int128 value = 0;  // 22 octal digits take 66 bits
     for (char c : digits) {
-        const int d = hex_digit_value(c);
-        if (d < 0 || d >= base) return {false, 0};
+        const int d = numbers_internal::digit_value(c);
+        if (d >= base) return {false, 0};
         value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
     }
     if (value > all_ones(size)) return {false, 0};
@@ -332,9 +328,7 @@ bool store_input_field(std::string_view field, const input_target& target) {
         case input_kind::string: {
             auto* s = static_cast<rt_string*>(target.address);
             if (s->fixed && static_cast<int64_t>(field.size()) > s->length) return false;
-            rt_string* text = string_new(static_cast<int32_t>(field.size()), 1);
-            std::memcpy(text->characters, field.data(), field.size());
-            string_assign(s, text);
+            string_assign(s, temporary_text(field));
             return true;
         }
         case input_kind::integer: {

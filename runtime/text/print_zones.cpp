@@ -7,6 +7,7 @@
 
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
+#include "runtime/image/image_ops.h"
 #include "runtime/image/image_record.h"
 #include "runtime/text/text_output.h"
 

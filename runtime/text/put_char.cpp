@@ -108,15 +108,5 @@ bool has_proportional_font(const image_record& image) {
     return !image.is_text && font_width(image.font) == 0;
 }
 
-int32_t text_grid_rows(const image_record& image) {
-    if (image.is_text) return image.height;
-    return image.height / std::max(font_height(image.font), 1);
-}
-
-int32_t text_grid_columns(const image_record& image) {
-    if (image.is_text) return image.width;
-    const int32_t width = font_width(image.font);
-    return width == 0 ? image.width : image.width / width;
-}
 
 }  // namespace basic_runtime

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/image/font_metrics.h"
+#include "runtime/image/image_ops.h"
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/input/soft_key_texts.h"

@@ -1,8 +1,8 @@
 // text_output.h — the text output engine as the rest of the runtime sees it:
-// drawing one character, line ends and scrolling, the text grid of an image,
-// and the printer page behind LPRINT (the soft-key line's state is part of
-// the screen's, screen_state.h). Compiled programs reach the engine through
-// runtime.h only.
+// drawing one character, line ends and scrolling, and the printer page
+// behind LPRINT (the soft-key line's state is part of the screen's,
+// screen_state.h). Compiled programs reach the engine through runtime.h
+// only.
 #pragma once
 
 #include <atomic>
@@ -38,11 +38,6 @@ bool advance_to_pixel_stop(int32_t spacing);
 // one. The string is only measured: a temporary is not freed.
 void fit_or_new_line(rt_string* text);
 
-// Text grid of an image: rows (height for text images, height ÷ font height
-// otherwise) and columns (width, width ÷ font width, or width pixels for a
-// proportional font).
-int32_t text_grid_rows(const image_record& image);
-int32_t text_grid_columns(const image_record& image);
 // True when the image prints with a proportional font (never on text images).
 bool has_proportional_font(const image_record& image);
 

@@ -425,11 +425,4 @@ TEST(Wildcards, MatchNamesByTheClassicRules) {
         EXPECT_EQ(wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
-TEST(Wildcards, DirectoryPartEndsAtTheLastSlash) {
-    EXPECT_EQ(directory_part("*.txt"), "");
-    EXPECT_EQ(directory_part("sub/*.txt"), "sub/");
-    EXPECT_EQ(directory_part("/a/b/c?"), "/a/b/");
-    EXPECT_EQ(directory_part("a\\b"), "");  // "\" is a name character on Linux
-}
-
 }  // namespace

@@ -8,8 +8,10 @@
 #               with add_subdirectory (configured only: building would compile
 #               the whole runtime once more).
 #
-# A built program must start and end with the runtime's "no X display" line
-# and status 69 when DISPLAY is unset.
+# Each way builds the program twice: linked with the package's process entry
+# (basic_runtime::main, pkg-config's basic_runtime_main), and with a main.cpp
+# of its own. A built program must start and end with the runtime's "no X
+# display" line and status 69 when DISPLAY is unset.
 #
 #   consumer_build.sh MODE SOURCE_DIR BUILD_DIR WORK_DIR CMAKE GENERATOR CXX PKG_CONFIG LIBDIR
 set -euo pipefail
@@ -55,15 +57,22 @@ cmake)
     esac
     "$cmake" --build "$dir/build"
     check_program "$dir/build/idle_screen"
+    check_program "$dir/build/idle_screen_own_main"
     ;;
 pkg-config)
     rm -rf "$dir"
     copy_program "$dir"
-    flags=$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" "$pkg_config" --cflags --libs basic_runtime)
+    export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
+    entry_flags=$("$pkg_config" --cflags --libs basic_runtime_main)
+    echo "pkg-config --cflags --libs basic_runtime_main: $entry_flags"
+    # shellcheck disable=SC2086  # the flags are words to split
+    "$cxx" -std=c++20 -o "$dir/idle_screen" "$dir/idle_screen.cpp" $entry_flags
+    check_program "$dir/idle_screen"
+    flags=$("$pkg_config" --cflags --libs basic_runtime)
     echo "pkg-config --cflags --libs basic_runtime: $flags"
     # shellcheck disable=SC2086  # the flags are words to split
-    "$cxx" -std=c++20 -o "$dir/idle_screen" "$dir/idle_screen.cpp" "$dir/main.cpp" $flags
-    check_program "$dir/idle_screen"
+    "$cxx" -std=c++20 -o "$dir/idle_screen_own_main" "$dir/idle_screen.cpp" "$dir/main.cpp" $flags
+    check_program "$dir/idle_screen_own_main"
     ;;
 subproject)
     rm -rf "$dir"

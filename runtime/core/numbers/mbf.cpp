@@ -10,6 +10,7 @@
 
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
+#include "runtime/core/strings/string_store.h"
 
 namespace basic_runtime {
 
@@ -109,7 +110,7 @@ rt_string* mk_smbf(float value) {
         raise_error(error_code::illegal_function_call);
         return empty_temporary();
     }
-    return temporary_text(reinterpret_cast<const char*>(mbf), 4);
+    return temporary_text(mbf, 4);
 }
 
 rt_string* mk_dmbf(double value) {
@@ -120,7 +121,7 @@ rt_string* mk_dmbf(double value) {
         raise_error(error_code::illegal_function_call);
         return empty_temporary();
     }
-    return temporary_text(reinterpret_cast<const char*>(mbf), 8);
+    return temporary_text(mbf, 8);
 }
 
 float cv_smbf(rt_string* s) {

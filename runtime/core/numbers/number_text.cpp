@@ -15,6 +15,7 @@
 
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
+#include "runtime/core/strings/string_store.h"
 
 namespace basic_runtime {
 
@@ -156,7 +157,7 @@ rt_string* integer_text(bool negative, uint64_t magnitude) {
     char text[24];
     text[0] = negative ? '-' : ' ';
     const auto result = std::to_chars(text + 1, text + sizeof text, magnitude);
-    return temporary_text(text, static_cast<int32_t>(result.ptr - text));
+    return temporary_text({text, static_cast<size_t>(result.ptr - text)});
 }
 
 rt_string* signed_text(int64_t v) {
@@ -177,12 +178,6 @@ bool float_to_integer(long double x, int64_t& v) {
 }  // namespace
 
 namespace numbers_internal {
-
-rt_string* temporary_text(const char* text, int32_t length) {
-    rt_string* r = string_new(length, 1);
-    std::memcpy(r->characters, text, static_cast<size_t>(length));
-    return r;
-}
 
 int single_text(float value, char* out) {
     const double x = value;
@@ -219,20 +214,20 @@ rt_string* format_u64(uint64_t value) { return integer_text(false, value); }
 rt_string* format_single(float value) {
     if (error_pending()) return empty_temporary();
     char text[print_text_capacity];
-    return temporary_text(text, single_text(value, text));
+    return temporary_text({text, static_cast<size_t>(single_text(value, text))});
 }
 
 rt_string* format_double(double value) {
     if (error_pending()) return empty_temporary();
     char text[print_text_capacity];
-    return temporary_text(text, double_text(value, text));
+    return temporary_text({text, static_cast<size_t>(double_text(value, text))});
 }
 
 rt_string* format_extended(long double value) { return format_double(static_cast<double>(value)); }
 
 rt_string* hex_text(int64_t value, int32_t width_hint) {
     if (error_pending()) return empty_temporary();
-    if (value == 0) return temporary_text("0", 1);
+    if (value == 0) return temporary_text("0");
     const uint64_t bits = static_cast<uint64_t>(value);
     char digits[16];
     for (int i = 0; i < 16; ++i) digits[15 - i] = "0123456789ABCDEF"[(bits >> (4 * i)) & 15];
@@ -248,12 +243,12 @@ rt_string* hex_text(int64_t value, int32_t width_hint) {
         else
             width = needed <= 4 ? 4 : needed <= 8 ? 8 : 16;
     }
-    return temporary_text(digits + 16 - width, width);
+    return temporary_text({digits + 16 - width, static_cast<size_t>(width)});
 }
 
 rt_string* oct_text(int64_t value, int32_t width_hint) {
     if (error_pending()) return empty_temporary();
-    if (value == 0) return temporary_text("0", 1);
+    if (value == 0) return temporary_text("0");
     const uint64_t bits = static_cast<uint64_t>(value);
     int width;
     if (value > 0) {
@@ -276,7 +271,7 @@ rt_string* oct_text(int64_t value, int32_t width_hint) {
     // The first digit holds only the bits inside the width.
     const int top_bits = width - 3 * (count - 1);
     digits[0] = static_cast<char>('0' + ((bits >> (3 * (count - 1))) & ((1u << top_bits) - 1)));
-    return temporary_text(digits, count);
+    return temporary_text({digits, static_cast<size_t>(count)});
 }
 
 rt_string* hex_text_float(long double value) {

@@ -25,13 +25,6 @@ constexpr int exponent_digit_limit = 17;
 
 bool blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
-int digit_value(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 99;
-}
-
 // The digits after "&" and its letter.
 long double based_number(const uint8_t* p, const uint8_t* end, bool& too_many_digits) {
     while (p < end && blank(*p)) ++p;

@@ -310,6 +310,12 @@ rt_string* string_new_low(int32_t length, int32_t temporary) {
     return s;
 }
 
+rt_string* temporary_text(std::string_view text) {
+    rt_string* s = string_new(static_cast<int32_t>(text.size()), 1);
+    if (!text.empty()) std::memcpy(s->characters, text.data(), text.size());
+    return s;
+}
+
 rt_string* string_from_text(const char* text) {
     return new_external(text, text ? static_cast<int32_t>(std::strlen(text)) : 0);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "runtime/runtime.h"
 
@@ -13,6 +14,12 @@ namespace basic_runtime {
 inline std::string text_of_string(const rt_string* s) {
     return std::string(reinterpret_cast<const char*>(s->characters),
                        static_cast<std::size_t>(s->length));
+}
+
+// A new temporary string holding a copy of the text, or of `count` bytes.
+rt_string* temporary_text(std::string_view text);
+inline rt_string* temporary_text(const uint8_t* bytes, std::size_t count) {
+    return temporary_text(std::string_view(reinterpret_cast<const char*>(bytes), count));
 }
 
 // Static initialisation of the stores (also brings them back to that state).
