@@ -255,7 +255,8 @@ void trap_division_by_zero() {
     catch_arithmetic_faults([] { raise_error(error_code::division_by_zero); },
                             [] {
                                 if (current_thread() == runtime_thread::program)
-                                    thread_end_bits.fetch_or(1, std::memory_order_release);
+                                    thread_end_bits.fetch_or(program_thread_parked,
+                                                             std::memory_order_release);
                             });
 }
 

@@ -6,7 +6,7 @@ namespace basic_runtime {
 
 std::atomic<int32_t> auto_display{1};
 std::atomic<int32_t> frame_tick_count{0};
-std::atomic<int32_t> shell_running{0};
+std::atomic<shell_wait> shell_running{shell_wait::none};
 std::atomic<int32_t> retrace_latched{0};
 std::atomic<int32_t> in_retrace{0};
 

@@ -133,7 +133,7 @@ void timer_thread() {
         sleep_ms(1);
     }
     thread_active.store(false, std::memory_order_seq_cst);
-    thread_end_bits.fetch_or(2, std::memory_order_release);
+    thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
 }
 
 int32_t new_timer() {

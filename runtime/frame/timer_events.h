@@ -47,7 +47,7 @@ bool timer_step(double now, double interval, double& last);
 bool mark_due_timers();
 
 // Thread entry: marks due timer slots every millisecond until the runtime is
-// stopping, then sets bit 1 of thread_end_bits.
+// stopping, then sets timer_thread_ended in thread_end_bits.
 void timer_thread();
 
 }  // namespace basic_runtime
