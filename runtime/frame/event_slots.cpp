@@ -5,6 +5,7 @@
 
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/key_codes.h"
 #include "runtime/frame/timer_events.h"
 
 namespace basic_runtime {
@@ -135,11 +136,14 @@ void event_dispatch() {
 
 void init_key_event_codes() {
     for (int32_t slot = 1; slot <= 10; ++slot)
-        key_event_slots[slot].key_code = 0x3B00 + (slot - 1) * 0x100;
+        key_event_slots[slot].key_code = key_code::f1 + (slot - 1) * 0x100;
+    // The cursor keys also fire for the keypad digit that carries their arrow.
+    constexpr auto keypad = [](int32_t digit) { return key_code::keypad_digit_0 + digit; };
     const struct {
         int32_t slot, key_code, second_code;
-    } cursor_keys[] = {{11, 0x4800, 100264}, {12, 0x4B00, 100260}, {13, 0x4D00, 100262},
-                       {14, 0x5000, 100258}, {30, 0x8500, 0},      {31, 0x8600, 0}};
+    } cursor_keys[] = {{11, key_code::up, keypad(8)},    {12, key_code::left, keypad(4)},
+                       {13, key_code::right, keypad(6)}, {14, key_code::down, keypad(2)},
+                       {30, key_code::f11, 0},           {31, key_code::f12, 0}};
     for (const auto& k : cursor_keys) {
         key_event_slots[k.slot].key_code = k.key_code;
         key_event_slots[k.slot].second_code = k.second_code;

@@ -48,9 +48,10 @@ uint8_t modifier_category_of(int32_t code) {
 
 bool is_extended(int32_t code) {
     switch (code) {
-        case 0x4B00: case 0x4800: case 0x4D00: case 0x5000: case 0x5200:
-        case 0x4700: case 0x4900: case 0x5300: case 0x4F00: case 0x5100:
-        case 100267:  // keypad "/"
+        case key_code::left: case key_code::up: case key_code::right: case key_code::down:
+        case key_code::insert: case key_code::home: case key_code::page_up:
+        case key_code::delete_key: case key_code::end: case key_code::page_down:
+        case key_code::keypad_divide:
         case key_code::keypad_enter:
         case key_code::right_ctrl:
         case key_code::right_alt: return true;
