@@ -72,7 +72,9 @@ void restart_program();
 using event_handler_runner = void (*)(int32_t handler_id, int64_t value);
 void set_event_handler_runner(event_handler_runner runner);
 
-// Event sources. action: 1 on, 2 off, 3 stop.
+// Event sources, switched by an event_action: ON, OFF, STOP, and for a
+// timer slot the release of the slot.
+enum event_action : int32_t { event_on = 1, event_off = 2, event_stop = 3, event_free = 4 };
 void arm_key_event(int32_t slot, int32_t handler, int64_t value);
 void switch_key_event(int32_t slot, int32_t action);
 // Bit of arm_device_event's `passed`.
@@ -455,7 +457,7 @@ int32_t new_timer();
 void free_timer(int32_t slot);
 // The handler runs with `value` every `interval` seconds while the slot is on.
 void arm_timer(int32_t slot, double interval, int32_t handler, int64_t value);
-// action: 1 on, 2 off, 3 stop, 4 free. Without a slot given, slot 0.
+// Any event_action; without a slot given, slot 0.
 void switch_timer(int32_t slot, int32_t action, int32_t given);
 
 // action 1: automatic rate; action 2: `rate` redisplays per second (1 and up,

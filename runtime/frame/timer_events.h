@@ -4,14 +4,20 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/frame/event_slots.h"
+
 namespace basic_runtime {
+
+// A timer slot's occurrence: none, one due (marked by the timer thread), or
+// its handler running (on the program thread).
+enum class timer_pending : uint8_t { none = 0, due = 1, running = 2 };
 
 struct timer_event_slot {
     std::atomic<uint8_t> in_use{0};
     std::atomic<int32_t> handler{0};
     int64_t value = 0;                 // passed to the handler (program thread only)
-    std::atomic<uint8_t> state{0};     // 0 off, 1 on, 2 stopped
-    std::atomic<uint8_t> pending{0};   // 0 idle, 1 due, 2 handler running
+    std::atomic<event_state> state{event_state::off};
+    std::atomic<timer_pending> pending{timer_pending::none};
     std::atomic<double> interval{0};   // seconds
     std::atomic<double> last_fire{0};  // seconds, 0 = not started
 };

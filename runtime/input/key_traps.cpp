@@ -85,7 +85,7 @@ bool user_key_matches(uint8_t flags, const pressed_key& key) {
 }
 
 bool armed(const key_event_slot& slot) {
-    return slot.state.load(std::memory_order_relaxed) != 0 &&
+    return slot.state.load(std::memory_order_relaxed) != event_state::off &&
            slot.handler.load(std::memory_order_relaxed) != 0;
 }
 
@@ -99,7 +99,7 @@ bool is_slot_key(const key_event_slot& slot, int32_t code, int32_t translated) {
 // One occurrence: counted while the slot is on, remembered as one while it is
 // stopped; the checkpoint runs the handler.
 void fire(key_event_slot& slot, int32_t code) {
-    if (slot.state.load(std::memory_order_relaxed) == 1)
+    if (slot.state.load(std::memory_order_relaxed) == event_state::on)
         slot.pending.fetch_add(1, std::memory_order_release);
     else
         slot.pending.store(1, std::memory_order_release);
