@@ -654,11 +654,30 @@ void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_giv
 // Files and devices
 // ---------------------------------------------------------------------------
 
-// OPEN name FOR mode [ACCESS access] [lock] AS #n [LEN = length]. mode: 0 not
-// given (RANDOM), 1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT, 5 APPEND; access: 0
-// not given, 1 READ WRITE, 2 READ, 3 WRITE; lock: 0 not given, 1 SHARED, 2
-// LOCK READ WRITE, 3 LOCK READ, 4 LOCK WRITE; length -1 when not given. The
-// name may be a path, "SCRN:" or "COMn:options".
+// OPEN name FOR mode [ACCESS access] [lock] AS #n [LEN = length]: mode,
+// access and lock as below, each 0 when not given (the mode is then RANDOM);
+// length -1 when not given. The name may be a path, "SCRN:" or "COMn:options".
+enum open_mode : int32_t {
+    open_mode_not_given = 0,
+    open_random = 1,
+    open_binary = 2,
+    open_input = 3,
+    open_output = 4,
+    open_append = 5,
+};
+enum open_access : int32_t {
+    open_access_not_given = 0,
+    open_read_write = 1,
+    open_read = 2,
+    open_write = 3,
+};
+enum open_lock : int32_t {
+    open_lock_not_given = 0,
+    open_shared = 1,
+    open_lock_read_write = 2,
+    open_lock_read = 3,
+    open_lock_write = 4,
+};
 void file_open(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
                int64_t length);
 // OPEN mode$, #n, name [, length]: the first letter of mode$ (R, B, I, O, A).
