@@ -43,7 +43,7 @@ void basic_runtime::main_routine() {
 
     if (!scope_lock) {
         scope_lock = new_lock();
-        scope_lock->type = 3;
+        scope_lock->type = lock_guards_scope;
     }
     for (float** variable : {&phase, &zero_var, &radius2, &outer_flag, &step_count,
                              &delay_limit, &sine_a, &angle_offset, &sine_b, &delay_count,

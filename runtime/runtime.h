@@ -88,8 +88,16 @@ void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t p
 // Lock pool: 64-bit ids that change on every reuse.
 struct lock_record {
     int64_t id;      // 0 = free
-    int32_t type;    // 1 guards a memory block freed with the record, 3 a routine's scope
+    int32_t type;    // a lock_kind
     void* pointer;   // the guarded block
+};
+// What a lock record guards. A compiled routine guards its variables'
+// memory blocks with a scope lock.
+enum lock_kind : int32_t {
+    lock_guards_nothing = 0,
+    lock_owns_area = 1,  // the area at `pointer`, freed with the record
+    lock_guards_image = 2,
+    lock_guards_scope = 3,
 };
 lock_record* new_lock();
 void free_lock(lock_record* record);
