@@ -35,7 +35,8 @@ extern std::atomic<int32_t> retry_request;
 extern std::atomic<int32_t> checkpoint_suppressed;
 extern std::atomic<int32_t> gl_scope_active;
 
-// Error waiting for the checkpoint (0 = none).
+// Error waiting for the checkpoint: its number, or no_error.
+constexpr uint32_t no_error = 0;
 extern std::atomic<uint32_t> pending_error;
 
 void checkpoint(int32_t line, int32_t include_line, const char* include_file);
@@ -51,7 +52,7 @@ inline bool after_statement(int32_t line) {
 
 // A WHILE loop is entered when its condition holds or an error is pending.
 inline bool loop_condition(bool condition) {
-    return condition || pending_error.load(std::memory_order_relaxed) != 0;
+    return condition || pending_error.load(std::memory_order_relaxed) != no_error;
 }
 
 [[noreturn]] void end_statement();

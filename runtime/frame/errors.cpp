@@ -18,7 +18,7 @@
 
 namespace basic_runtime {
 
-std::atomic<uint32_t> pending_error{0};
+std::atomic<uint32_t> pending_error{no_error};
 std::atomic<int32_t> error_handler_set{0};
 std::atomic<int32_t> in_error_handler{0};
 std::atomic<int32_t> error_jump_flag{0};
@@ -211,7 +211,7 @@ void handle_pending_error() {
     if (error_handler_set.load(std::memory_order_relaxed) &&
         !in_error_handler.load(std::memory_order_relaxed) && !fatal) {
         err_number = static_cast<int32_t>(number);
-        pending_error.store(0, std::memory_order_relaxed);
+        pending_error.store(no_error, std::memory_order_relaxed);
         err_line = erl_source;
         error_jump_flag.store(1, std::memory_order_relaxed);
         main_routine();
@@ -232,7 +232,7 @@ void handle_pending_error() {
         stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
-    pending_error.store(0, std::memory_order_relaxed);
+    pending_error.store(no_error, std::memory_order_relaxed);
 }
 
 int32_t err_function() { return err_number; }
