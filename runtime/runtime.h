@@ -132,8 +132,20 @@ extern std::atomic<int32_t> in_error_handler;
 extern std::atomic<int32_t> error_jump_flag;
 extern double erl_source;
 
-// Message boxes. style and result use the classic message-box values
-// (buttons in the low 4 bits, 0x1000 system modal; 1 OK, 2 Cancel, 6 Yes, 7 No).
+// Message boxes. style is the buttons, with message_system_modal for a box
+// that stays above other windows; the answer is the button chosen, in the
+// classic message-box values (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore,
+// 6 Yes, 7 No).
+enum message_style : int32_t {
+    message_ok = 0,
+    message_ok_cancel = 1,
+    message_abort_retry_ignore = 2,
+    message_yes_no_cancel = 3,
+    message_yes_no = 4,
+    message_retry_cancel = 5,
+    message_buttons = 0xF,  // the bits that choose the buttons
+    message_system_modal = 0x1000,
+};
 int32_t show_message(const char* text, const char* caption, int32_t style);
 void alert_box(const char* text);
 void alert_box_number(int32_t number);
@@ -333,7 +345,8 @@ void graphics_pset(float x, float y, uint32_t colour, int32_t passed);
 void graphics_preset(float x, float y, uint32_t colour, int32_t passed);
 // form 1: the pixel at (a, b); form 0: cursor coordinate a (0-3).
 double point_function(float a, float b, int32_t form);
-// box: 0 line, 1 box, 2 filled box.
+// box: what LINE draws between the corners.
+enum line_form : int32_t { line_segment = 0, line_box = 1, line_filled_box = 2 };
 enum line_passed : int32_t {
     line_start_given = 1,
     line_end_step = 2,

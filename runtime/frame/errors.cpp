@@ -168,7 +168,7 @@ void raise_error(int32_t number) {
     if (is_critical_error(number)) {
         prepare_fatal_box();
         show_message(critical_error_text(number), critical_error_caption(number).c_str(),
-                     0x1000 /* system modal, OK only */);
+                     message_system_modal | message_ok);
         end_process(0);
     }
     if (error_pending()) return;
@@ -223,11 +223,11 @@ void handle_pending_error() {
                             place_include_line != 0 ? place_include_file.c_str() : nullptr);
     if (fatal) {
         prepare_fatal_box();
-        show_message(texts.body.c_str(), texts.caption.c_str(), 0 /* OK only */);
+        show_message(texts.body.c_str(), texts.caption.c_str(), message_ok);
         end_process(0);
     }
     int answer = show_message(texts.body.c_str(), texts.caption.c_str(),
-                              0x1000 | 4 /* system modal, Yes and No */);
+                              message_system_modal | message_yes_no);
     if (answer == answer_no || answer == answer_ok) {
         stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();

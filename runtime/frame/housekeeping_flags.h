@@ -8,9 +8,11 @@
 
 namespace basic_runtime {
 
-// 1 frames are produced by the loop; -1 one more frame, then 0 (off: the
-// program thread produces frames itself through the display statement).
-extern std::atomic<int32_t> auto_display;
+// Who produces frames: on, the loop; last_frame, the loop one more time,
+// which then turns it off; off, the program thread itself through the
+// display statement.
+enum class auto_display_state : int32_t { off = 0, on = 1, last_frame = -1 };
+extern std::atomic<auto_display_state> auto_display;
 // Frame-production slots passed, produced or not; bit 3 gives the text blink
 // and cursor phases.
 extern std::atomic<int32_t> frame_tick_count;

@@ -38,7 +38,7 @@ void update_bios_tick_counter() {
 void housekeeping_frame_slot() {
     // Acquire: when the program thread switched auto display back on, its own
     // productions happened before this one.
-    if (auto_display.load(std::memory_order_acquire) != 0) produce_frame();
+    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) produce_frame();
     frame_tick_count.fetch_add(1, std::memory_order_relaxed);
 }
 

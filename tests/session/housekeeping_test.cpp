@@ -123,14 +123,14 @@ TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
 class HousekeepingCycle : public ::testing::Test {
    protected:
     void SetUp() override {
-        auto_display = 0;
+        auto_display = auto_display_state::off;
         shell_running = shell_wait::none;
         stop_requested = 0;
         close_request = 0;
         exit_polled = 0;
     }
     void TearDown() override {
-        auto_display = 1;
+        auto_display = auto_display_state::on;
         shell_running = shell_wait::none;
         stop_requested = 0;
         close_request = 0;
