@@ -30,7 +30,6 @@ using namespace basic_runtime;
 
 namespace {
 
-constexpr int32_t open_binary = 2, open_input = 3;
 constexpr int32_t file_number = 1;
 constexpr uint8_t ctrl_z = 26;
 

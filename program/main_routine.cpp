@@ -43,7 +43,7 @@ void basic_runtime::main_routine() {
 
     if (!scope_lock) {
         scope_lock = new_lock();
-        scope_lock->type = 3;
+        scope_lock->type = lock_guards_scope;
     }
     for (float** variable : {&phase, &zero_var, &radius2, &outer_flag, &step_count,
                              &delay_limit, &sine_a, &angle_offset, &sine_b, &delay_count,
@@ -94,7 +94,7 @@ void basic_runtime::main_routine() {
                 graphics_view(100, 100, 500, 450, 0, 1, view_coordinates_given | view_border_given);
             } while (after_statement(39));
             do {
-                graphics_line(200, 100, 200, 100, 0, 0, 0, line_start_given);
+                graphics_line(200, 100, 200, 100, 0, line_segment, 0, line_start_given);
             } while (after_statement(40));
             while (loop_condition(*delay_count > 0)) {
                 if (after_statement(42)) continue;
@@ -104,21 +104,21 @@ void basic_runtime::main_routine() {
             }
             do { clear_screen(0, 0, 0); } while (after_statement(46));
             do {
-                graphics_line(200, 100, *point1_x, *points_y, 1, 0, 0,
+                graphics_line(200, 100, *point1_x, *points_y, 1, line_segment, 0,
                               line_start_given | line_colour_given);
             } while (after_statement(48));
             do {
                 graphics_circle(*point1_x, *points_y, 20, 0, 0, 0, 0, 0);
             } while (after_statement(49));
             do {
-                graphics_line(200, 100, *point2_x, *points_y, 2, 0, 0,
+                graphics_line(200, 100, *point2_x, *points_y, 2, line_segment, 0,
                               line_start_given | line_colour_given);
             } while (after_statement(50));
             do {
                 graphics_circle(*point2_x, *points_y, *radius2, 0, 0, 0, 0, 0);
             } while (after_statement(51));
             do {
-                graphics_line(200, 100, *point3_x, *points_y, 4, 0, 0,
+                graphics_line(200, 100, *point3_x, *points_y, 4, line_segment, 0,
                               line_start_given | line_colour_given);
             } while (after_statement(52));
             do {

@@ -35,7 +35,8 @@ extern std::atomic<int32_t> retry_request;
 extern std::atomic<int32_t> checkpoint_suppressed;
 extern std::atomic<int32_t> gl_scope_active;
 
-// Error waiting for the checkpoint (0 = none).
+// Error waiting for the checkpoint: its number, or no_error.
+constexpr uint32_t no_error = 0;
 extern std::atomic<uint32_t> pending_error;
 
 void checkpoint(int32_t line, int32_t include_line, const char* include_file);
@@ -51,7 +52,7 @@ inline bool after_statement(int32_t line) {
 
 // A WHILE loop is entered when its condition holds or an error is pending.
 inline bool loop_condition(bool condition) {
-    return condition || pending_error.load(std::memory_order_relaxed) != 0;
+    return condition || pending_error.load(std::memory_order_relaxed) != no_error;
 }
 
 [[noreturn]] void end_statement();
@@ -72,7 +73,9 @@ void restart_program();
 using event_handler_runner = void (*)(int32_t handler_id, int64_t value);
 void set_event_handler_runner(event_handler_runner runner);
 
-// Event sources. action: 1 on, 2 off, 3 stop.
+// Event sources, switched by an event_action: ON, OFF, STOP, and for a
+// timer slot the release of the slot.
+enum event_action : int32_t { event_on = 1, event_off = 2, event_stop = 3, event_free = 4 };
 void arm_key_event(int32_t slot, int32_t handler, int64_t value);
 void switch_key_event(int32_t slot, int32_t action);
 // Bit of arm_device_event's `passed`.
@@ -86,8 +89,16 @@ void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t p
 // Lock pool: 64-bit ids that change on every reuse.
 struct lock_record {
     int64_t id;      // 0 = free
-    int32_t type;    // 1 guards a memory block freed with the record, 3 a routine's scope
+    int32_t type;    // a lock_kind
     void* pointer;   // the guarded block
+};
+// What a lock record guards. A compiled routine guards its variables'
+// memory blocks with a scope lock.
+enum lock_kind : int32_t {
+    lock_guards_nothing = 0,
+    lock_owns_area = 1,  // the area at `pointer`, freed with the record
+    lock_guards_image = 2,
+    lock_guards_scope = 3,
 };
 lock_record* new_lock();
 void free_lock(lock_record* record);
@@ -121,8 +132,20 @@ extern std::atomic<int32_t> in_error_handler;
 extern std::atomic<int32_t> error_jump_flag;
 extern double erl_source;
 
-// Message boxes. style and result use the classic message-box values
-// (buttons in the low 4 bits, 0x1000 system modal; 1 OK, 2 Cancel, 6 Yes, 7 No).
+// Message boxes. style is the buttons, with message_system_modal for a box
+// that stays above other windows; the answer is the button chosen, in the
+// classic message-box values (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore,
+// 6 Yes, 7 No).
+enum message_style : int32_t {
+    message_ok = 0,
+    message_ok_cancel = 1,
+    message_abort_retry_ignore = 2,
+    message_yes_no_cancel = 3,
+    message_yes_no = 4,
+    message_retry_cancel = 5,
+    message_buttons = 0xF,  // the bits that choose the buttons
+    message_system_modal = 0x1000,
+};
 int32_t show_message(const char* text, const char* caption, int32_t style);
 void alert_box(const char* text);
 void alert_box_number(int32_t number);
@@ -322,7 +345,8 @@ void graphics_pset(float x, float y, uint32_t colour, int32_t passed);
 void graphics_preset(float x, float y, uint32_t colour, int32_t passed);
 // form 1: the pixel at (a, b); form 0: cursor coordinate a (0-3).
 double point_function(float a, float b, int32_t form);
-// box: 0 line, 1 box, 2 filled box.
+// box: what LINE draws between the corners.
+enum line_form : int32_t { line_segment = 0, line_box = 1, line_filled_box = 2 };
 enum line_passed : int32_t {
     line_start_given = 1,
     line_end_step = 2,
@@ -455,7 +479,7 @@ int32_t new_timer();
 void free_timer(int32_t slot);
 // The handler runs with `value` every `interval` seconds while the slot is on.
 void arm_timer(int32_t slot, double interval, int32_t handler, int64_t value);
-// action: 1 on, 2 off, 3 stop, 4 free. Without a slot given, slot 0.
+// Any event_action; without a slot given, slot 0.
 void switch_timer(int32_t slot, int32_t action, int32_t given);
 
 // action 1: automatic rate; action 2: `rate` redisplays per second (1 and up,
@@ -652,11 +676,30 @@ void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_giv
 // Files and devices
 // ---------------------------------------------------------------------------
 
-// OPEN name FOR mode [ACCESS access] [lock] AS #n [LEN = length]. mode: 0 not
-// given (RANDOM), 1 RANDOM, 2 BINARY, 3 INPUT, 4 OUTPUT, 5 APPEND; access: 0
-// not given, 1 READ WRITE, 2 READ, 3 WRITE; lock: 0 not given, 1 SHARED, 2
-// LOCK READ WRITE, 3 LOCK READ, 4 LOCK WRITE; length -1 when not given. The
-// name may be a path, "SCRN:" or "COMn:options".
+// OPEN name FOR mode [ACCESS access] [lock] AS #n [LEN = length]: mode,
+// access and lock as below, each 0 when not given (the mode is then RANDOM);
+// length -1 when not given. The name may be a path, "SCRN:" or "COMn:options".
+enum open_mode : int32_t {
+    open_mode_not_given = 0,
+    open_random = 1,
+    open_binary = 2,
+    open_input = 3,
+    open_output = 4,
+    open_append = 5,
+};
+enum open_access : int32_t {
+    open_access_not_given = 0,
+    open_read_write = 1,
+    open_read = 2,
+    open_write = 3,
+};
+enum open_lock : int32_t {
+    open_lock_not_given = 0,
+    open_shared = 1,
+    open_lock_read_write = 2,
+    open_lock_read = 3,
+    open_lock_write = 4,
+};
 void file_open(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
                int64_t length);
 // OPEN mode$, #n, name [, length]: the first letter of mode$ (R, B, I, O, A).

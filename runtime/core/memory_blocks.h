@@ -1,22 +1,20 @@
-// memory_blocks.h — the kinds of lock record and block that memory blocks
-// use, and the id no lock ever carries.
+// memory_blocks.h — the kinds of block that memory blocks use, and the id
+// no lock ever carries. The kinds of lock record (lock_kind) are public:
+// areas and images are the memory blocks' own, scope locks the compiled
+// program's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/frame/lock_pool.h"
+
 namespace basic_runtime {
 
-// lock_record::type. Only areas and images are the memory blocks' own; the
-// frame owns scope locks.
-constexpr int32_t lock_guards_nothing = 0;
-constexpr int32_t lock_owns_area = 1;  // the area is freed with the record
-constexpr int32_t lock_guards_image = 2;
-constexpr int32_t lock_guards_scope = 3;
-
-// Ids are issued from 1,073,741,824 upwards, so a block holding this one is
+// Below the first id the lock pool hands out, so a block holding this one is
 // never alive, whatever becomes of its lock record.
 constexpr uint64_t dead_lock_id = 1073741821;
+static_assert(dead_lock_id < static_cast<uint64_t>(first_lock_id));
 
 // mem_block::type.
 constexpr int32_t mem_type_failed = 0;

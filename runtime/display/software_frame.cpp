@@ -96,9 +96,9 @@ void ensure_buffer(software_frame& slot, int32_t width, int32_t height) {
 // the end of a call. Release: its reads of the pages come before the
 // program thread replaces them.
 void grant_display_lock() {
-    int32_t requested = 1;
-    if (display_lock.compare_exchange_strong(requested, 2, std::memory_order_acq_rel,
-                                             std::memory_order_relaxed)) {
+    auto requested = display_lock_state::requested;
+    if (display_lock.compare_exchange_strong(requested, display_lock_state::granted,
+                                             std::memory_order_acq_rel, std::memory_order_relaxed)) {
         std::this_thread::yield();
     }
 }
@@ -108,9 +108,9 @@ void close_call() {
     grant_display_lock();
     // A requested stop of auto display takes effect now that the last frame
     // is closed. Release: the snapshots pass to the program thread with it.
-    int32_t stop_requested_value = -1;
-    auto_display.compare_exchange_strong(stop_requested_value, 0, std::memory_order_release,
-                                         std::memory_order_relaxed);
+    auto last_frame = auto_display_state::last_frame;
+    auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
+                                         std::memory_order_release, std::memory_order_relaxed);
     frame_done.store(1, std::memory_order_release);
 }
 
@@ -421,14 +421,14 @@ void produce_frame() {
     if (screen_hidden.load(std::memory_order_relaxed) != 0) {
         // No frame while hidden; a waiting stop of auto display still ends,
         // so that its waiter is not held for ever.
-        int32_t stop_requested_value = -1;
-        auto_display.compare_exchange_strong(stop_requested_value, 0, std::memory_order_release,
-                                             std::memory_order_relaxed);
+        auto last_frame = auto_display_state::last_frame;
+        auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
+                                             std::memory_order_release, std::memory_order_relaxed);
         frame_done.store(1, std::memory_order_release);
         return;
     }
     // Acquire: a page change that has ended is seen whole.
-    if (display_lock.load(std::memory_order_acquire) != 0) {
+    if (display_lock.load(std::memory_order_acquire) != display_lock_state::free) {
         close_call();
         return;
     }
@@ -482,7 +482,7 @@ void produce_frame() {
 
 void display_now() {
     if (error_pending()) return;
-    if (auto_display.load(std::memory_order_acquire) != 0) {
+    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
         frame_done.store(0, std::memory_order_relaxed);
         // The wait also ends when the runtime stops, which no longer makes frames.
         while (frame_done.load(std::memory_order_acquire) == 0 &&
@@ -496,10 +496,10 @@ void display_now() {
 
 void stop_auto_display() {
     if (screen_hidden.load(std::memory_order_relaxed) != 0) return;
-    if (auto_display.load(std::memory_order_acquire) != 0) {
-        auto_display.store(-1, std::memory_order_relaxed);
-        // Acquire: the producer's state passes to this thread with the 0.
-        while (auto_display.load(std::memory_order_acquire) != 0 &&
+    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
+        auto_display.store(auto_display_state::last_frame, std::memory_order_relaxed);
+        // Acquire: the producer's state passes to this thread as it turns the display off.
+        while (auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
                stopping.load(std::memory_order_relaxed) == 0) {
             sleep_ms(1);
         }
@@ -512,14 +512,14 @@ void show_last_frame_before_fatal_box() {
     // Only the program thread may stop the automatic display, and not in the
     // middle of a screen change, where the producer waits for it.
     if (current_thread() == runtime_thread::program &&
-        display_lock.load(std::memory_order_acquire) == 0)
+        display_lock.load(std::memory_order_acquire) == display_lock_state::free)
         stop_auto_display();
 }
 
 void auto_display_on() {
     if (error_pending()) return;
     // Release: frames this thread produced come before the loop's next one.
-    auto_display.store(1, std::memory_order_release);
+    auto_display.store(auto_display_state::on, std::memory_order_release);
 }
 
 void set_codepage_entry(int32_t code_point, int32_t character) {

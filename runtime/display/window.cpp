@@ -50,7 +50,7 @@ constexpr int initial_width = 640;
 constexpr int initial_height = 400;
 bool window_library_ready = false;  // first thread only
 
-void close_requested() { window_hook(1, 0, 0); }
+void close_requested() { window_hook(window_hook_kind::close_request, 0, 0); }
 
 key_event_modifiers as_key_event_modifiers(event_modifier_keys held) {
     const auto pair = [](bool down) { return down ? modifier_pair::down : modifier_pair::up; };
@@ -59,14 +59,22 @@ key_event_modifiers as_key_event_modifiers(event_modifier_keys held) {
 
 // Pause and Break go through the window hook, as the window procedure hands
 // them on; Shift+Tab is the Tab key's press or release.
-void unreported_key(int code, int state, event_modifier_keys modifiers) {
+void unreported_key_event(unreported_key key, int state, event_modifier_keys modifiers) {
     sync_modifiers_for_key_event(as_key_event_modifiers(modifiers));
-    if (code == key_code::pause || code == key_code::break_key)
-        window_hook(2, code, state);
-    else if (state > 0)
-        key_press(code);
-    else
-        key_release(code);
+    switch (key) {
+        case unreported_key::pause:
+            window_hook(window_hook_kind::pause_or_break, key_code::pause, state);
+            break;
+        case unreported_key::break_key:
+            window_hook(window_hook_kind::pause_or_break, key_code::break_key, state);
+            break;
+        case unreported_key::shift_tab:
+            if (state > 0)
+                key_press('\t');
+            else
+                key_release('\t');
+            break;
+    }
 }
 
 // freeglut ends the process with exit() after a fatal error of its own (a
@@ -87,7 +95,7 @@ void window_library_failed(const char* format, va_list arguments) {
 // The keyboard device follows every key of the window by its scan code.
 void key_scan(int scan, int pressed) { keyboard_device_key(scan, pressed != 0); }
 
-void raw_motion_report(int dx, int dy) { window_hook(3, dx, dy); }
+void raw_motion_report(int dx, int dy) { window_hook(window_hook_kind::raw_motion, dx, dy); }
 
 void run_pending_requests() {
     std::vector<std::function<void()>> requests;
@@ -110,12 +118,12 @@ void store_window_title(const std::string& title) {
     window_title_set = true;
 }
 
-void window_hook(int32_t type, int32_t a, int32_t b) {
-    switch (type) {
-        case 1:
-            close_request.fetch_or(1, std::memory_order_relaxed);
+void window_hook(window_hook_kind kind, int32_t a, int32_t b) {
+    switch (kind) {
+        case window_hook_kind::close_request:
+            close_request.fetch_or(close_button_bit, std::memory_order_relaxed);
             break;
-        case 2:
+        case window_hook_kind::pause_or_break:
             // Pause and Break: a = key code, b = 1 down, -1 up.
             if (a != key_code::pause && a != key_code::break_key) break;
             if (b > 0)
@@ -123,7 +131,7 @@ void window_hook(int32_t type, int32_t a, int32_t b) {
             else
                 key_release(a);
             break;
-        case 3:
+        case window_hook_kind::raw_motion:
             mouse_raw_motion(a, b);
             break;
         default:
@@ -200,7 +208,7 @@ void run_window_thread(int argc, char** argv) {
     watch_display_connection(display);
     window_event_handlers handlers;
     handlers.on_close = close_requested;
-    handlers.on_unreported_key = unreported_key;
+    handlers.on_unreported_key = unreported_key_event;
     handlers.on_focus_in = sync_modifiers_with_system;
     handlers.on_expose = note_window_exposed;
     handlers.on_key_scan = key_scan;

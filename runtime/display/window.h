@@ -27,10 +27,11 @@ void note_window_resize(int32_t width, int32_t height);
 std::string current_window_title();
 void store_window_title(const std::string& title);
 
-// Entry of the window-procedure additions: type 1 a close request, type 2
-// the Pause or Break key (a = its key code, b = 1 down, -1 up), type 3 raw
+// Entry of the window-procedure additions, by the kind of event: a close
+// request, the Pause or Break key (a = its key code, b = 1 down, -1 up), raw
 // mouse movement (a, b = the deltas).
-void window_hook(int32_t type, int32_t a, int32_t b);
+enum class window_hook_kind : int32_t { close_request = 1, pause_or_break = 2, raw_motion = 3 };
+void window_hook(window_hook_kind kind, int32_t a, int32_t b);
 
 // Runs the task on the window thread at its next turn of the event loop
 // (within a few milliseconds once the window exists). Only the window thread

@@ -71,7 +71,7 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
 }
 
 void park_program_thread() {
-    thread_end_bits.fetch_or(1, std::memory_order_release);
+    thread_end_bits.fetch_or(program_thread_parked, std::memory_order_release);
     while (!stopping.load(std::memory_order_acquire)) sleep_ms(16);
     for (;;) sleep_ms(16);
 }

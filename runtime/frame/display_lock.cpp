@@ -8,7 +8,7 @@
 
 namespace basic_runtime {
 
-std::atomic<int32_t> display_lock{0};
+std::atomic<display_lock_state> display_lock{display_lock_state::free};
 std::atomic<int32_t> display_pipeline_started{0};
 std::atomic<int32_t> frame_cache_valid{0};
 
@@ -16,16 +16,17 @@ bool begin_layout_change() {
     bool taken = false;
     // Only the program thread requests the lock: held already means held by an
     // enclosing change, which also releases it.
-    if (display_lock.load(std::memory_order_acquire) == 0 &&
-        auto_display.load(std::memory_order_relaxed) != 0 &&
+    if (display_lock.load(std::memory_order_acquire) == display_lock_state::free &&
+        auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
         display_pipeline_started.load(std::memory_order_acquire) != 0) {
-        int32_t expected = 0;
-        display_lock.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+        auto expected = display_lock_state::free;
+        display_lock.compare_exchange_strong(expected, display_lock_state::requested,
+                                             std::memory_order_acq_rel);
         // The producer grants at the start or end of a production. Once auto
         // display is off the producer no longer runs there, so waiting would
         // never end and is not needed; nor once shutdown has begun.
-        while (display_lock.load(std::memory_order_acquire) != 2 &&
-               auto_display.load(std::memory_order_relaxed) != 0 &&
+        while (display_lock.load(std::memory_order_acquire) != display_lock_state::granted &&
+               auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
                stopping.load(std::memory_order_relaxed) == 0) {
             std::this_thread::yield();
         }
@@ -36,7 +37,7 @@ bool begin_layout_change() {
 }
 
 void end_layout_change(bool taken) {
-    if (taken) display_lock.store(0, std::memory_order_release);
+    if (taken) display_lock.store(display_lock_state::free, std::memory_order_release);
 }
 
 }  // namespace basic_runtime

@@ -7,8 +7,9 @@
 
 namespace basic_runtime {
 
-// 0 free, 1 requested by the program thread, 2 granted by the frame producer.
-extern std::atomic<int32_t> display_lock;
+// free, requested by the program thread, granted by the frame producer.
+enum class display_lock_state : int32_t { free = 0, requested = 1, granted = 2 };
+extern std::atomic<display_lock_state> display_lock;
 // Set once the frame producer runs; layout changes made before need no handshake.
 extern std::atomic<int32_t> display_pipeline_started;
 // Set by the producer after each frame; cleared when the screen's layout changes

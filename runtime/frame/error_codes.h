@@ -12,6 +12,7 @@
 namespace basic_runtime {
 
 enum class error_code : int32_t {
+    none = no_error,  // what a step answers when it raised nothing
     next_without_for = 1,
     syntax_error = 2,
     return_without_gosub = 3,
@@ -116,6 +117,8 @@ inline void raise_error(error_code code) { raise_error(static_cast<int32_t>(code
 
 // Every runtime operation returns at once, with its neutral value, while an
 // error is pending.
-inline bool error_pending() { return pending_error.load(std::memory_order_relaxed) != 0; }
+inline bool error_pending() {
+    return pending_error.load(std::memory_order_relaxed) != no_error;
+}
 
 }  // namespace basic_runtime

@@ -18,7 +18,7 @@
 
 namespace basic_runtime {
 
-std::atomic<uint32_t> pending_error{0};
+std::atomic<uint32_t> pending_error{no_error};
 std::atomic<int32_t> error_handler_set{0};
 std::atomic<int32_t> in_error_handler{0};
 std::atomic<int32_t> error_jump_flag{0};
@@ -168,7 +168,7 @@ void raise_error(int32_t number) {
     if (is_critical_error(number)) {
         prepare_fatal_box();
         show_message(critical_error_text(number), critical_error_caption(number).c_str(),
-                     0x1000 /* system modal, OK only */);
+                     message_system_modal | message_ok);
         end_process(0);
     }
     if (error_pending()) return;
@@ -211,7 +211,7 @@ void handle_pending_error() {
     if (error_handler_set.load(std::memory_order_relaxed) &&
         !in_error_handler.load(std::memory_order_relaxed) && !fatal) {
         err_number = static_cast<int32_t>(number);
-        pending_error.store(0, std::memory_order_relaxed);
+        pending_error.store(no_error, std::memory_order_relaxed);
         err_line = erl_source;
         error_jump_flag.store(1, std::memory_order_relaxed);
         main_routine();
@@ -223,16 +223,16 @@ void handle_pending_error() {
                             place_include_line != 0 ? place_include_file.c_str() : nullptr);
     if (fatal) {
         prepare_fatal_box();
-        show_message(texts.body.c_str(), texts.caption.c_str(), 0 /* OK only */);
+        show_message(texts.body.c_str(), texts.caption.c_str(), message_ok);
         end_process(0);
     }
     int answer = show_message(texts.body.c_str(), texts.caption.c_str(),
-                              0x1000 | 4 /* system modal, Yes and No */);
+                              message_system_modal | message_yes_no);
     if (answer == answer_no || answer == answer_ok) {
         stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
-    pending_error.store(0, std::memory_order_relaxed);
+    pending_error.store(no_error, std::memory_order_relaxed);
 }
 
 int32_t err_function() { return err_number; }
@@ -255,7 +255,8 @@ void trap_division_by_zero() {
     catch_arithmetic_faults([] { raise_error(error_code::division_by_zero); },
                             [] {
                                 if (current_thread() == runtime_thread::program)
-                                    thread_end_bits.fetch_or(1, std::memory_order_release);
+                                    thread_end_bits.fetch_or(program_thread_parked,
+                                                             std::memory_order_release);
                             });
 }
 

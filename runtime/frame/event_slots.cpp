@@ -5,6 +5,7 @@
 
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/key_codes.h"
 #include "runtime/frame/timer_events.h"
 
 namespace basic_runtime {
@@ -20,28 +21,28 @@ event_handler_runner handler_runner = nullptr;
 bool device_event_active = false;
 bool key_event_active = false;
 
-enum event_action { action_on = 1, action_off = 2, action_stop = 3 };
-
 void run_handler(int32_t handler, int64_t value) {
     if (handler_runner) handler_runner(handler, value);
 }
 
 
-void switch_slot(event_slot_state& slot, int32_t action) {
+void switch_slot(event_slot_state& slot, event_action action) {
     switch (action) {
-        case action_on:
-            slot.state.store(1, std::memory_order_relaxed);
+        case event_on:
+            slot.state.store(event_state::on, std::memory_order_relaxed);
             if (slot.pending.load(std::memory_order_relaxed))
                 event_flag.store(1, std::memory_order_relaxed);
             break;
-        case action_off:
-            slot.state.store(0, std::memory_order_relaxed);
+        case event_off:
+            slot.state.store(event_state::off, std::memory_order_relaxed);
             slot.pending.store(0, std::memory_order_relaxed);
             break;
-        case action_stop:
-            slot.state.store(2, std::memory_order_relaxed);
+        case event_stop:
+            slot.state.store(event_state::stopped, std::memory_order_relaxed);
             if (slot.pending.load(std::memory_order_relaxed))
                 slot.pending.store(1, std::memory_order_relaxed);
+            break;
+        case event_free:  // timer slots only
             break;
     }
 }
@@ -54,7 +55,7 @@ void arm_slot(event_slot_state& slot, int32_t handler, int64_t value) {
 
 bool slot_ready(const event_slot_state& slot) {
     return slot.handler.load(std::memory_order_relaxed) != 0 &&
-           slot.state.load(std::memory_order_relaxed) == 1 &&
+           slot.state.load(std::memory_order_relaxed) == event_state::on &&
            slot.pending.load(std::memory_order_acquire) != 0;
 }
 
@@ -93,12 +94,12 @@ void run_timer_events() {
         timer_event_slot& slot = timer_slot(n);
         if (!slot.in_use.load(std::memory_order_relaxed) ||
             slot.handler.load(std::memory_order_relaxed) == 0 ||
-            slot.state.load(std::memory_order_relaxed) != 1 ||
-            slot.pending.load(std::memory_order_acquire) != 1)
+            slot.state.load(std::memory_order_relaxed) != event_state::on ||
+            slot.pending.load(std::memory_order_acquire) != timer_pending::due)
             continue;
-        slot.pending.store(2, std::memory_order_relaxed);
+        slot.pending.store(timer_pending::running, std::memory_order_relaxed);
         run_handler(slot.handler.load(std::memory_order_relaxed), slot.value);
-        slot.pending.store(0, std::memory_order_release);
+        slot.pending.store(timer_pending::none, std::memory_order_release);
         sleep_wake_flag.store(1, std::memory_order_relaxed);
     }
 }
@@ -135,11 +136,14 @@ void event_dispatch() {
 
 void init_key_event_codes() {
     for (int32_t slot = 1; slot <= 10; ++slot)
-        key_event_slots[slot].key_code = 0x3B00 + (slot - 1) * 0x100;
+        key_event_slots[slot].key_code = key_code::f1 + (slot - 1) * 0x100;
+    // The cursor keys also fire for the keypad digit that carries their arrow.
+    constexpr auto keypad = [](int32_t digit) { return key_code::keypad_digit_0 + digit; };
     const struct {
         int32_t slot, key_code, second_code;
-    } cursor_keys[] = {{11, 0x4800, 100264}, {12, 0x4B00, 100260}, {13, 0x4D00, 100262},
-                       {14, 0x5000, 100258}, {30, 0x8500, 0},      {31, 0x8600, 0}};
+    } cursor_keys[] = {{11, key_code::up, keypad(8)},    {12, key_code::left, keypad(4)},
+                       {13, key_code::right, keypad(6)}, {14, key_code::down, keypad(2)},
+                       {30, key_code::f11, 0},           {31, key_code::f12, 0}};
     for (const auto& k : cursor_keys) {
         key_event_slots[k.slot].key_code = k.key_code;
         key_event_slots[k.slot].second_code = k.second_code;
@@ -150,7 +154,7 @@ void clear_event_slots() {
     auto clear = [](event_slot_state& s) {
         s.handler = 0;
         s.value = 0;
-        s.state = 0;
+        s.state = event_state::off;
         s.pending = 0;
     };
     for (auto& s : key_event_slots) {
@@ -165,7 +169,7 @@ void restart_key_event_slots() {
     for (int32_t i = 1; i < key_event_slot_count; ++i) {
         key_event_slot& s = key_event_slots[i];
         s.handler.store(0, std::memory_order_relaxed);
-        s.state.store(0, std::memory_order_relaxed);
+        s.state.store(event_state::off, std::memory_order_relaxed);
         s.pending.store(0, std::memory_order_relaxed);
     }
 }
@@ -178,12 +182,13 @@ void arm_key_event(int32_t slot, int32_t handler, int64_t value) {
 
 void switch_key_event(int32_t slot, int32_t action) {
     if (error_pending()) return;
-    if (slot < 0 || slot >= key_event_slot_count || action < action_on || action > action_stop)
+    if (slot < 0 || slot >= key_event_slot_count || action < event_on || action > event_stop)
         return raise_error(error_code::illegal_function_call);
+    const auto switched = static_cast<event_action>(action);
     if (slot == 0) {
-        for (auto& s : key_event_slots) switch_slot(s, action);
+        for (auto& s : key_event_slots) switch_slot(s, switched);
     } else {
-        switch_slot(key_event_slots[slot], action);
+        switch_slot(key_event_slots[slot], switched);
     }
 }
 
@@ -197,14 +202,15 @@ void arm_device_event(int32_t code, int32_t handler, int64_t value, int32_t devi
 
 void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t passed) {
     if (error_pending()) return;
-    if (action < action_on || action > action_stop) return raise_error(error_code::illegal_function_call);
+    if (action < event_on || action > event_stop) return raise_error(error_code::illegal_function_call);
+    const auto switched = static_cast<event_action>(action);
     if (!(passed & switch_code_given)) {
-        for (auto& s : device_event_slots) switch_slot(s, action);
+        for (auto& s : device_event_slots) switch_slot(s, switched);
         return;
     }
     int32_t index = device_slot_index(code, device, passed & switch_device_given);
     if (index == -2) return raise_error(error_code::illegal_function_call);
-    if (index >= 0) switch_slot(device_event_slots[index], action);
+    if (index >= 0) switch_slot(device_event_slots[index], switched);
 }
 
 }  // namespace basic_runtime

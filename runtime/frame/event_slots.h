@@ -6,10 +6,14 @@
 
 namespace basic_runtime {
 
+// Whether a slot's events run: off drops them, on counts them for the
+// handler, stopped keeps one for when the slot is switched on again.
+enum class event_state : uint8_t { off = 0, on = 1, stopped = 2 };
+
 struct event_slot_state {
     std::atomic<int32_t> handler{0};  // 0 = none
     int64_t value = 0;                // passed to the handler
-    std::atomic<uint8_t> state{0};    // 0 off, 1 on, 2 stopped
+    std::atomic<event_state> state{event_state::off};
     std::atomic<uint8_t> pending{0};  // occurrences not yet handled
 };
 

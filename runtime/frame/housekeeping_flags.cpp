@@ -4,9 +4,9 @@
 
 namespace basic_runtime {
 
-std::atomic<int32_t> auto_display{1};
+std::atomic<auto_display_state> auto_display{auto_display_state::on};
 std::atomic<int32_t> frame_tick_count{0};
-std::atomic<int32_t> shell_running{0};
+std::atomic<shell_wait> shell_running{shell_wait::none};
 std::atomic<int32_t> retrace_latched{0};
 std::atomic<int32_t> in_retrace{0};
 

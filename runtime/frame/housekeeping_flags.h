@@ -8,16 +8,20 @@
 
 namespace basic_runtime {
 
-// 1 frames are produced by the loop; -1 one more frame, then 0 (off: the
-// program thread produces frames itself through the display statement).
-extern std::atomic<int32_t> auto_display;
+// Who produces frames: on, the loop; last_frame, the loop one more time,
+// which then turns it off; off, the program thread itself through the
+// display statement.
+enum class auto_display_state : int32_t { off = 0, on = 1, last_frame = -1 };
+extern std::atomic<auto_display_state> auto_display;
 // Frame-production slots passed, produced or not; bit 3 gives the text blink
 // and cursor phases.
 extern std::atomic<int32_t> frame_tick_count;
-// 0 idle; the program thread sets 1 just before it waits for an external
-// command and 0 right after; the loop turns 1 into -1 (compare-and-exchange,
-// so a 0 stored meanwhile stays) once it has shown the screen for it.
-extern std::atomic<int32_t> shell_running;
+// The hand-over around a waiting external command: the program thread sets
+// starting just before it waits for the command and none right after; the
+// loop turns starting into screen_shown (compare-and-exchange, so a none
+// stored meanwhile stays) once it has shown the screen for it.
+enum class shell_wait : int32_t { none = 0, starting = 1, screen_shown = -1 };
+extern std::atomic<shell_wait> shell_running;
 // The retrace: on from the end of the loop's sleep until its cycle's work is
 // done, and latched for readers that come later.
 extern std::atomic<int32_t> retrace_latched;

@@ -20,7 +20,7 @@ std::atomic<void (*)()> orderly_stop{nullptr};
 
 void request_break() {
     if (exit_polled.load(std::memory_order_relaxed))
-        close_request.fetch_or(2, std::memory_order_relaxed);
+        close_request.fetch_or(break_key_bit, std::memory_order_relaxed);
     else
         stop_requested.store(1, std::memory_order_relaxed);
 }
@@ -29,7 +29,7 @@ void take_signal_requests() {
     const int signals = take_stop_signals();
     if (signals & stop_signal_interrupt) request_break();
     if (signals & (stop_signal_terminate | stop_signal_hang_up))
-        close_request.fetch_or(1, std::memory_order_relaxed);
+        close_request.fetch_or(close_button_bit, std::memory_order_relaxed);
 }
 
 void set_orderly_stop(void (*stop)()) { orderly_stop.store(stop, std::memory_order_release); }
@@ -52,7 +52,7 @@ void stop_in_order(int32_t status) {
             park_program_thread();
         case runtime_thread::timer:
             // The stop waits for this thread's end.
-            thread_end_bits.fetch_or(2, std::memory_order_release);
+            thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
             break;
         default:
             break;

@@ -11,16 +11,26 @@ namespace basic_runtime {
 // Requests to end the program and the orderly stop.
 extern std::atomic<uint8_t> stop_requested;   // any stop: END, fatal answers, break key
 extern std::atomic<uint8_t> stopping;         // set by the stop: threads must finish
-extern std::atomic<int32_t> thread_end_bits;  // bit 0 program thread parked, bit 1 timer thread ended
-extern std::atomic<int32_t> close_request;    // bit 0 close button, bit 1 break key while polled
+extern std::atomic<int32_t> thread_end_bits;  // the threads that have stopped (bits below)
+extern std::atomic<int32_t> close_request;    // requests the program polls for (bits below)
 extern std::atomic<int32_t> exit_polled;      // the program polls close requests itself
+
+// Bits of thread_end_bits; the orderly stop waits for both.
+constexpr int32_t program_thread_parked = 1;
+constexpr int32_t timer_thread_ended = 2;
+constexpr int32_t all_threads_ended = program_thread_parked | timer_thread_ended;
+
+// Bits of close_request, as exit_function answers them: the close button,
+// and the break key while the program polls for exit.
+constexpr int32_t close_button_bit = 1;
+constexpr int32_t break_key_bit = 2;
 
 // Exit status of the orderly stop: 0 unless something outside the program
 // ended it (the first such reason is kept).
 extern std::atomic<int32_t> shutdown_status;
 
 // The break key (Ctrl+Break, or Ctrl+C at the terminal): a close request
-// (bit 1) while the program polls for exit, else a stop.
+// (break_key_bit) while the program polls for exit, else a stop.
 void request_break();
 
 // Stop signals from outside, as the window would bring them: SIGINT is the

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/frame/lock_pool.h"
 #include "runtime/runtime.h"
 
 namespace basic_runtime {
@@ -18,7 +19,7 @@ std::vector<lock_record*> free_stack = [] {
     stack.reserve(1000);
     return stack;
 }();
-int64_t id_counter = 1073741823;
+int64_t id_counter = first_lock_id - 1;
 }  // namespace
 
 lock_record* new_lock() {
@@ -39,7 +40,7 @@ lock_record* new_lock() {
 
 void free_lock(lock_record* record) {
     record->id = 0;
-    if (record->type == 1) {
+    if (record->type == lock_owns_area) {
         std::free(record->pointer);
         record->pointer = nullptr;
     }

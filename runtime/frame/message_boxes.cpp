@@ -14,16 +14,15 @@ namespace basic_runtime {
 
 namespace {
 DialogButtons buttons_of_style(int32_t style) {
-    switch (style & 0xF) {
-        case 1: return DialogButtons::OkCancel;
-        case 2: return DialogButtons::AbortRetryIgnore;
-        case 3: return DialogButtons::YesNoCancel;
-        case 4: return DialogButtons::YesNo;
-        case 5: return DialogButtons::RetryCancel;
+    switch (style & message_buttons) {
+        case message_ok_cancel: return DialogButtons::OkCancel;
+        case message_abort_retry_ignore: return DialogButtons::AbortRetryIgnore;
+        case message_yes_no_cancel: return DialogButtons::YesNoCancel;
+        case message_yes_no: return DialogButtons::YesNo;
+        case message_retry_cancel: return DialogButtons::RetryCancel;
         default: return DialogButtons::Ok;
     }
 }
-constexpr int32_t system_modal_style = 0x1000;
 
 int32_t ask(DialogRequest request) {
     request.give_up = [] { return stopping.load(std::memory_order_acquire) != 0; };
@@ -36,7 +35,7 @@ int32_t ask(DialogRequest request) {
 
 int32_t show_message(const char* text, const char* caption, int32_t style) {
     return ask(DialogRequest{text ? text : "", caption ? caption : "", buttons_of_style(style),
-                             (style & system_modal_style) != 0, {}});
+                             (style & message_system_modal) != 0, {}});
 }
 
 void alert_box(const char* text) {

@@ -37,8 +37,6 @@ std::vector<int32_t> released;
 // thread has started, after it ended, and in tests).
 std::atomic<bool> thread_active{false};
 
-enum timer_action { action_on = 1, action_off = 2, action_stop = 3, action_free = 4 };
-
 bool valid_slot(int32_t n) {
     return n >= 0 && n < timer_slot_count() &&
            timer_slot(n).in_use.load(std::memory_order_relaxed) != 0;
@@ -46,8 +44,8 @@ bool valid_slot(int32_t n) {
 
 // A due occurrence not yet handled is dropped; one being handled is not touched.
 void drop_due(timer_event_slot& slot) {
-    uint8_t due = 1;
-    slot.pending.compare_exchange_strong(due, 0, std::memory_order_relaxed);
+    timer_pending due = timer_pending::due;
+    slot.pending.compare_exchange_strong(due, timer_pending::none, std::memory_order_relaxed);
 }
 
 // Waits until the timer thread has acknowledged a pause request. Both sides use
@@ -73,8 +71,8 @@ bool mark_due_timers() {
         timer_event_slot& slot = *table[static_cast<size_t>(n)];
         if (!slot.in_use.load(std::memory_order_relaxed) ||
             slot.handler.load(std::memory_order_relaxed) == 0 ||
-            slot.state.load(std::memory_order_relaxed) == 0 ||
-            slot.pending.load(std::memory_order_acquire) != 0)
+            slot.state.load(std::memory_order_relaxed) == event_state::off ||
+            slot.pending.load(std::memory_order_acquire) != timer_pending::none)
             continue;
         double last = slot.last_fire.load(std::memory_order_relaxed);
         const double seen = last;
@@ -86,7 +84,7 @@ bool mark_due_timers() {
         if (!slot.last_fire.compare_exchange_strong(expected, last, std::memory_order_relaxed))
             continue;
         if (due) {
-            slot.pending.store(1, std::memory_order_release);
+            slot.pending.store(timer_pending::due, std::memory_order_release);
             event_flag.store(1, std::memory_order_release);
         }
     }
@@ -104,8 +102,8 @@ void init_timer_slots() {
     timer_event_slot& slot0 = *table[0];
     slot0.in_use = 1;
     slot0.handler = 0;
-    slot0.state = 0;
-    slot0.pending = 0;
+    slot0.state = event_state::off;
+    slot0.pending = timer_pending::none;
     slot_count.store(1, std::memory_order_release);
     timer_pause.store(0, std::memory_order_release);
 }
@@ -133,7 +131,7 @@ void timer_thread() {
         sleep_ms(1);
     }
     thread_active.store(false, std::memory_order_seq_cst);
-    thread_end_bits.fetch_or(2, std::memory_order_release);
+    thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
 }
 
 int32_t new_timer() {
@@ -155,7 +153,7 @@ int32_t new_timer() {
         n = static_cast<int32_t>(table.size()) - 1;
     }
     timer_event_slot& slot = timer_slot(n);
-    slot.state.store(0, std::memory_order_relaxed);
+    slot.state.store(event_state::off, std::memory_order_relaxed);
     slot.handler.store(0, std::memory_order_relaxed);
     slot.in_use.store(1, std::memory_order_relaxed);
     if (n == slot_count.load(std::memory_order_relaxed))
@@ -190,9 +188,9 @@ void switch_timer(int32_t slot, int32_t action, int32_t given) {
     if (!valid_slot(slot)) return raise_error(error_code::illegal_function_call);
     timer_event_slot& s = timer_slot(slot);
     switch (action) {
-        case action_on:
-            s.state.store(1, std::memory_order_relaxed);
-            if (s.pending.load(std::memory_order_relaxed) == 1) {
+        case event_on:
+            s.state.store(event_state::on, std::memory_order_relaxed);
+            if (s.pending.load(std::memory_order_relaxed) == timer_pending::due) {
                 // The occurrence kept while stopped runs at the next checkpoint,
                 // and the next one comes a whole interval after it.
                 s.last_fire.store(static_cast<double>(clock_ms()) * 0.001,
@@ -200,16 +198,16 @@ void switch_timer(int32_t slot, int32_t action, int32_t given) {
                 event_flag.store(1, std::memory_order_relaxed);
             }
             break;
-        case action_off:
-        case action_free:
-            if (action == action_free && slot == 0) return raise_error(error_code::illegal_function_call);
-            s.state.store(0, std::memory_order_relaxed);
+        case event_off:
+        case event_free:
+            if (action == event_free && slot == 0) return raise_error(error_code::illegal_function_call);
+            s.state.store(event_state::off, std::memory_order_relaxed);
             drop_due(s);
             s.last_fire.store(0, std::memory_order_relaxed);
-            if (action == action_free) free_timer(slot);
+            if (action == event_free) free_timer(slot);
             break;
-        case action_stop:
-            s.state.store(2, std::memory_order_relaxed);
+        case event_stop:
+            s.state.store(event_state::stopped, std::memory_order_relaxed);
             break;
         default:
             raise_error(error_code::illegal_function_call);

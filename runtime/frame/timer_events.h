@@ -4,14 +4,20 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/frame/event_slots.h"
+
 namespace basic_runtime {
+
+// A timer slot's occurrence: none, one due (marked by the timer thread), or
+// its handler running (on the program thread).
+enum class timer_pending : uint8_t { none = 0, due = 1, running = 2 };
 
 struct timer_event_slot {
     std::atomic<uint8_t> in_use{0};
     std::atomic<int32_t> handler{0};
     int64_t value = 0;                 // passed to the handler (program thread only)
-    std::atomic<uint8_t> state{0};     // 0 off, 1 on, 2 stopped
-    std::atomic<uint8_t> pending{0};   // 0 idle, 1 due, 2 handler running
+    std::atomic<event_state> state{event_state::off};
+    std::atomic<timer_pending> pending{timer_pending::none};
     std::atomic<double> interval{0};   // seconds
     std::atomic<double> last_fire{0};  // seconds, 0 = not started
 };
@@ -47,7 +53,7 @@ bool timer_step(double now, double interval, double& last);
 bool mark_due_timers();
 
 // Thread entry: marks due timer slots every millisecond until the runtime is
-// stopping, then sets bit 1 of thread_end_bits.
+// stopping, then sets timer_thread_ended in thread_end_bits.
 void timer_thread();
 
 }  // namespace basic_runtime

@@ -27,8 +27,6 @@ constexpr int32_t substring_stack_size = 8192;
 // ever in practice. The budget allows 16 times the whole segment.
 constexpr int64_t substring_character_budget = int64_t{1} << 20;
 constexpr double radians_per_degree = 0.0174532925199433;
-// What a command handler answers when the command went through.
-constexpr auto no_error = static_cast<error_code>(0);
 
 // Strings interrupted by X, resumed at their saved position.
 std::array<draw_text, substring_stack_size> saved_strings;
@@ -73,7 +71,7 @@ error_code colour_of(double v, uint32_t& colour) {
     if (!std::isfinite(v) || v != std::trunc(v)) return error_code::illegal_function_call;
     if (v < INT32_MIN || v > UINT32_MAX) return error_code::overflow;
     colour = static_cast<uint32_t>(static_cast<int64_t>(v));
-    return no_error;
+    return error_code::none;
 }
 
 class turtle {
@@ -111,7 +109,7 @@ class turtle {
                 continue;
             }
             const uint8_t command = upper_case(text.bytes[text.position++]);
-            error_code e = no_error;
+            error_code e = error_code::none;
             switch (command) {
                 case ' ': case '\t': case ';': break;
                 case 'U': case 'D': case 'L': case 'R':
@@ -143,7 +141,7 @@ class turtle {
                 }
                 default: e = error_code::illegal_function_call; break;
             }
-            if (e != no_error) {
+            if (e != error_code::none) {
                 raise_error(e);
                 return false;
             }
@@ -210,7 +208,7 @@ class turtle {
         const double count = n.digits ? n.value : 1;
         const vector2 v = direction(command);
         move_to(v.x * count * inverse_aspect_ * scale_ + px_, v.y * count * scale_ + py_);
-        return no_error;
+        return error_code::none;
     }
 
     error_code move(draw_text& text) {
@@ -225,17 +223,17 @@ class turtle {
                     (x * right_.y - y * up_.y) * scale_ + py_);
         else
             move_to(x, y);
-        return no_error;
+        return error_code::none;
     }
 
     error_code set_colour(draw_text& text) {
         double n;
         if (!required_number(text, n)) return error_code::illegal_function_call;
         uint32_t colour;
-        if (const error_code e = colour_of(n, colour); e != no_error) return e;
+        if (const error_code e = colour_of(n, colour); e != error_code::none) return e;
         colour_ = colour;
         image_->draw_colour = static_cast<int32_t>(colour);
-        return no_error;
+        return error_code::none;
     }
 
     // A scale that is not finite would leave every later move of the page
@@ -246,7 +244,7 @@ class turtle {
             return error_code::illegal_function_call;
         scale_ = n / 4;
         g_.draw_scale = scale_;
-        return no_error;
+        return error_code::none;
     }
 
     error_code set_quarter_turn(draw_text& text) {
@@ -255,7 +253,7 @@ class turtle {
             return error_code::illegal_function_call;
         g_.draw_angle = n * 90;
         build_vectors();
-        return no_error;
+        return error_code::none;
     }
 
     // TA: any angle in degrees; one that is not finite is refused as for S.
@@ -267,7 +265,7 @@ class turtle {
         if (!required_number(text, n) || !std::isfinite(n)) return error_code::illegal_function_call;
         g_.draw_angle = n;
         build_vectors();
-        return no_error;
+        return error_code::none;
     }
 
     error_code paint(draw_text& text) {
@@ -275,13 +273,13 @@ class turtle {
         if (!required_number(text, p) || !comma(text) || !required_number(text, b))
             return error_code::illegal_function_call;
         uint32_t paint_colour, border_colour;
-        if (const error_code e = colour_of(p, paint_colour); e != no_error) return e;
-        if (const error_code e = colour_of(b, border_colour); e != no_error) return e;
+        if (const error_code e = colour_of(p, paint_colour); e != error_code::none) return e;
+        if (const error_code e = colour_of(b, border_colour); e != error_code::none) return e;
         float x, y;
         pen_in_image_units(x, y);
         graphics_paint(x, y, paint_colour, border_colour, 0, paint_colour_given | paint_border_given);
         colour_ = paint_colour;
-        return no_error;
+        return error_code::none;
     }
 
     image_record* image_;

@@ -27,16 +27,16 @@ void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int3
     const uint32_t line_style = (passed & line_style_given) ? static_cast<uint32_t>(style) : 0xFFFFu;
 
     switch (box) {
-        case 1:  // each side restarts the style; corners are drawn twice
+        case line_box:  // each side restarts the style; corners are drawn twice
             draw_styled_line(x1, y1, x2, y1, colour, line_style);
             draw_styled_line(x2, y1, x2, y2, colour, line_style);
             draw_styled_line(x2, y2, x1, y2, colour, line_style);
             draw_styled_line(x1, y2, x1, y1, colour, line_style);
             break;
-        case 2:
+        case line_filled_box:
             fill_box(x1, y1, x2, y2, colour);
             break;
-        default:
+        default:  // line_segment, and any other value
             draw_styled_line(x1, y1, x2, y2, colour, line_style);
             break;
     }

@@ -12,7 +12,7 @@ void screen_click(int32_t x, int32_t y) {
 }
 
 void screen_print(rt_string* text) {
-    if (pending_error.load(std::memory_order_relaxed) == 0)
+    if (!error_pending())
         send_desktop_keys(text->characters, text->length);
     if (text->temporary) string_free(text);
 }

@@ -48,9 +48,10 @@ uint8_t modifier_category_of(int32_t code) {
 
 bool is_extended(int32_t code) {
     switch (code) {
-        case 0x4B00: case 0x4800: case 0x4D00: case 0x5000: case 0x5200:
-        case 0x4700: case 0x4900: case 0x5300: case 0x4F00: case 0x5100:
-        case 100267:  // keypad "/"
+        case key_code::left: case key_code::up: case key_code::right: case key_code::down:
+        case key_code::insert: case key_code::home: case key_code::page_up:
+        case key_code::delete_key: case key_code::end: case key_code::page_down:
+        case key_code::keypad_divide:
         case key_code::keypad_enter:
         case key_code::right_ctrl:
         case key_code::right_alt: return true;
@@ -84,7 +85,7 @@ bool user_key_matches(uint8_t flags, const pressed_key& key) {
 }
 
 bool armed(const key_event_slot& slot) {
-    return slot.state.load(std::memory_order_relaxed) != 0 &&
+    return slot.state.load(std::memory_order_relaxed) != event_state::off &&
            slot.handler.load(std::memory_order_relaxed) != 0;
 }
 
@@ -98,7 +99,7 @@ bool is_slot_key(const key_event_slot& slot, int32_t code, int32_t translated) {
 // One occurrence: counted while the slot is on, remembered as one while it is
 // stopped; the checkpoint runs the handler.
 void fire(key_event_slot& slot, int32_t code) {
-    if (slot.state.load(std::memory_order_relaxed) == 1)
+    if (slot.state.load(std::memory_order_relaxed) == event_state::on)
         slot.pending.fetch_add(1, std::memory_order_release);
     else
         slot.pending.store(1, std::memory_order_release);

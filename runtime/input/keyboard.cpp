@@ -172,12 +172,14 @@ void release_port_codes(int32_t code) {
 
 int32_t translated_key_code(int32_t code) {
     static constexpr int32_t keypad_symbols[6] = {'.', '/', '*', '-', '+', 13};
-    static constexpr int32_t keypad_cursor[11] = {0x5200, 0x4F00, 0x5000, 0x5100, 0x4B00, 0x4C00,
-                                                  0x4D00, 0x4700, 0x4800, 0x4900, 0x5300};
+    static constexpr int32_t keypad_cursor[11] = {
+        key_code::insert, key_code::end, key_code::down, key_code::page_down,
+        key_code::left, key_code::keypad_centre, key_code::right, key_code::home,
+        key_code::up, key_code::page_up, key_code::delete_key};
     if (code >= key_code::keypad_digit_0 && code <= key_code::keypad_digit_0 + 9)
         return code - key_code::keypad_digit_0 + '0';
-    if (code >= key_code::keypad_digit_0 + 10 && code <= key_code::keypad_enter)
-        return keypad_symbols[code - key_code::keypad_digit_0 - 10];
+    if (code >= key_code::keypad_point && code <= key_code::keypad_enter)
+        return keypad_symbols[code - key_code::keypad_point];
     if (code >= key_code::keypad_insert && code <= key_code::keypad_delete)
         return keypad_cursor[code - key_code::keypad_insert];
     return code;
@@ -191,11 +193,11 @@ int32_t key_is_down(int32_t code) {
     // The keypad twin: the same key with Num Lock in the other state.
     if (code >= '0' && code <= '9') return key_is_down(key_code::keypad_digit_0 + code - '0');
     switch (code) {
-        case '.': return key_is_down(100266);
-        case '/': return key_is_down(100267);
-        case '*': return key_is_down(100268);
-        case '-': return key_is_down(100269);
-        case '+': return key_is_down(100270);
+        case '.': return key_is_down(key_code::keypad_point);
+        case '/': return key_is_down(key_code::keypad_divide);
+        case '*': return key_is_down(key_code::keypad_multiply);
+        case '-': return key_is_down(key_code::keypad_minus);
+        case '+': return key_is_down(key_code::keypad_plus);
         case 13: return key_is_down(key_code::keypad_enter);
         default: break;
     }

@@ -1,45 +1,20 @@
-// keyboard.h — key codes, the held-key set, the key-hit queue, the emulated
-// BIOS keyboard area and the keyboard data port.
+// keyboard.h — the held-key set, the key-hit queue, the emulated BIOS
+// keyboard area and the keyboard data port.
 //
-// Every key event reaches the runtime as one 32-bit key code through
-// key_press or key_release. Writers (the window and housekeeping threads) are
-// serialised among themselves; the program thread reads without locking.
+// Every key event reaches the runtime as one 32-bit key code (key_codes.h)
+// through key_press or key_release. Writers (the window and housekeeping
+// threads) are serialised among themselves; the program thread reads
+// without locking.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "runtime/frame/key_codes.h"
+
 namespace basic_runtime {
 
 struct lock_key_state;
-
-// Key codes beyond the characters (1–255) and the two-byte codes (scan code
-// times 256).
-namespace key_code {
-constexpr int32_t character_zero = 200013;  // the character 0; code 0 is never stored
-constexpr int32_t insert = 0x5200;
-constexpr int32_t delete_key = 0x5300;
-constexpr int32_t keypad_centre = 0x4C00;
-constexpr int32_t pause = 100019;
-constexpr int32_t ctrl_break_key = 100296;  // acts as break while Ctrl is held
-constexpr int32_t num_lock = 100300;        // held while Num Lock is on
-constexpr int32_t caps_lock = 100301;       // held while Caps Lock is on
-constexpr int32_t scroll_lock_key = 100302;
-constexpr int32_t right_shift = 100303;
-constexpr int32_t left_shift = 100304;
-constexpr int32_t right_ctrl = 100305;
-constexpr int32_t left_ctrl = 100306;
-constexpr int32_t right_alt = 100307;
-constexpr int32_t left_alt = 100308;
-constexpr int32_t sys_req = 100317;
-constexpr int32_t break_key = 100318;        // Ctrl+Pause
-constexpr int32_t keypad_digit_0 = 100256;   // 100256 + digit, Num Lock on
-constexpr int32_t keypad_enter = 100271;     // 100266–100271: . / * - + Enter
-constexpr int32_t keypad_insert = 200000;    // 200000–200010: keypad, Num Lock off
-constexpr int32_t keypad_delete = 200010;
-constexpr int32_t scroll_lock_state = 200011;  // held while Scroll Lock is on
-constexpr int32_t insert_mode = 200012;        // held while insert mode is on
-}  // namespace key_code
 
 // The single entries for key-down and key-up events.
 void key_press(int32_t code);

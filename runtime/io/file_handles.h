@@ -33,6 +33,9 @@ enum file_status : int32_t {
     file_io_failure = -9,
     file_short_read = -10,        // the end of the file came first
     file_bad_serial_options = -11,
+    // An open the file's kind does not allow; OPEN reports it as a bad file
+    // mode. No open gives it yet.
+    file_wrong_mode = -12,
     file_disk_full = -13,         // no space left, or the file would grow past its limit
     file_interrupted = -14,       // a wait ended because the program is stopping
 };
@@ -40,12 +43,13 @@ enum file_status : int32_t {
 // The highest BASIC file number (a higher one is a bad file number).
 constexpr int32_t max_file_number = 32767;
 
-// Modes as the file statements store them (APPEND is kept as OUTPUT).
+// Modes as the file statements store them: OPEN's numbers, with APPEND
+// kept as OUTPUT.
 enum file_mode : uint8_t {
-    file_mode_random = 1,
-    file_mode_binary = 2,
-    file_mode_input = 3,
-    file_mode_output = 4,
+    file_mode_random = open_random,
+    file_mode_binary = open_binary,
+    file_mode_input = open_input,
+    file_mode_output = open_output,
 };
 
 struct file_record {

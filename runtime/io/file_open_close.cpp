@@ -11,22 +11,13 @@ namespace basic_runtime {
 
 namespace {
 
-// OPEN's modes as the compiled statement passes them.
-enum open_mode : int32_t {
-    open_random = 1,
-    open_binary = 2,
-    open_input = 3,
-    open_output = 4,
-    open_append = 5,
-};
-
 error_code open_error(int32_t status) {
     switch (status) {
         case file_path_missing: return error_code::path_not_found;
         case file_denied: return error_code::permission_denied;
         case file_device_unavailable: return error_code::device_unavailable;
         case file_bad_serial_options: return error_code::bad_file_name;
-        case -12: return error_code::bad_file_mode;
+        case file_wrong_mode: return error_code::bad_file_mode;
         default: return error_code::file_not_found;
     }
 }
@@ -63,9 +54,9 @@ bool make_record_buffer(file_record& r, int64_t length) {
     }, false);
 }
 
-void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
+void open_checked(rt_string* name, open_mode mode, open_access access, open_lock lock, int32_t n,
                   int64_t length) {
-    if (mode == 0) mode = open_random;
+    if (mode == open_mode_not_given) mode = open_random;
     if (length != -1 && (length <= 0 || length > max_record_length))
         return raise_error(error_code::illegal_function_call);
     if (mode < open_random || mode > open_append) return raise_error(error_code::bad_file_mode);
@@ -81,16 +72,21 @@ void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, i
         case open_append: access_bits = file_write; creation = create_for_appending; break;
         default: break;
     }
-    if (access >= 1 && access <= 3) {
-        access_bits = access == 1 ? file_read | file_write : access == 2 ? file_read : file_write;
-        if (creation == create_with_fallbacks) creation = create_if_missing;
+    // An access given replaces the mode's own; the file must then open with it.
+    bool access_given = true;
+    switch (access) {
+        case open_read_write: access_bits = file_read | file_write; break;
+        case open_read: access_bits = file_read; break;
+        case open_write: access_bits = file_write; break;
+        default: access_given = false; break;
     }
+    if (access_given && creation == create_with_fallbacks) creation = create_if_missing;
     int32_t lock_bits = 0;
     switch (lock) {
-        case 2: lock_bits = file_lock_read | file_lock_write; break;
-        case 3: lock_bits = file_lock_read; break;
-        case 4: lock_bits = file_lock_write; break;
-        default: break;
+        case open_lock_read_write: lock_bits = file_lock_read | file_lock_write; break;
+        case open_lock_read: lock_bits = file_lock_read; break;
+        case open_lock_write: lock_bits = file_lock_write; break;
+        default: break;  // not given, or SHARED
     }
 
     const int32_t index = open_file_handle(text_of_string(name), access_bits, lock_bits, creation);
@@ -99,7 +95,7 @@ void open_checked(rt_string* name, int32_t mode, int32_t access, int32_t lock, i
     if (index < 0) return raise_error(open_error(index));
 
     file_record& r = file_at(index);
-    r.mode = static_cast<uint8_t>(mode == open_append ? file_mode_output : mode);
+    r.mode = static_cast<uint8_t>(mode == open_append ? open_output : mode);
     r.output_column = 1;
     bool usable = true;
     if (mode == open_random) usable = make_record_buffer(r, length == -1 ? 128 : length);
@@ -167,12 +163,14 @@ bool read_succeeded(int32_t status) {
 
 void file_open(rt_string* name, int32_t mode, int32_t access, int32_t lock, int32_t n,
                int64_t length) {
-    if (!error_pending()) open_checked(name, mode, access, lock, n, length);
+    if (!error_pending())
+        open_checked(name, static_cast<open_mode>(mode), static_cast<open_access>(access),
+                     static_cast<open_lock>(lock), n, length);
     free_if_temporary(name);
 }
 
 void file_open_old(rt_string* mode, int32_t n, rt_string* name, int64_t length) {
-    int32_t kind = 0;
+    open_mode kind = open_mode_not_given;
     if (!error_pending()) {
         if (mode->length > 0) {
             switch (mode->characters[0] | 0x20) {
@@ -184,10 +182,10 @@ void file_open_old(rt_string* mode, int32_t n, rt_string* name, int64_t length) 
                 default: break;
             }
         }
-        if (kind == 0)
+        if (kind == open_mode_not_given)
             raise_error(error_code::bad_file_mode);
         else
-            open_checked(name, kind, 0, 0, n, length);
+            open_checked(name, kind, open_access_not_given, open_lock_not_given, n, length);
     }
     free_if_temporary(mode);
     free_if_temporary(name);

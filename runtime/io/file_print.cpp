@@ -104,7 +104,8 @@ int32_t file_output_column(int32_t n) {
 // thread or once it has stopped: no other thread touches the files while it
 // runs.
 void flush_before_process_end() {
-    const bool program_stopped = (thread_end_bits.load(std::memory_order_acquire) & 1) != 0;
+    const bool program_stopped =
+        (thread_end_bits.load(std::memory_order_acquire) & program_thread_parked) != 0;
     if (current_thread() == runtime_thread::program || program_stopped ||
         !worker_threads_started.load(std::memory_order_acquire))
         flush_all_file_output();

@@ -76,6 +76,16 @@ scan_result scan_based(character_source& in, numeric_field& field) {
     }
 }
 
+// Where a decimal number's scan stands, in the order the parts come; a part
+// may be skipped, never taken again.
+enum class number_part {
+    start,
+    integer,        // the mantissa's sign or integer digits seen
+    fraction,       // after the point
+    exponent_mark,  // after the exponent letter
+    exponent,       // the exponent's sign or digits seen
+};
+
 // One number, starting at the next character; the character that ends it is
 // left unread.
 scan_result scan_number(character_source& in, numeric_field& field) {
@@ -84,9 +94,7 @@ scan_result scan_number(character_source& in, numeric_field& field) {
     if (c == read_failed) return scan_result::failed;
     if (c == '&') return scan_based(in, field);
 
-    // States: 0 start, 1 mantissa sign or integer digits seen, 2 after the
-    // point, 3 after the exponent letter, 4 exponent sign or digits seen.
-    int state = 0;
+    number_part part = number_part::start;
     bool exponent_negative = false;
     int64_t exponent_value = 0;
     int exponent_digits = 0;
@@ -95,41 +103,41 @@ scan_result scan_number(character_source& in, numeric_field& field) {
         if (c == end_of_input) break;
         bool ends = false;
         if (c == '-' || c == '+') {
-            if (state == 0) {
+            if (part == number_part::start) {
                 field.negative = c == '-';
-                state = 1;
-            } else if (state == 3) {
+                part = number_part::integer;
+            } else if (part == number_part::exponent_mark) {
                 exponent_negative = c == '-';
-                state = 4;
+                part = number_part::exponent;
             } else {
                 ends = true;
             }
         } else if (c == '.') {
-            if (state >= 2) {
+            if (part >= number_part::fraction) {
                 ends = true;
             } else {
                 if (field.digits.empty()) field.exponent = -1;
-                state = 2;
+                part = number_part::fraction;
             }
         } else if (c == 'D' || c == 'E' || c == 'd' || c == 'e') {
-            if (state >= 3)
+            if (part >= number_part::exponent_mark)
                 ends = true;
             else
-                state = 3;
+                part = number_part::exponent_mark;
         } else if (is_decimal_digit(c)) {
-            if (state <= 1) {
-                state = 1;
+            if (part <= number_part::integer) {
+                part = number_part::integer;
                 if (c != '0' || !field.digits.empty()) {
                     if (!field.digits.empty()) ++field.exponent;
                     if (!store_digit(field, c)) return scan_result::overflow;
                 }
-            } else if (state == 2) {
+            } else if (part == number_part::fraction) {
                 if (c == '0' && field.digits.empty())
                     --field.exponent;
                 else if (!store_digit(field, c))
                     return scan_result::overflow;
             } else {
-                state = 4;
+                part = number_part::exponent;
                 if (c != '0' || exponent_digits > 0) {
                     if (++exponent_digits > 18) return scan_result::overflow;
                     exponent_value = exponent_value * 10 + (c - '0');

@@ -11,18 +11,21 @@ struct event_modifier_keys {
     bool alt = false;
 };
 
+// Keys the window library does not report: the Pause key, Ctrl+Pause or the
+// Break key, and Tab with Shift (X gives it the keysym ISO_Left_Tab, which
+// the library passes on neither as a character nor as a special key).
+enum class unreported_key { pause, break_key, shift_tab };
+
 // What the filter hands on. Each runs inside Xlib on the window thread while
 // Xlib decodes the window's connection, so it must not use that connection
 // (other connections are fine).
 struct window_event_handlers {
     // A WM_DELETE_WINDOW request; the request is then dropped and the window stays.
     void (*on_close)() = nullptr;
-    // Keys the window library does not report: the Pause key (code 100019),
-    // Ctrl+Pause or the Break key (100318), and Tab with Shift (9; X gives it
-    // the keysym ISO_Left_Tab, which the library passes on neither as a
-    // character nor as a special key). State 1 down, -1 up. These events are
-    // dropped afterwards.
-    void (*on_unreported_key)(int code, int state, event_modifier_keys modifiers) = nullptr;
+    // The unreported keys; state 1 down, -1 up. These events are dropped
+    // afterwards.
+    void (*on_unreported_key)(unreported_key key, int state, event_modifier_keys modifiers) =
+        nullptr;
     // Every key press and release of the window, before the window library
     // sees it: the PC scan code with 0x100 for extended keys (0 when the key
     // has none), and 1 for a press, 0 for a release. May be null.

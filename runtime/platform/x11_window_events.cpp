@@ -78,15 +78,17 @@ Bool filter_key(Display* display, XEvent* event, xEvent* wire, wire_converter pr
         handlers.on_key_scan(pc_scan_code_of_evdev(static_cast<int>(keycode) - 8), pressed ? 1 : 0);
     if (keycode == 0) return keep;
     const unsigned int state = event->xkey.state;
-    int code = 0;
+    unreported_key key;
     if (keycode == pause_keycode || keycode == break_keycode)
         // Ctrl+Pause is Break, as on a PC keyboard.
-        code = keycode == break_keycode || (state & ControlMask) != 0 ? 100318 : 100019;
+        key = keycode == break_keycode || (state & ControlMask) != 0 ? unreported_key::break_key
+                                                                      : unreported_key::pause;
     else if (keycode == tab_keycode && (state & ShiftMask) != 0)
-        code = 9;
-    if (code == 0) return keep;
+        key = unreported_key::shift_tab;
+    else
+        return keep;
     if (handlers.on_unreported_key)
-        handlers.on_unreported_key(code, pressed ? 1 : -1, modifiers_of(state));
+        handlers.on_unreported_key(key, pressed ? 1 : -1, modifiers_of(state));
     return False;
 }
 

@@ -82,7 +82,7 @@ void chain_restore() {
         say_directory_refused(file, state.directory);
     if (!apply_chain_state(state, why)) {
         say_state_refused(file, why);
-        pending_error = 0;
+        pending_error = no_error;
         reset_screen();
     }
 }

@@ -291,7 +291,7 @@ template <typename Statement>
 bool succeeds(Statement&& statement, const char* what, std::string& why) {
     statement();
     if (!error_pending()) return true;
-    pending_error = 0;
+    pending_error = no_error;
     why = what;
     return false;
 }

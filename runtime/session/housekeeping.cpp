@@ -38,7 +38,7 @@ void update_bios_tick_counter() {
 void housekeeping_frame_slot() {
     // Acquire: when the program thread switched auto display back on, its own
     // productions happened before this one.
-    if (auto_display.load(std::memory_order_acquire) != 0) produce_frame();
+    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) produce_frame();
     frame_tick_count.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -69,16 +69,17 @@ bool stop_asked() { return stop_requested.load(std::memory_order_relaxed) != 0; 
 // While a waiting command runs: the screen is shown once as it starts, then
 // the loop idles. A stop still ends the program as it does between commands:
 // the orderly stop ends the command (see start_command).
-cycle_end command_cycle(int32_t shell_seen) {
+cycle_end command_cycle(shell_wait shell_seen) {
     if (stop_asked()) return cycle_end::stop;
-    if (shell_seen == -1) {
+    if (shell_seen == shell_wait::screen_shown) {
         sleep_ms(64);
         return cycle_end::next;
     }
-    // The command may have ended since the read; its 0 then stays, and the
-    // next cycle is a normal one.
-    int32_t starting = 1;
-    if (shell_running.compare_exchange_strong(starting, -1, std::memory_order_relaxed)) {
+    // The command may have ended since the read; its none then stays, and
+    // the next cycle is a normal one.
+    shell_wait starting = shell_wait::starting;
+    if (shell_running.compare_exchange_strong(starting, shell_wait::screen_shown,
+                                              std::memory_order_relaxed)) {
         housekeeping_frame_slot();
         in_retrace.store(0, std::memory_order_relaxed);
     }
@@ -87,11 +88,11 @@ cycle_end command_cycle(int32_t shell_seen) {
 
 }  // namespace
 
-cycle_end housekeeping_cycle(housekeeping_state& state, int32_t shell_seen) {
+cycle_end housekeeping_cycle(housekeeping_state& state, shell_wait shell_seen) {
     take_signal_requests();
     if (close_ends_program()) return cycle_end::stop;
     update_bios_tick_counter();
-    if (shell_seen != 0) return command_cycle(shell_seen);
+    if (shell_seen != shell_wait::none) return command_cycle(shell_seen);
 
     // One sleep a cycle; the retrace is on from its end until the cycle's
     // work is done, and latched for readers that come later.
@@ -123,7 +124,7 @@ void housekeeping_loop() {
 void shutdown_runtime() {
     stopping.store(1, std::memory_order_release);
     event_flag.store(1, std::memory_order_relaxed);
-    while (thread_end_bits.load(std::memory_order_acquire) != 3) sleep_ms(16);
+    while (thread_end_bits.load(std::memory_order_acquire) != all_threads_ended) sleep_ms(16);
     printer_shutdown_flush();
     close_all_files_at_exit();
     end_process(shutdown_status.load(std::memory_order_relaxed));

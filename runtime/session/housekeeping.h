@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runtime/frame/housekeeping_flags.h"
+
 namespace basic_runtime {
 
 // The emulated BIOS tick count for a clock reading (ms since process start).
@@ -29,7 +31,7 @@ enum class cycle_end { next, stop };
 // shell_running the cycle acts on. The loop reads it at the cycle's start;
 // tests pass a value read earlier, to play a command that ended between that
 // read and the cycle's work.
-cycle_end housekeeping_cycle(housekeeping_state& state, int32_t shell_seen);
+cycle_end housekeeping_cycle(housekeeping_state& state, shell_wait shell_seen);
 cycle_end housekeeping_cycle(housekeeping_state& state);
 
 // Thread entry: cycles until one ends in a stop, then runs the orderly stop;

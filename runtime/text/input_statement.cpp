@@ -90,7 +90,7 @@ class line_editor {
 
   private:
     void start() {
-        saved_auto_display_ = auto_display.exchange(1, std::memory_order_acq_rel);
+        saved_auto_display_ = auto_display.exchange(auto_display_state::on, std::memory_order_acq_rel);
         saved_source_ = source_slot;
         set_source_slot(destination_slot);
         target_slot_ = destination_slot;
@@ -158,10 +158,11 @@ class line_editor {
     void finish() {
         if (new_line_ && !console_) print_string(string_new(0, 1), 1);
         release_snapshots();
-        if (saved_auto_display_ == 0) {
+        if (saved_auto_display_ == auto_display_state::off) {
             // One final frame, then the program produces frames itself again.
-            auto_display.store(-1, std::memory_order_release);
-            while (auto_display.load(std::memory_order_acquire) != 0 && !runtime_stopping())
+            auto_display.store(auto_display_state::last_frame, std::memory_order_release);
+            while (auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
+                   !runtime_stopping())
                 sleep_ms(1);
         }
     }
@@ -245,7 +246,7 @@ class line_editor {
     int32_t queued_spaces_ = 0;
     bool block_shown_ = false;
     bool console_ = false;
-    int32_t saved_auto_display_ = 1;
+    auto_display_state saved_auto_display_ = auto_display_state::on;
     int32_t saved_source_ = 0;
     int32_t target_slot_ = 0;
     int32_t snapshot_a_ = 0, snapshot_b_ = 0;

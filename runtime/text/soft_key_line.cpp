@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/image/image_record.h"
@@ -139,7 +140,7 @@ void show_keys(image_record& page, int32_t columns) {
             if (open) open = slot.put(shown_symbol(static_cast<uint8_t>(c)));
         glyph_only_output = 0;
         // print_string stops moving the cursor once an error is pending.
-        while (open && page.cursor_col < end && pending_error.load(std::memory_order_relaxed) == 0)
+        while (open && page.cursor_col < end && !error_pending())
             print_one(' ');
         page.foreground = foreground;
         page.background = background;

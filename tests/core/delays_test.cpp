@@ -45,7 +45,7 @@ class Waits : public ::testing::Test {
     static void timer_event_due() {
         arm_timer(0, 100, 1, 0);
         switch_timer(0, 1, 1);
-        timer_slot(0).pending = 1;
+        timer_slot(0).pending = timer_pending::due;
     }
     int64_t elapsed_since(int64_t start) const { return clock->now() - start; }
     std::unique_ptr<SimulatedClock> clock;

@@ -39,9 +39,9 @@ class Producer : public ImageFixture {
     void SetUp() override {
         ImageFixture::SetUp();
         init_software_frames();
-        auto_display = 0;
+        auto_display = auto_display_state::off;
         display_pipeline_started = 0;
-        display_lock = 0;
+        display_lock = display_lock_state::free;
         frame_cache_valid = 0;
         frame_tick_count = 0;
         screen_hidden = 0;
@@ -49,7 +49,7 @@ class Producer : public ImageFixture {
         display_order[layer_software_screen] = 1;
     }
     void TearDown() override {
-        auto_display = 1;
+        auto_display = auto_display_state::on;
         display_order[layer_software_screen] = 1;
         ImageFixture::TearDown();
     }
@@ -143,7 +143,7 @@ TEST_F(Producer, NoSlotAvailableAlertsAndClosesNoFrame) {
     screen(13);
     for (auto& s : software_frames) s.state = frame_shown;
     frame_done = 0;
-    auto_display = -1;
+    auto_display = auto_display_state::last_frame;
     DialogScript dialogs;
     produce_frame();
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(Producer, NoSlotAvailableAlertsAndClosesNoFrame) {
     EXPECT_EQ(frame_order.load(), 1);
     EXPECT_EQ(latest_frame_order.load(), 0);
     EXPECT_EQ(frame_done.load(), 0);
-    EXPECT_EQ(auto_display.load(), -1);
+    EXPECT_EQ(auto_display.load(), auto_display_state::last_frame);
 }
 
 TEST_F(Producer, SlotIsBeingProducedDuringTheCall) {
@@ -280,9 +280,9 @@ TEST_F(Producer, HiddenScreenTouchesNoSlotAndStillClosesTheCall) {
 
 TEST_F(Producer, HiddenScreenStillEndsAWaitingAutoDisplayStop) {
     screen_hidden = 1;
-    auto_display = -1;
+    auto_display = auto_display_state::last_frame;
     produce_frame();
-    EXPECT_EQ(auto_display.load(), 0);
+    EXPECT_EQ(auto_display.load(), auto_display_state::off);
     screen_hidden = 0;
 }
 
@@ -838,23 +838,23 @@ TEST_F(ProducerText, UnknownFontMakesNoFrame) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Producer, RequestedLockIsGrantedAndNoFrameIsMade) {
-    display_lock = 1;
+    display_lock = display_lock_state::requested;
     frame_done = 0;
     produce_frame();
-    EXPECT_EQ(display_lock.load(), 2);
+    EXPECT_EQ(display_lock.load(), display_lock_state::granted);
     EXPECT_EQ(count_in(frame_free), 3);
     EXPECT_EQ(frame_order.load(), 1);
     EXPECT_EQ(frame_done.load(), 1);
     produce_frame();  // still granted: still nothing
     EXPECT_EQ(frame_order.load(), 1);
-    display_lock = 0;
+    display_lock = display_lock_state::free;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 1);
 }
 
 TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
     DialogScript dialogs;
-    auto_display = 1;
+    auto_display = auto_display_state::on;
     display_pipeline_started = 1;
     std::atomic<bool> done{false};
     std::atomic<int> frames{0};
@@ -885,7 +885,7 @@ TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
     for (int i = 0; i < 200; ++i) {
         screen(modes[i % 4]);
         ASSERT_EQ(pending_error.load(), 0u);
-        ASSERT_EQ(display_lock.load(), 0);
+        ASSERT_EQ(display_lock.load(), display_lock_state::free);
     }
     // A frame of the last layout comes through: its layout change invalidated
     // the frame cache.
@@ -923,14 +923,14 @@ class FrameSlotThread {
 };
 
 TEST_F(Producer, DisplayNowWithAutoDisplayOffMakesTheFrameItself) {
-    auto_display = 0;
+    auto_display = auto_display_state::off;
     display_now();
     EXPECT_EQ(count_in(frame_ready), 1);
     EXPECT_EQ(frame_done.load(), 1);
 }
 
 TEST_F(Producer, DisplayNowWithAutoDisplayOnWaitsForTheNextFrame) {
-    auto_display = 1;
+    auto_display = auto_display_state::on;
     frame_done = 1;
     {
         FrameSlotThread loop;
@@ -942,7 +942,7 @@ TEST_F(Producer, DisplayNowWithAutoDisplayOnWaitsForTheNextFrame) {
 }
 
 TEST_F(Producer, DisplayNowDoesNotWaitOnceTheRuntimeStops) {
-    auto_display = 1;
+    auto_display = auto_display_state::on;
     stopping = 1;
     display_now();  // no loop makes frames any more
     EXPECT_EQ(frame_done.load(), 0);
@@ -950,7 +950,7 @@ TEST_F(Producer, DisplayNowDoesNotWaitOnceTheRuntimeStops) {
 }
 
 TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {
-    auto_display = 0;
+    auto_display = auto_display_state::off;
     pending_error = number(error_code::illegal_function_call);
     display_now();
     EXPECT_EQ(frame_order.load(), 1);
@@ -958,12 +958,12 @@ TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {
 }
 
 TEST_F(Producer, StopAutoDisplayShowsTheLastStateThenLeavesItOff) {
-    auto_display = 1;
+    auto_display = auto_display_state::on;
     page(0).pixels[0] = 'Q';
     {
         FrameSlotThread loop;
         stop_auto_display();
-        EXPECT_EQ(auto_display.load(), 0);
+        EXPECT_EQ(auto_display.load(), auto_display_state::off);
         const int64_t order = frame_order.load();
         // The loop still counts its slots but makes no frames.
         const int32_t ticks = frame_tick_count.load();
@@ -977,28 +977,28 @@ TEST_F(Producer, StopAutoDisplayShowsTheLastStateThenLeavesItOff) {
 }
 
 TEST_F(Producer, StopAutoDisplayWhenOffMakesTheFrameDirectly) {
-    auto_display = 0;
+    auto_display = auto_display_state::off;
     stop_auto_display();
     EXPECT_EQ(count_in(frame_ready), 1);
-    EXPECT_EQ(auto_display.load(), 0);
+    EXPECT_EQ(auto_display.load(), auto_display_state::off);
 }
 
 TEST_F(Producer, StopAutoDisplayDoesNothingWhileHidden) {
-    auto_display = 1;
+    auto_display = auto_display_state::on;
     screen_hidden = 1;
     stop_auto_display();
-    EXPECT_EQ(auto_display.load(), 1);
+    EXPECT_EQ(auto_display.load(), auto_display_state::on);
     EXPECT_EQ(frame_order.load(), 1);
     screen_hidden = 0;
 }
 
 TEST_F(Producer, AutoDisplayOnHandsFramesBackToTheLoop) {
-    auto_display = 0;
+    auto_display = auto_display_state::off;
     housekeeping_frame_slot();
     EXPECT_EQ(frame_order.load(), 1);
     EXPECT_EQ(frame_tick_count.load(), 1);
     auto_display_on();
-    EXPECT_EQ(auto_display.load(), 1);
+    EXPECT_EQ(auto_display.load(), auto_display_state::on);
     housekeeping_frame_slot();
     EXPECT_EQ(frame_order.load(), 2);
     EXPECT_EQ(frame_tick_count.load(), 2);

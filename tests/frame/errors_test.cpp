@@ -124,16 +124,16 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
                 set_current_thread(runtime_thread::program);
                 set_fatal_box_preparation(show_last_frame_before_fatal_box);
                 screen_hidden = 0;
-                auto_display = 1;
+                auto_display = auto_display_state::on;
                 std::thread([] {
                     for (;;) {
-                        int32_t requested = -1;
-                        auto_display.compare_exchange_strong(requested, 0);
+                        auto requested = auto_display_state::last_frame;
+                        auto_display.compare_exchange_strong(requested, auto_display_state::off);
                         std::this_thread::yield();
                     }
                 }).detach();
                 set_dialog_responder([](const DialogRequest&) {
-                    if (auto_display.load() != 0) std::_Exit(3);
+                    if (auto_display.load() != auto_display_state::off) std::_Exit(3);
                     return int{answer_ok};
                 });
                 raise_error(c.number);
@@ -191,7 +191,7 @@ TEST_F(ErrorsTest, DivisionByZeroIsReportedAwayFromTheFaultingThread) {
                 set_current_thread(runtime_thread::program);
                 faulting_thread = true;
                 const std::lock_guard hold(held);
-                display_lock = 1;  // a screen change under way
+                display_lock = display_lock_state::requested;  // a screen change under way
                 volatile int dividend = 1000;
                 volatile int zero = 0;
                 volatile int quotient = dividend / zero;

@@ -148,13 +148,13 @@ TEST_F(EventSlotsTest, TimerEventsRunOnceAndWakeSleep) {
     timer_event_slot& slot = timer_slot(0);
     slot.handler = 8;
     slot.value = 3;
-    slot.state = 1;
-    slot.pending = 1;
+    slot.state = event_state::on;
+    slot.pending = timer_pending::due;
     sleep_wake_flag = 0;
     checkpoint(1, 0, nullptr);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].handler, 8);
-    EXPECT_EQ(slot.pending.load(), 0);
+    EXPECT_EQ(slot.pending.load(), timer_pending::none);
     EXPECT_EQ(sleep_wake_flag.load(), 1);
 }
 

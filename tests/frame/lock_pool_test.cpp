@@ -30,7 +30,7 @@ TEST(LockPool, RecordsStayPutAcrossManyBlocks) {
     std::vector<lock_record*> records;
     for (int i = 0; i < 25000; ++i) {
         records.push_back(new_lock());
-        records.back()->type = 2;
+        records.back()->type = lock_guards_image;
         records.back()->pointer = &records;
     }
     for (size_t i = 1; i < records.size(); ++i) ASSERT_GT(records[i]->id, records[i - 1]->id);
@@ -40,13 +40,13 @@ TEST(LockPool, RecordsStayPutAcrossManyBlocks) {
     }
 }
 
-TEST(LockPool, TypeOneFreesItsGuardedBlock) {
+TEST(LockPool, AnAreaLockFreesItsGuardedBlock) {
     lock_record* r = new_lock();
-    r->type = 1;
+    r->type = lock_owns_area;
     r->pointer = std::malloc(64);  // freed with the record (checked by the sanitizer builds)
     free_lock(r);
     EXPECT_EQ(r->pointer, nullptr);
-    r->type = 0;
+    r->type = lock_guards_nothing;
 }
 
 }  // namespace

@@ -70,40 +70,40 @@ TEST_F(TimerSlots, AReusedSlotStartsOffWithoutHandler) {
     switch_timer(n, 1, 1);
     switch_timer(n, 4, 1);
     EXPECT_EQ(new_timer(), n);
-    EXPECT_EQ(timer_slot(n).state.load(), 0);
+    EXPECT_EQ(timer_slot(n).state.load(), event_state::off);
     EXPECT_EQ(timer_slot(n).handler.load(), 0);
     EXPECT_EQ(timer_slot(n).in_use.load(), 1);
 }
 
 TEST_F(TimerSlots, ArmingStoresItsFieldsAndDropsADueOccurrence) {
     const int32_t n = new_timer();
-    timer_slot(n).pending = 1;
+    timer_slot(n).pending = timer_pending::due;
     timer_slot(n).last_fire = 12.5;
     arm_timer(n, 0.25, 9, -7000000000LL);
     timer_event_slot& s = timer_slot(n);
-    EXPECT_EQ(s.pending.load(), 0);
+    EXPECT_EQ(s.pending.load(), timer_pending::none);
     EXPECT_EQ(s.interval.load(), 0.25);
     EXPECT_EQ(s.handler.load(), 9);
     EXPECT_EQ(s.value, -7000000000LL);
     EXPECT_EQ(s.last_fire.load(), 0.0);
     // A handler that is running keeps its mark.
-    s.pending = 2;
+    s.pending = timer_pending::running;
     arm_timer(n, 0.25, 9, 0);
-    EXPECT_EQ(s.pending.load(), 2);
+    EXPECT_EQ(s.pending.load(), timer_pending::running);
 }
 
 TEST_F(TimerSlots, SwitchingSetsTheStateAndOffDropsTheDueOccurrence) {
     timer_event_slot& s = timer_slot(0);
     arm_timer(0, 1, 3, 0);
     switch_timer(0, 1, 0);  // no slot given: slot 0
-    EXPECT_EQ(s.state.load(), 1);
+    EXPECT_EQ(s.state.load(), event_state::on);
     switch_timer(0, 3, 1);
-    EXPECT_EQ(s.state.load(), 2);
-    s.pending = 1;
+    EXPECT_EQ(s.state.load(), event_state::stopped);
+    s.pending = timer_pending::due;
     s.last_fire = 4.0;
     switch_timer(0, 2, 1);
-    EXPECT_EQ(s.state.load(), 0);
-    EXPECT_EQ(s.pending.load(), 0);
+    EXPECT_EQ(s.state.load(), event_state::off);
+    EXPECT_EQ(s.pending.load(), timer_pending::none);
     EXPECT_EQ(s.last_fire.load(), 0.0);
     EXPECT_EQ(pending_error.load(), 0u);
 }
@@ -145,14 +145,14 @@ TEST_F(TimerSlots, NothingHappensWhileAnErrorIsPending) {
     arm_timer(0, 1, 4, 0);
     switch_timer(0, 1, 1);
     EXPECT_EQ(timer_slot(0).handler.load(), 0);
-    EXPECT_EQ(timer_slot(0).state.load(), 0);
+    EXPECT_EQ(timer_slot(0).state.load(), event_state::off);
     EXPECT_EQ(pending_error.load(), number(error_code::overflow));
 }
 
 TEST_F(TimerSlots, SwitchingOnAStoppedTimerWithAnOccurrenceAsksForTheCheckpoint) {
     arm_timer(0, 1, 6, 11);
     switch_timer(0, 3, 1);
-    timer_slot(0).pending = 1;  // occurred while stopped
+    timer_slot(0).pending = timer_pending::due;  // occurred while stopped
     checkpoint(1, 0, nullptr);
     EXPECT_TRUE(runs.empty()) << "a stopped timer's occurrence waits";
     event_flag = 0;
@@ -209,7 +209,7 @@ TEST_F(TimerPasses, OccurrencesRunOnlyThroughTheCheckpointTenTimesASecond) {
     switch_timer(0, 1, 0);
     run_for(350, false);
     EXPECT_TRUE(runs.empty()) << "the thread only marks occurrences";
-    EXPECT_EQ(timer_slot(0).pending.load(), 1);
+    EXPECT_EQ(timer_slot(0).pending.load(), timer_pending::due);
     EXPECT_EQ(event_flag.load(), 1);
 
     // The kept occurrence at the first checkpoint, then the cadence from then on.
@@ -241,7 +241,7 @@ TEST_F(TimerPasses, AStoppedTimerRunsItsHandlerOnceWhenSwitchedOnAgain) {
     runs.clear();
     run_for(500);  // ten intervals
     EXPECT_TRUE(runs.empty()) << "nothing runs while stopped";
-    EXPECT_EQ(timer_slot(0).pending.load(), 1) << "one occurrence is kept";
+    EXPECT_EQ(timer_slot(0).pending.load(), timer_pending::due) << "one occurrence is kept";
 
     switch_timer(0, 1, 1);
     after_statement(1);
@@ -257,7 +257,7 @@ TEST_F(TimerPasses, AnOffTimerDropsItsOccurrences) {
     arm_timer(0, 0.05, 2, 0);
     switch_timer(0, 1, 1);
     run_for(200, false);  // an occurrence is due
-    ASSERT_EQ(timer_slot(0).pending.load(), 1);
+    ASSERT_EQ(timer_slot(0).pending.load(), timer_pending::due);
     switch_timer(0, 2, 1);
     event_flag = 1;
     run_for(200);

@@ -302,7 +302,7 @@ TEST_F(ScreenMode, ModeTogetherWithPages) {
 }
 
 TEST_F(ScreenMode, LayoutChangeWaitsForTheFramesGrant) {
-    auto_display = 1;
+    auto_display = auto_display_state::on;
     display_pipeline_started = 1;
     frame_cache_valid = 1;
     std::atomic<bool> done{false};
@@ -310,14 +310,15 @@ TEST_F(ScreenMode, LayoutChangeWaitsForTheFramesGrant) {
     // Stands in for the frame producer: grants every request.
     std::thread producer([&] {
         while (!done) {
-            int32_t requested = 1;
-            if (display_lock.compare_exchange_strong(requested, 2)) ++grants;
+            auto requested = display_lock_state::requested;
+            if (display_lock.compare_exchange_strong(requested, display_lock_state::granted))
+                ++grants;
             std::this_thread::yield();
         }
     });
     screen(12);
     EXPECT_EQ(grants.load(), 1);
-    EXPECT_EQ(display_lock.load(), 0);
+    EXPECT_EQ(display_lock.load(), display_lock_state::free);
     EXPECT_EQ(frame_cache_valid.load(), 0);
     pages(0, 1, 8);  // a page change without a new layout does not wait
     EXPECT_EQ(grants.load(), 1);

@@ -229,7 +229,7 @@ TEST_F(KeyTraps, RestartKeepsCodesUserKeysAndTexts) {
     tap(f1);
     restart_key_event_slots();
     EXPECT_EQ(key_event_slots[1].handler.load(), 0);
-    EXPECT_EQ(key_event_slots[1].state.load(), 0);
+    EXPECT_EQ(key_event_slots[1].state.load(), event_state::off);
     EXPECT_EQ(key_event_slots[1].pending.load(), 0);
     EXPECT_EQ(key_event_slots[1].key_code, f1);
     EXPECT_EQ(key_event_slots[11].second_code, 100264);

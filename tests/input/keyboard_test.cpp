@@ -420,11 +420,11 @@ TEST_F(Keyboard, LockKeyWatchFollowsTheSystemToggles) {
 // The window hook passes the Pause and Break keys on as presses and releases
 // and ignores any other code.
 TEST_F(Keyboard, WindowHookDeliversPauseAndBreakOnly) {
-    window_hook(2, 'a', 1);
+    window_hook(window_hook_kind::pause_or_break, 'a', 1);
     EXPECT_TRUE(drain_queue().empty());
-    window_hook(2, key_code::pause, 1);
+    window_hook(window_hook_kind::pause_or_break, key_code::pause, 1);
     EXPECT_EQ(pause_requested.load() & 1, 1);
-    window_hook(2, key_code::pause, -1);
+    window_hook(window_hook_kind::pause_or_break, key_code::pause, -1);
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{-key_code::pause}));
 }
 

@@ -99,8 +99,8 @@ TEST_F(MouseEvents, PositionsAndRawMovementEachAppendTwoMessages) {
     mouse_press(1, 30, 40);
     mouse_motion(100, 50);
     // Raw movement reaches the mouse through the window hook.
-    window_hook(3, 5, -7);
-    window_hook(3, 0, 0);  // no movement: nothing
+    window_hook(window_hook_kind::raw_motion, 5, -7);
+    window_hook(window_hook_kind::raw_motion, 0, 0);  // no movement: nothing
     expect_messages({
         {30, 40, -1, 0, 0, 0, 0, 0},
         {100, 50, -1, 0, 0, 0, 0, 0},
@@ -248,7 +248,7 @@ TEST_F(MouseEvents, AWriterThreadAndTheReaderShareQueuesAndDevices) {
     std::thread window_thread([&written] {
         for (int32_t i = 1; i <= events; ++i) {
             mouse_motion(i % 640, i % 480);
-            window_hook(3, 1, 1);
+            window_hook(window_hook_kind::raw_motion, 1, 1);
             keyboard_device_key(scan_of(i), i % 2 == 1);
         }
         written = true;

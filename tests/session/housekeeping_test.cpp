@@ -123,15 +123,15 @@ TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
 class HousekeepingCycle : public ::testing::Test {
    protected:
     void SetUp() override {
-        auto_display = 0;
-        shell_running = 0;
+        auto_display = auto_display_state::off;
+        shell_running = shell_wait::none;
         stop_requested = 0;
         close_request = 0;
         exit_polled = 0;
     }
     void TearDown() override {
-        auto_display = 1;
-        shell_running = 0;
+        auto_display = auto_display_state::on;
+        shell_running = shell_wait::none;
         stop_requested = 0;
         close_request = 0;
     }
@@ -146,23 +146,23 @@ class HousekeepingCycle : public ::testing::Test {
 
 TEST_F(HousekeepingCycle, ACommandShowsTheScreenOnceThenTheLoopIdlesUntilItEnds) {
     EXPECT_EQ(slots_of(4), 2);  // normal cycles: a slot every second one
-    shell_running = 1;          // the program starts a command and waits
+    shell_running = shell_wait::starting;  // the program starts a command and waits
     EXPECT_EQ(slots_of(1), 1);
-    EXPECT_EQ(shell_running.load(), -1);
+    EXPECT_EQ(shell_running.load(), shell_wait::screen_shown);
     EXPECT_EQ(slots_of(3), 0);
-    shell_running = 0;  // the command ended
+    shell_running = shell_wait::none;  // the command ended
     EXPECT_EQ(slots_of(4), 2);
 }
 
 // The command ends between the loop's read of shell_running and its mark:
-// the 0 the program stored stays, and the loop goes on with normal cycles
-// (a -1 left behind would keep it idle for ever: no frames, no stop).
+// the none the program stored stays, and the loop goes on with normal cycles
+// (a screen_shown left behind would keep it idle for ever: no frames, no stop).
 TEST_F(HousekeepingCycle, ACommandEndingBeforeTheMarkLeavesTheLoopRunning) {
-    shell_running = 1;
-    const int32_t seen = shell_running.load();  // the loop reads 1 ...
-    shell_running = 0;                          // ... and the command ends
+    shell_running = shell_wait::starting;
+    const shell_wait seen = shell_running.load();  // the loop reads starting ...
+    shell_running = shell_wait::none;              // ... and the command ends
     EXPECT_EQ(housekeeping_cycle(state, seen), cycle_end::next);
-    EXPECT_EQ(shell_running.load(), 0);
+    EXPECT_EQ(shell_running.load(), shell_wait::none);
     EXPECT_EQ(slots_of(4), 2);
     stop_requested = 1;
     EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
@@ -174,13 +174,13 @@ TEST_F(HousekeepingCycle, ACommandEndingBeforeTheMarkLeavesTheLoopRunning) {
 TEST_F(HousekeepingCycle, EveryStopIsSeenWhileACommandRuns) {
     const struct {
         const char* what;
-        int32_t shell;
+        shell_wait shell;
         uint8_t stop;
         int32_t close;
     } cases[] = {
-        {"stop as the command starts", 1, 1, 0},
-        {"stop while it runs", -1, 1, 0},
-        {"close button while it runs", -1, 0, 1},
+        {"stop as the command starts", shell_wait::starting, 1, 0},
+        {"stop while it runs", shell_wait::screen_shown, 1, 0},
+        {"close button while it runs", shell_wait::screen_shown, 0, close_button_bit},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +215,7 @@ TEST(Housekeeping, BreakEndsAWaitingCommandAndTheProgram) {
                 std::_Exit(3);  // the wait ended without a stop
             }).detach();
             std::thread(housekeeping_loop).detach();
-            for (int i = 0; i < 6000 && (shell_running.load() != -1 || access(pid_file.c_str(), F_OK) != 0); ++i)
+            for (int i = 0; i < 6000 && (shell_running.load() != shell_wait::screen_shown || access(pid_file.c_str(), F_OK) != 0); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             request_break();
             std::this_thread::sleep_for(std::chrono::seconds(120));

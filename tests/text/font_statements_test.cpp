@@ -174,7 +174,7 @@ TEST_F(Fonts, TextScreenPagesShareTheFontAndKeepTheirCursors) {
     EXPECT_EQ(page0.cursor_col, 9);
     EXPECT_EQ(page0.text_bottom, 20);
     EXPECT_EQ(frame_cache_valid.load(), 0);
-    EXPECT_EQ(display_lock.load(), 0);
+    EXPECT_EQ(display_lock.load(), display_lock_state::free);
 }
 
 TEST_F(Fonts, SetFontRefusals) {
