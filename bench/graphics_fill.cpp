@@ -17,6 +17,10 @@
 
 #include "bench_rate.h"
 #include "drawing_pages.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/graphics.h"
+
 
 using namespace basic_runtime;
 

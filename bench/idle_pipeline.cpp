@@ -26,6 +26,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include "runtime/api/program.h"
+
 
 extern char** environ;
 

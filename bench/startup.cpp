@@ -29,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "runtime/api/program.h"
+
 
 extern char** environ;
 

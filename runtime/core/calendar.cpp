@@ -4,7 +4,9 @@
 
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/timing.h"
 
 namespace basic_runtime {
 

@@ -9,7 +9,9 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/timer_events.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/timing.h"
 
 namespace basic_runtime {
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "runtime/frame/error_codes.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
 
 namespace basic_runtime {
 

@@ -2,6 +2,8 @@
 // variables, and every access through them checked against the guarding
 // lock's id and the block's range. Blocks over image pixels are made by the
 // image module (image_memory_block.cpp).
+#include "runtime/api/errors.h"
+#include "runtime/api/memory.h"
 #include "runtime/core/memory_blocks.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 

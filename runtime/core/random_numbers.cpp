@@ -4,7 +4,10 @@
 #include <bit>
 
 #include "runtime/frame/error_codes.h"
-#include "runtime/runtime.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/numbers.h"
+#include "runtime/api/text.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

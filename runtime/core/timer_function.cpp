@@ -4,7 +4,8 @@
 #include "runtime/core/timing.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/timing.h"
 
 namespace basic_runtime {
 

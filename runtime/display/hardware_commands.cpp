@@ -3,7 +3,7 @@
 // presenter runs for each hardware layer of a render.
 #include "runtime/display/hardware_images.h"
 #include "runtime/display/software_frame.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 

@@ -9,7 +9,7 @@
 
 #include "runtime/display/gl_drawing.h"
 #include "runtime/display/hardware_images.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 

@@ -15,7 +15,9 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

@@ -24,7 +24,8 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/window_events.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 

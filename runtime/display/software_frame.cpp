@@ -4,6 +4,9 @@
 // are converted through their palette; 32-bit pages are copied. Nothing is
 // rebuilt that did not change: whole frames are skipped by comparison with
 // snapshots of the last one, and text frames redraw only changed cells.
+#include "runtime/api/errors.h"
+#include "runtime/api/timing.h"
+#include "runtime/api/screen.h"
 #include "runtime/display/software_frame.h"
 
 #include <algorithm>

@@ -29,7 +29,8 @@
 #include "runtime/platform/process.h"
 #include "runtime/platform/raw_motion.h"
 #include "runtime/platform/window_events.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 

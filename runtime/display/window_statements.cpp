@@ -17,7 +17,10 @@
 #include "runtime/frame/process_context.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/window.h"
 
 namespace basic_runtime {
 

@@ -1,5 +1,6 @@
 // checkpoint.cpp — the checkpoint after each statement, and parking the
 // program thread at the end.
+#include "runtime/api/program.h"
 #include "runtime/frame/checkpoint.h"
 
 #include "runtime/frame/error_codes.h"

@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "runtime/runtime.h"
-
 namespace basic_runtime {
 
 extern std::atomic<uint8_t> pause_requested;

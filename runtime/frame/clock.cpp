@@ -1,5 +1,6 @@
 // clock.cpp — the millisecond clock every timing operation uses, and the
 // time base of TIMER and the BIOS tick counter.
+#include "runtime/api/timing.h"
 #include "runtime/frame/clock.h"
 
 #include <atomic>

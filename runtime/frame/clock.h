@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "runtime/runtime.h"
-
 namespace basic_runtime {
 
 // clock_ms at start-up, and the local time of day at start-up in ms since midnight.

@@ -7,7 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 

@@ -3,6 +3,9 @@
 // Operations record an error with raise_error and return their neutral value;
 // the checkpoint of the statement later shows the dialog (or jumps to the
 // program's own handler). Critical numbers end the process on the spot.
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
 #include "runtime/frame/errors.h"
 
 #include <atomic>

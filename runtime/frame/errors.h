@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/runtime.h"
-
 namespace basic_runtime {
 
 // Message of the error dialog for a number ("Unprintable error" when unknown).

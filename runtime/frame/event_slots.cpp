@@ -1,4 +1,7 @@
 // event_slots.cpp — arming, switching and dispatching key, device and timer events.
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/events.h"
 #include "runtime/frame/event_slots.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/threads.h"
 #include "runtime/platform/process.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
 
 namespace basic_runtime {
 

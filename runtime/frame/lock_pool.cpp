@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/frame/lock_pool.h"
-#include "runtime/runtime.h"
+#include "runtime/api/memory.h"
 
 namespace basic_runtime {
 

@@ -8,7 +8,8 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/platform/message_box.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 

@@ -1,4 +1,5 @@
 // process_context.cpp — the process's context as it is before start-up.
+#include "runtime/api/types.h"
 #include "runtime/frame/process_context.h"
 
 namespace basic_runtime {

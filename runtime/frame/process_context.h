@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/runtime.h"
+#include "runtime/api/types.h"
 
 namespace basic_runtime {
 

@@ -1,5 +1,6 @@
 // scratch_areas.cpp — the areas refused memory-block accesses use instead,
 // freed at the checkpoint after their statement.
+#include "runtime/api/errors.h"
 #include "runtime/frame/scratch_areas.h"
 
 #include <algorithm>

@@ -15,7 +15,10 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/events.h"
+#include "runtime/api/timing.h"
 
 namespace basic_runtime {
 

@@ -8,7 +8,8 @@
 #include "runtime/frame/variable_arena.h"
 
 #include "runtime/frame/error_codes.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 

@@ -11,7 +11,8 @@
 #include "runtime/graphics/block_format.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 

@@ -11,7 +11,9 @@
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
+#include "runtime/api/text.h"
 
 namespace basic_runtime {
 

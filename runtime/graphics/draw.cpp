@@ -15,7 +15,9 @@
 #include "runtime/graphics/draw_reader.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 

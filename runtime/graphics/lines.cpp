@@ -2,7 +2,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/images.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 

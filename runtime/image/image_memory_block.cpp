@@ -5,7 +5,8 @@
 #include "runtime/core/memory_blocks.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/memory.h"
 
 namespace basic_runtime {
 

@@ -1,6 +1,8 @@
 // image_queries.cpp — image attributes, palette entries, fonts and text fill.
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/images.h"
 #include "runtime/display/hardware_images.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"

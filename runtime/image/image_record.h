@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/runtime.h"
+#include "runtime/api/types.h"
 
 namespace basic_runtime {
 

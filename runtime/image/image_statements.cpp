@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"

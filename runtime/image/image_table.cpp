@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/memory.h"
 #include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"

@@ -4,7 +4,8 @@
 
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/images.h"
 
 namespace basic_runtime {
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"

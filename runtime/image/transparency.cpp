@@ -1,5 +1,7 @@
 // transparency.cpp — blending switches, the transparent colour and alpha
 // changes over whole images.
+#include "runtime/api/errors.h"
+#include "runtime/api/images.h"
 #include "runtime/display/hardware_images.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"

@@ -2,7 +2,8 @@
 // sent to the whole desktop, as if the user clicked or typed.
 #include "runtime/frame/error_codes.h"
 #include "runtime/platform/synthetic_input.h"
-#include "runtime/runtime.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/window.h"
 
 namespace basic_runtime {
 

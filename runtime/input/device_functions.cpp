@@ -6,7 +6,9 @@
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/input/device_table.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

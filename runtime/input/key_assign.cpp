@@ -7,7 +7,10 @@
 #include "runtime/frame/event_slots.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/input/soft_key_texts.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

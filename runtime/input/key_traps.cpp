@@ -9,7 +9,7 @@
 #include "runtime/input/keyboard.h"
 #include "runtime/input/soft_key_texts.h"
 #include "runtime/input/suppressed_releases.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
 
 namespace basic_runtime {
 

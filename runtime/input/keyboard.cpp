@@ -20,7 +20,9 @@
 #include "runtime/input/suppressed_releases.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/key_state.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

@@ -8,7 +8,7 @@
 #include "runtime/input/mouse_queues.h"
 #include "runtime/input/mouse_reading.h"
 #include "runtime/legacy/x86_registers.h"
-#include "runtime/runtime.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

@@ -7,7 +7,8 @@
 
 #include "runtime/core/object_list.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

@@ -10,7 +10,8 @@
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/input/mouse_queues.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

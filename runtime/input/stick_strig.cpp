@@ -5,7 +5,8 @@
 
 #include "runtime/frame/error_codes.h"
 #include "runtime/input/device_table.h"
-#include "runtime/runtime.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

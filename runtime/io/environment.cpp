@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/system.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/io/file_statements.h"

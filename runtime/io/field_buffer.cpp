@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/files.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/io/file_statements.h"
 

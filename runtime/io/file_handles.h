@@ -16,7 +16,7 @@
 
 #include "runtime/io/byte_buffer.h"
 #include "runtime/io/serial_options.h"
-#include "runtime/runtime.h"
+#include "runtime/api/files.h"
 
 namespace basic_runtime {
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/files.h"
 #include "runtime/frame/errors.h"
 #include "runtime/io/file_statements.h"
 

@@ -1,5 +1,7 @@
 // file_position.cpp — where a file stands and who may touch it: SEEK (the
 // statement and the function), LOC, LOF, EOF, LOCK and UNLOCK.
+#include "runtime/api/errors.h"
+#include "runtime/api/files.h"
 #include "runtime/io/file_statements.h"
 
 namespace basic_runtime {

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/text.h"
+#include "runtime/api/files.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/lifecycle.h"

@@ -3,6 +3,9 @@
 // the raw block transfers that program chaining uses.
 #include <vector>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/files.h"
 #include "runtime/io/file_statements.h"
 
 namespace basic_runtime {

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
+#include "runtime/api/files.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/io/file_statements.h"

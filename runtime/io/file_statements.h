@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 
+#include "runtime/api/errors.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"

@@ -1,6 +1,12 @@
 // file_system_statements.cpp — KILL, NAME, MKDIR, RMDIR, CHDIR, FILES, the
 // existence tests and the current and start directories, over the platform
 // layer's file-system calls.
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/numbers.h"
+#include "runtime/api/text.h"
+#include "runtime/api/files.h"
+#include "runtime/api/system.h"
 #include "runtime/io/file_system_statements.h"
 
 #include <utility>

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/timing.h"
 #include "runtime/frame/clock.h"
 #include "runtime/io/file_handles.h"
 #include "runtime/io/file_handles_internal.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/memory.h"
 #include "runtime/image/video_memory.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/legacy/low_memory.h"

@@ -6,6 +6,7 @@
 // that does not fit and the separator rule then skips what follows; a DATA
 // item must run exactly up to its comma or the end of the text, anything
 // else being a syntax error.
+#include "runtime/api/errors.h"
 #include "runtime/io/numeric_field.h"
 
 #include <algorithm>

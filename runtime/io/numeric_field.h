@@ -8,7 +8,6 @@
 #include <string>
 
 #include "runtime/io/character_source.h"
-#include "runtime/runtime.h"
 
 namespace basic_runtime {
 

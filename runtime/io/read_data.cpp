@@ -1,6 +1,9 @@
 // read_data.cpp — READ: numbers and strings from the items of the program's
 // DATA text.
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/io/numeric_field.h"

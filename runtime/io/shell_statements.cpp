@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/system.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/display/presenter.h"

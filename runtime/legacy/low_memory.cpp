@@ -1,5 +1,7 @@
 // low_memory.cpp — storage of the emulated real-mode memory and the segment
 // selected for byte access.
+#include "runtime/api/errors.h"
+#include "runtime/api/memory.h"
 #include "runtime/legacy/low_memory.h"
 
 #include "runtime/frame/error_codes.h"

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/screen.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/process_context.h"

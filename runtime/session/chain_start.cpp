@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/timing.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/edition.h"
 #include "runtime/frame/error_codes.h"

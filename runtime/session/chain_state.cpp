@@ -1,6 +1,10 @@
 // chain_state.cpp — writing, parsing and applying the screen state that
 // CHAIN hands to the next program. All numbers are 32-bit little-endian
 // except a page's pixel byte count (64-bit) and the record's doubles.
+#include "runtime/api/program.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
+#include "runtime/api/text.h"
 #include "runtime/session/chain_state.h"
 
 #include <algorithm>

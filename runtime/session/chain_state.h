@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "runtime/api/screen.h"
+
 
 namespace basic_runtime {
 

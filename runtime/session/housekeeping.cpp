@@ -1,6 +1,8 @@
 // housekeeping.cpp — the runtime's metronome on its own thread: BIOS tick
 // counter, retrace flags, the watch for stop and close requests, and the
 // orderly shutdown in which the process ends.
+#include "runtime/api/program.h"
+#include "runtime/api/timing.h"
 #include "runtime/session/housekeeping.h"
 
 #include <atomic>

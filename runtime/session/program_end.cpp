@@ -13,7 +13,12 @@
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
-#include "runtime/runtime.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/images.h"
+#include "runtime/api/text.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

@@ -1,6 +1,8 @@
 // startup.cpp — runtime_start: brings every piece of runtime state into its
 // initial form in a fixed order, starts the program, timer and housekeeping
 // threads, and turns the first thread into the window thread.
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
 #include "runtime/session/startup.h"
 
 #include <atomic>

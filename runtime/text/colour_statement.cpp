@@ -1,6 +1,8 @@
 // colour_statement.cpp — COLOR (text and drawing colours, or palette entries
 // on the modes whose background is a palette colour) and the statement that
 // makes control characters print as symbols.
+#include "runtime/api/errors.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/text/text_output.h"

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"

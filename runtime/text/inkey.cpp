@@ -2,7 +2,8 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
-#include "runtime/runtime.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

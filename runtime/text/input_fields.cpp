@@ -2,6 +2,8 @@
 // storing the field being typed. The checks are on the text, digit by digit,
 // so a keystroke that would push a value out of its type's range is refused
 // before any conversion could overflow.
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 #include "runtime/text/input_fields.h"
 
 #include <algorithm>

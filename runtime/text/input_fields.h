@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/runtime.h"
+#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

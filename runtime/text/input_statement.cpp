@@ -12,6 +12,14 @@
 #include <algorithm>
 #include <string>
 
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/timing.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
+#include "runtime/api/text.h"
+#include "runtime/api/input.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/housekeeping_flags.h"

@@ -1,6 +1,8 @@
 // ports.cpp — INP and WAIT on the emulated ports. The keyboard port reads the
 // scan codes the window thread stores, the status port the retrace flags the
 // housekeeping loop keeps, the palette port the destination's palette.
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
 #include "runtime/text/ports.h"
 
 #include <cmath>

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/api/strings.h"
+#include "runtime/api/graphics.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"

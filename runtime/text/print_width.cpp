@@ -4,6 +4,8 @@
 // scratch image.
 #include <algorithm>
 
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/text/text_output.h"

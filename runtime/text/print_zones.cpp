@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"

@@ -11,6 +11,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/timing.h"
+#include "runtime/api/text.h"
 #include "runtime/core/timing.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"

@@ -3,6 +3,8 @@
 // their pixels, every non-zero pixel as ink, against the built-in glyphs.
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/text/builtin_glyphs.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"

@@ -3,6 +3,9 @@
 // screen's 25 rows grows it to 80 x 50 once.
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/image/screen_state.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "runtime/image/image_record.h"
-#include "runtime/runtime.h"
+#include "runtime/api/types.h"
 
 namespace basic_runtime {
 

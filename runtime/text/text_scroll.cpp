@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/graphics.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/text/text_output.h"
 

@@ -1,5 +1,10 @@
 // Memory blocks: areas, address ranges, image pixels and variables, and the
 // checks every access through a block passes.
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
+#include "runtime/api/memory.h"
 #include "runtime/core/memory_blocks.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 // The pointer statements' checks: shape names and page positions. The
 // window is hidden, so nothing waits for it.
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 #include "runtime/display/pointer_statements.h"
 
 #include <gtest/gtest.h>

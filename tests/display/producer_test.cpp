@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "image/image_fixture.h"
+#include "runtime/api/program.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/display/window.h"

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "x_session.h"
+#include "runtime/api/window.h"
+
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "x_session.h"
+#include "runtime/api/window.h"
+
 
 namespace {
 

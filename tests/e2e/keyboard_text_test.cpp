@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "runtime/api/window.h"
 #include "runtime/text/glyph_tables.h"
 #include "x_session.h"
 

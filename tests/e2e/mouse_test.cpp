@@ -6,6 +6,8 @@
 #include <string>
 
 #include "x_session.h"
+#include "runtime/api/window.h"
+
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include "runtime/api/window.h"
+
 
 extern char** environ;
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "runtime/api/window.h"
+
 
 // How a program is started besides its arguments.
 struct ProgramStart {

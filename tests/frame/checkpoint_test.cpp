@@ -1,4 +1,5 @@
 // The checkpoint's waits: pause and stop requests, and the window's first picture.
+#include "runtime/api/program.h"
 #include "runtime/frame/checkpoint.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,8 @@
 // Error numbers, the unhandled-error dialog and critical errors.
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/files.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/errors.h"
 

@@ -1,4 +1,7 @@
 // Arming, switching and dispatching key, device and timer events through the checkpoint.
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/events.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/event_slots.h"
 

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/api/graphics.h"
+
 
 using namespace basic_runtime;
 

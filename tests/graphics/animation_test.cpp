@@ -6,6 +6,8 @@
 
 #include "graphics/animation_reference.h"
 #include "graphics/graphics_test_support.h"
+#include "runtime/api/program.h"
+
 
 using namespace basic_runtime;
 

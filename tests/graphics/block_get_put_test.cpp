@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/block_format.h"
 

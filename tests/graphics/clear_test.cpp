@@ -6,6 +6,13 @@
 #include <string>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
+#include "runtime/api/graphics.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/text/text_output.h"

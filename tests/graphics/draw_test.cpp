@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/graphics.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/draw_reader.h"

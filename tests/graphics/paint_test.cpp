@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;

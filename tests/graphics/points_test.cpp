@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "image_fixture.h"
+#include "runtime/api/images.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;

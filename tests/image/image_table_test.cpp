@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "image_fixture.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
+#include "runtime/api/memory.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;

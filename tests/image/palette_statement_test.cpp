@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "image_fixture.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/images.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;

@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "image_fixture.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
 #include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/housekeeping_flags.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/printer_width.h"

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/input/device_feeds.h"
 #include "runtime/input/mouse_events.h"

@@ -2,6 +2,9 @@
 // 15-29, and error 5 for every other slot and for texts of 16 characters.
 #include <string>
 
+#include "runtime/api/program.h"
+#include "runtime/api/text.h"
+#include "runtime/api/input.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/event_slots.h"
 #include "text/text_fixture.h"

@@ -1,6 +1,8 @@
 // Mouse events as the window reports them, read back through the program's
 // mouse functions: button order, wheel steps, movement, full queues, child
 // queues and bad handles; and what the same events do to the mouse device.
+#include "runtime/api/program.h"
+#include "runtime/api/input.h"
 #include "runtime/input/mouse_events.h"
 
 #include <gtest/gtest.h>

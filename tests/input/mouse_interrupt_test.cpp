@@ -2,6 +2,7 @@
 // and position and buttons (function 3) in the driver's coordinates.
 #include <gtest/gtest.h>
 
+#include "runtime/api/input.h"
 #include "runtime/input/mouse_events.h"
 #include "runtime/legacy/x86_registers.h"
 #include "tests/input/mouse_fixture.h"

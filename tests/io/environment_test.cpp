@@ -9,6 +9,8 @@
 #include <fstream>
 #include <optional>
 
+#include "runtime/api/program.h"
+#include "runtime/api/system.h"
 #include "runtime/io/file_system_statements.h"
 #include "runtime/platform/environment.h"
 #include "runtime/platform/launch.h"

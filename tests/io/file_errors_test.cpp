@@ -10,6 +10,9 @@
 #include <functional>
 
 #include "io/file_fixture.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/files.h"
+#include "runtime/api/memory.h"
 #include "runtime/legacy/low_memory.h"
 
 namespace {

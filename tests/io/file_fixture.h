@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "runtime/api/files.h"
 #include "runtime/io/file_handles.h"
 #include "runtime/io/file_statements.h"
 #include "text/text_fixture.h"

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "io/file_fixture.h"
+#include "runtime/api/files.h"
+
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "io/file_fixture.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/files.h"
+
 
 namespace {
 

@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "io/file_fixture.h"
+#include "runtime/api/program.h"
+#include "runtime/api/numbers.h"
+#include "runtime/api/text.h"
+#include "runtime/api/input.h"
+#include "runtime/api/files.h"
 #include "runtime/frame/checkpoint.h"
 
 namespace {

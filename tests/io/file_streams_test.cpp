@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "io/file_fixture.h"
+#include "runtime/api/files.h"
 #include "runtime/frame/lifecycle.h"
 
 namespace {

@@ -12,6 +12,10 @@
 #include <string>
 
 #include "io/file_fixture.h"
+#include "runtime/api/program.h"
+#include "runtime/api/files.h"
+#include "runtime/api/memory.h"
+#include "runtime/api/system.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/edition.h"
 #include "runtime/platform/process.h"

@@ -1,6 +1,10 @@
 // Numeric fields of INPUT # and READ: the scanning grammar, the separators
 // after a number in a file, the range-checked conversions for every variable
 // type, and READ of numbers and strings from DATA text.
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 #include "runtime/io/numeric_field.h"
 
 #include <gtest/gtest.h>

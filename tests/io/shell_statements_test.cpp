@@ -16,6 +16,8 @@
 #include <iterator>
 #include <thread>
 
+#include "runtime/api/program.h"
+#include "runtime/api/system.h"
 #include "runtime/display/presenter.h"
 #include "runtime/frame/edition.h"
 #include "runtime/frame/housekeeping_flags.h"

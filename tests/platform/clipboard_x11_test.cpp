@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/api/system.h"
 #include "runtime/platform/clipboard.h"
 #include "support/string_text.h"
 

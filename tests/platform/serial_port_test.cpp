@@ -1,6 +1,9 @@
 // Serial ports through the file handle layer, on a pseudo-terminal pair: the
 // port opens the slave (named by BASIC_RUNTIME_COM7), the test plays the
 // other end of the line on the master.
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/files.h"
 #include "runtime/platform/serial_port.h"
 
 #include <fcntl.h>

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "runtime/api/program.h"
 #include "runtime/platform/process.h"
 #include "runtime/session/chain_files.h"
 #include "text/text_fixture.h"

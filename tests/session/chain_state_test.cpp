@@ -9,6 +9,9 @@
 #include <fstream>
 #include <limits>
 
+#include "runtime/api/program.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/images.h"
 #include "runtime/frame/process_context.h"
 #include "runtime/session/chain.h"
 #include "runtime/session/chain_state.h"

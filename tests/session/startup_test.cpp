@@ -1,5 +1,6 @@
 // Start-up: the command string, the executable's directory, the message
 // without a display, and the memory start-up leaves unwritten.
+#include "runtime/api/strings.h"
 #include "runtime/session/startup.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // test_main_routine.cpp — the compiled program's routine for the unit tests:
 // runs whatever the test installed.
 #include "support/test_main_routine.h"
+#include "runtime/api/program.h"
+
 
 using namespace basic_runtime;
 

@@ -1,4 +1,6 @@
 // COLOR by screen mode: accepted ranges, and what the values change.
+#include "runtime/api/errors.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 

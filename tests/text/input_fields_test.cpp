@@ -1,5 +1,7 @@
 // The INPUT line editor's field rules: splitting a line, and which fields each
 // kind of target accepts and what it stores.
+#include "runtime/api/strings.h"
+#include "runtime/api/input.h"
 #include "runtime/text/input_fields.h"
 
 #include <gtest/gtest.h>

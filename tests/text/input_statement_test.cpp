@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/images.h"
+#include "runtime/api/input.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"

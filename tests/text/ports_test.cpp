@@ -1,5 +1,7 @@
 // INP and WAIT on the emulated ports: keyboard data 0x60, palette data 0x3C9,
 // VGA status 0x3DA, and every other port reading 0.
+#include "runtime/api/images.h"
+#include "runtime/api/input.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/text/ports.h"
 

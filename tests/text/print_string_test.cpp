@@ -2,6 +2,8 @@
 // the text console.
 #include <string>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 

@@ -1,4 +1,6 @@
 // The print-width function on text and graphics images and with handles.
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 

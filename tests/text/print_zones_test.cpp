@@ -2,6 +2,9 @@
 // files, and the line check of listings.
 #include <string>
 
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <thread>
 
+#include "runtime/api/program.h"
+#include "runtime/api/timing.h"
+#include "runtime/api/images.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/text/glyph_tables.h"

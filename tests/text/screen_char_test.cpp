@@ -1,5 +1,6 @@
 // The SCREEN function: characters and colours read back from text cells
 // and from glyphs drawn on graphics pages.
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 

@@ -2,6 +2,9 @@
 // and the list of the soft-key texts.
 #include <string>
 
+#include "runtime/api/program.h"
+#include "runtime/api/graphics.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/text/glyph_tables.h"

@@ -2,6 +2,8 @@
 // VIEW PRINT.
 #include <string>
 
+#include "runtime/api/screen.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "text/text_fixture.h"
 

@@ -1,6 +1,7 @@
 // The line end and scrolling of the text view on text and graphics images.
 #include <string>
 
+#include "runtime/api/text.h"
 #include "runtime/text/glyph_tables.h"
 #include "text/text_fixture.h"
 

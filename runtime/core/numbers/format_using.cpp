@@ -18,6 +18,9 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/numbers.h"
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/frame/error_codes.h"

@@ -1,6 +1,8 @@
 // math_functions.cpp — LOG, EXP, SQR, INT and FIX with BASIC's argument checks.
 #include <cmath>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/numbers.h"
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/numbers.h"
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"

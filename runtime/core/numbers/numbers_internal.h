@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "runtime/frame/error_codes.h"
-#include "runtime/runtime.h"
 
 namespace basic_runtime {
 

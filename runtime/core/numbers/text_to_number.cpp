@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/numbers.h"
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/frame/error_codes.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_internal.h"
 
 namespace basic_runtime {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "runtime/frame/error_codes.h"
-#include "runtime/runtime.h"
+#include "runtime/api/strings.h"
 
 namespace basic_runtime {
 

@@ -1,5 +1,7 @@
 // string_store.cpp — descriptor pool, main heap, low string area, index lists
 // and temporary list: creation, freeing and compaction of strings.
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 
 #include <algorithm>

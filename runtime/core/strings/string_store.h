@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/runtime.h"
+#include "runtime/api/types.h"
 
 namespace basic_runtime {
 

@@ -9,6 +9,9 @@
 #include <variant>
 
 #include "number_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/numbers.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "number_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/frame/error_codes.h"
 

@@ -19,6 +19,10 @@
 #include <string>
 
 #include "number_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/numbers.h"
+
 
 using namespace basic_runtime;
 

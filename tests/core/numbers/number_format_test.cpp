@@ -7,6 +7,9 @@
 #include <string>
 
 #include "number_test_support.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/numbers.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;

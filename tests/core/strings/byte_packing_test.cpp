@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "support/string_fixture.h"

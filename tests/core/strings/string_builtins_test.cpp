@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/api/program.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "support/string_text.h"

@@ -1,5 +1,6 @@
 // String stores and assignment: temporaries, stealing, growth in place,
 // compaction of both heaps and their lists, and the out-of-memory errors.
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "support/string_fixture.h"
 
