@@ -359,7 +359,7 @@ void update_mode10_palette(image_record& image) {
     for (int32_t i = 0; i < 4; ++i) {
         const uint32_t attribute = image.palette[4 + i];
         // Attribute numbers run 0-8; any other value shows black.
-        image.palette[i] = attribute <= 8 ? mode10_colour_pairs[phase * 9 + attribute] : 0;
+        image.palette[i] = attribute <= 8 ? default_palettes.mode10_colour_pairs[phase * 9 + attribute] : 0;
     }
 }
 
@@ -442,7 +442,7 @@ void produce_frame() {
                       std::memory_order_relaxed);
 
     outcome result = outcome::skipped;
-    if (image_record* image = display_image.load(std::memory_order_acquire); image != nullptr) {
+    if (image_record* image = image_table.display_image.load(std::memory_order_acquire); image != nullptr) {
         int32_t width = image->width, height = image->height;
         int32_t cell_width = 0, cell_height = 0;
         if (image->mode == 0) {

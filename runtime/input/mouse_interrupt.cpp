@@ -34,7 +34,7 @@ void position_and_buttons() {
     const float y = mouse_page_y(newest.y);
     long cx = std::lrint(x);
     long dx = std::lrint(y);
-    const image_record* page = display_image.load(std::memory_order_acquire);
+    const image_record* page = image_table.display_image.load(std::memory_order_acquire);
     if (page && page->mode == 0) {
         cx = std::lrint((x - 0.5f) * 8.0f);
         dx = std::lrint((y - 0.5f) * 8.0f);

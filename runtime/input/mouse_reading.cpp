@@ -55,7 +55,7 @@ struct page_shape {
 
 page_shape display_page_shape() {
     page_shape shape;
-    const image_record* page = display_image.load(std::memory_order_acquire);
+    const image_record* page = image_table.display_image.load(std::memory_order_acquire);
     if (!page) return shape;
     shape.width = page->width;
     shape.height = page->height;

@@ -33,7 +33,7 @@ bool mask_in_range(int32_t mask) {
 }
 
 int32_t read_palette_port() {
-    const uint32_t* palette = destination_image->palette;
+    const uint32_t* palette = image_table.destination_image->palette;
     if (palette == nullptr) return 0;
     const uint32_t entry = palette[palette_read_index & 255];
     const int shift = 16 - 8 * palette_read_phase;  // red, green, blue

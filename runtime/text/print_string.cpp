@@ -58,7 +58,7 @@ struct print_run {
     // Draws c, moves the cursor on and applies the wrap rule. `last` says c
     // is the string's last character.
     line_state print_character(uint32_t c, bool last) {
-        image_record& image = *destination_image;
+        image_record& image = *image_table.destination_image;
         const bool proportional = has_proportional_font(image);
         int32_t advance = 1;
         if (proportional) {
@@ -96,7 +96,7 @@ struct print_run {
     }
 
     void tab(bool last) {
-        image_record& image = *destination_image;
+        image_record& image = *image_table.destination_image;
         if (has_proportional_font(image)) {
             if (!advance_to_pixel_stop(tab_stop_pixels)) just_wrapped = true;
             return;
@@ -104,14 +104,14 @@ struct print_run {
         // Spaces up to and including the next column that is a multiple of 8;
         // a line end on the way is a tab stop too.
         for (;;) {
-            const int32_t column = destination_image->cursor_col;
+            const int32_t column = image_table.destination_image->cursor_col;
             if (print_character(' ', last) != line_state::open || column % 8 == 0) return;
         }
     }
 
     // A control code's action; false when c is to be printed as a glyph.
     bool control(uint32_t c, bool last) {
-        image_record& image = *destination_image;
+        image_record& image = *image_table.destination_image;
         switch (c) {
             case 28: {  // cursor right
                 if (printer_running() && printer_column < printer_width) ++printer_column;
@@ -186,7 +186,7 @@ void print_string(rt_string* text, int32_t new_line_flag) {
         if (text->temporary) string_free(text);
         return;
     }
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     if (image.is_console) {
         print_to_console(*text, new_line_flag);
         if (text->temporary) string_free(text);
@@ -206,7 +206,7 @@ void print_string(rt_string* text, int32_t new_line_flag) {
     // Characters are read through the descriptor each time: printing may
     // allocate strings, and the store may move the text.
     const int32_t length = text->length;
-    if (font_flags(destination_image->font) & font_flag_unicode) {
+    if (font_flags(image_table.destination_image->font) & font_flag_unicode) {
         for (int32_t i = 0; i + 4 <= length; i += 4) {
             uint32_t c;
             std::memcpy(&c, text->characters + i, 4);  // little-endian code

@@ -102,7 +102,7 @@ void printer_print(rt_string* text, int32_t new_line) {
         sleep_ms(busy_wait_ms);
     }
 
-    const int32_t saved = destination_slot;
+    const int32_t saved = image_table.destination_slot;
     const int32_t slot = printer_page_slot();
     if (slot == 0) {
         if (text->temporary) string_free(text);

@@ -53,7 +53,7 @@ void scroll_text_pixels(image_record& image) {
 }  // namespace
 
 void new_line() {
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     ++image.cursor_row;
     image.cursor_col = 1;
     if (image.cursor_row <= image.text_bottom) return;

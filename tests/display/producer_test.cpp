@@ -201,8 +201,8 @@ class ProducerSkip : public Producer, public ::testing::WithParamInterface<scree
     }
     // Changes one visible byte of the display image.
     static void touch() {
-        display_image.load()->pixels[0] ^= 0x01;
-        display_image.load()->pixels[1] ^= 0x01;
+        image_table.display_image.load()->pixels[0] ^= 0x01;
+        image_table.display_image.load()->pixels[1] ^= 0x01;
     }
 };
 
@@ -287,7 +287,7 @@ TEST_F(Producer, HiddenScreenStillEndsAWaitingAutoDisplayStop) {
 }
 
 TEST_F(Producer, NoDisplayImageMakesNoFrame) {
-    display_image = nullptr;
+    image_table.display_image = nullptr;
     produce_frame();
     EXPECT_EQ(count_in(frame_free), 3);
     EXPECT_EQ(frame_order.load(), 2);

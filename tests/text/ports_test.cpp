@@ -82,8 +82,8 @@ TEST_F(Ports, DacScaleOfComponents) {
 
 TEST_F(Ports, PaletteReadsRedGreenBlueThenTheNextEntry) {
     screen(12);
-    destination_image->palette[255] = 0xFF80FF04;
-    destination_image->palette[0] = 0xFF0000AA;
+    image_table.destination_image->palette[255] = 0xFF80FF04;
+    image_table.destination_image->palette[0] = 0xFF0000AA;
     palette_read_index = 255;
     EXPECT_EQ(read_port(0x3C9), 32);  // red 0x80
     EXPECT_EQ(palette_read_phase, 1);

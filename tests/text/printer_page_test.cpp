@@ -41,7 +41,7 @@ class PrinterPageTest : public TextFixture {
 
 TEST_F(PrinterPageTest, FirstOutputCreatesThePage) {
     EXPECT_EQ(printer_page, 0);
-    const int32_t screen_slot = destination_slot;
+    const int32_t screen_slot = image_table.destination_slot;
     lprint("HI", true);
     ASSERT_NE(printer_page, 0);
     const image_record& r = page();
@@ -59,7 +59,7 @@ TEST_F(PrinterPageTest, FirstOutputCreatesThePage) {
     EXPECT_TRUE(glyph_at(1, 2, 'I'));
     EXPECT_TRUE(row_is_paper(2));
     EXPECT_TRUE(row_is_paper(60));
-    EXPECT_EQ(destination_slot, screen_slot);
+    EXPECT_EQ(image_table.destination_slot, screen_slot);
     EXPECT_EQ(printer_active.load(), 0);
     EXPECT_EQ(printer_unflushed.load(), 1);
     EXPECT_EQ(char_at(1, 1), ' ');  // nothing on the screen
