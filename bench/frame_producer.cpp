@@ -31,11 +31,11 @@ namespace {
 // gives the others back.
 void present() {
     software_frame* newest = nullptr;
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (slot.state.load() == frame_ready && (!newest || slot.order > newest->order)) newest = &slot;
     }
     if (!newest) return;
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (&slot != newest && slot.state.load() != frame_free) slot.state.store(frame_free);
     }
     newest->state.store(frame_shown);

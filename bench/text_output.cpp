@@ -34,14 +34,14 @@ constexpr int line_length = 80;
 // gives the others back.
 void present() {
     software_frame* newest = nullptr;
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (slot.state.load() == frame_ready && (!newest || slot.order > newest->order))
             newest = &slot;
     }
     if (!newest) return;
     int32_t ready = frame_ready;
     if (!newest->state.compare_exchange_strong(ready, frame_shown)) return;
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (&slot == newest) continue;
         int32_t seen = slot.state.load();
         if (seen == frame_ready || seen == frame_shown)

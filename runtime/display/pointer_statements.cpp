@@ -48,7 +48,7 @@ int32_t cursor_of(std::string name) {
 }
 
 void set_cursor_when_window_exists(int32_t cursor) {
-    if (screen_hidden.load(std::memory_order_relaxed)) return;
+    if (main_window.screen_hidden.load(std::memory_order_relaxed)) return;
     wait_for_window();
     post_to_window_thread([cursor] { glutSetCursor(cursor); });
 }

@@ -54,8 +54,8 @@ void mouse_release(int32_t button, int32_t x, int32_t y) {
 
 void mouse_motion(int32_t x, int32_t y) {
     append_at(x, y, 0, 0, 2);
-    mouse_device_axes(axis_value(x, frame_width.load(std::memory_order_relaxed)),
-                      axis_value(y, frame_height.load(std::memory_order_relaxed)));
+    mouse_device_axes(axis_value(x, frame_producer.frame_width.load(std::memory_order_relaxed)),
+                      axis_value(y, frame_producer.frame_height.load(std::memory_order_relaxed)));
 }
 
 void mouse_raw_motion(int32_t dx, int32_t dy) {

@@ -55,7 +55,7 @@ void end_statement() {
         if (error_pending()) checkpoint(0, 0, nullptr);
     }
     exit_polled.store(0, std::memory_order_relaxed);
-    if (!screen_hidden.load(std::memory_order_relaxed)) {
+    if (!main_window.screen_hidden.load(std::memory_order_relaxed)) {
         press_any_key();
     } else if (console_option) {
         std::fputs("\nPress enter to continue", stdout);

@@ -41,8 +41,8 @@ class MouseFixture : public ImageFixture {
     // The presenter shows a frame of the size in a window of the size.
     static void show_frame(int32_t frame_w, int32_t frame_h, int32_t window_w, int32_t window_h,
                            const view_settings& settings) {
-        frame_width = frame_w;
-        frame_height = frame_h;
+        frame_producer.frame_width = frame_w;
+        frame_producer.frame_height = frame_h;
         publish_view_mapping(compute_view_mapping(frame_w, frame_h, window_w, window_h, settings));
     }
 };
