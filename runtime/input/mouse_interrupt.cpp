@@ -20,11 +20,11 @@ constexpr int32_t mouse_driver_interrupt = 0x33;
 // coordinates (640 across on the 320-pixel modes, 8 per character cell on
 // text pages), from the default queue's newest message.
 void position_and_buttons() {
-    mouse_queue* queue = mouse_queue_of(default_mouse_queue);
+    mouse_queue* queue = mouse_queue_of(mouse_queues.default_mouse_queue);
     if (!queue) return;
     mouse_message newest{};
     {
-        std::lock_guard lock(mouse_queue_lock);
+        std::lock_guard lock(mouse_queues.mouse_queue_lock);
         newest = newest_mouse_message(*queue);
     }
     uint16_t buttons = 0;
