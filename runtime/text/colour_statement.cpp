@@ -111,7 +111,7 @@ void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int3
 }
 
 void control_chars_statement(int32_t kind) {
-    control_chars_off = kind == 2 ? 1 : 0;
+    text_output.control_chars_off = kind == 2 ? 1 : 0;
 }
 
 }  // namespace basic_runtime

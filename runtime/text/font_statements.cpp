@@ -193,7 +193,7 @@ int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_
     font_metrics.font_width_table[index] = font_backend_monospace_width(backend);
     font_metrics.font_flags_table[index] = bits;
     // Text output draws loaded fonts through this module from the first one on.
-    loaded_glyph_drawer = put_loaded_glyph;
+    text_output.loaded_glyph_drawer = put_loaded_glyph;
     return f;
 }
 

@@ -15,8 +15,7 @@
 
 namespace basic_runtime {
 
-int32_t control_chars_off = 0;
-int32_t glyph_only_output = 0;
+text_output_state text_output;
 
 namespace {
 
@@ -34,7 +33,7 @@ int32_t last_column(const image_record& image) {
 }
 
 bool printer_running() {
-    return printer_active.load(std::memory_order_relaxed) != 0;
+    return printer.printer_active.load(std::memory_order_relaxed) != 0;
 }
 
 void print_to_console(const rt_string& text, int32_t new_line_flag) {
@@ -66,9 +65,9 @@ struct print_run {
             if (image.width < image.cursor_col + advance) new_line();
         }
         put_char(c);
-        if (printer_running() && ++printer_column > printer_width) {
+        if (printer_running() && ++printer.printer_column > printer_width) {
             new_line();
-            printer_column = 1;
+            printer.printer_column = 1;
             just_wrapped = true;
             return line_state::wrapped;
         }
@@ -114,7 +113,7 @@ struct print_run {
         image_record& image = *image_table.destination_image;
         switch (c) {
             case 28: {  // cursor right
-                if (printer_running() && printer_column < printer_width) ++printer_column;
+                if (printer_running() && printer.printer_column < printer_width) ++printer.printer_column;
                 const int32_t last_col = last_column(image);
                 if (image.cursor_row < image.text_bottom || image.cursor_col < last_col) {
                     if (++image.cursor_col > last_col) {
@@ -125,7 +124,7 @@ struct print_run {
                 return true;
             }
             case 29:  // cursor left
-                if (printer_running() && printer_column > 1) --printer_column;
+                if (printer_running() && printer.printer_column > 1) --printer.printer_column;
                 if (!(image.cursor_col == 1 && (image.cursor_row == image.text_top ||
                                                 image.cursor_row > image.text_bottom))) {
                     if (--image.cursor_col < 1) {
@@ -145,15 +144,15 @@ struct print_run {
             case 12:  // form feed
                 if (printer_running()) {
                     printer_flush();
-                    printer_unflushed.store(0, std::memory_order_relaxed);
+                    printer.printer_unflushed.store(0, std::memory_order_relaxed);
                 }
                 clear_screen(0, 0, 0);
-                if (printer_running()) printer_column = 1;
+                if (printer_running()) printer.printer_column = 1;
                 return true;
             case 11:  // home
                 image.cursor_col = 1;
                 image.cursor_row = image.text_top;
-                if (printer_running()) printer_column = 1;
+                if (printer_running()) printer.printer_column = 1;
                 return true;
             case 9:
                 tab(last);
@@ -164,7 +163,7 @@ struct print_run {
             case 10:
             case 13:
                 new_line();
-                if (printer_running()) printer_column = 1;
+                if (printer_running()) printer.printer_column = 1;
                 return true;
             default:
                 return false;
@@ -173,8 +172,8 @@ struct print_run {
 
     void character(uint32_t c, bool last) {
         just_wrapped = false;
-        if (printer_running()) printer_unflushed.store(1, std::memory_order_relaxed);
-        if (glyph_only_output == 0 && control_chars_off == 0 && control(c, last)) return;
+        if (printer_running()) printer.printer_unflushed.store(1, std::memory_order_relaxed);
+        if (text_output.glyph_only_output == 0 && text_output.control_chars_off == 0 && control(c, last)) return;
         print_character(c, last);
     }
 };
@@ -218,7 +217,7 @@ void print_string(rt_string* text, int32_t new_line_flag) {
 
     if (new_line_flag) {
         if (!run.just_wrapped) new_line();
-        if (printer_running()) printer_column = 1;
+        if (printer_running()) printer.printer_column = 1;
     }
     if (text->temporary) string_free(text);
 }

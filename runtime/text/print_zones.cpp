@@ -16,7 +16,6 @@ namespace basic_runtime {
 int32_t print_newline_length = 1;
 int32_t print_file_number = 0;
 int32_t printer_output = 0;
-int32_t (*print_file_column)(int32_t file_number) = nullptr;
 
 namespace {
 
@@ -133,7 +132,7 @@ rt_string* tab_string(int32_t n) {
     int64_t line_width, unit = 1, column;
     if (print_newline_length == file_line_ends) {
         line_width = INT32_MAX;
-        const int32_t file_column = print_file_column ? print_file_column(print_file_number) : 0;
+        const int32_t file_column = text_output.print_file_column ? text_output.print_file_column(print_file_number) : 0;
         column = file_column > 0 ? file_column : 1;
     } else {
         const image_record& image = *image_table.destination_image;

@@ -11,8 +11,6 @@
 
 namespace basic_runtime {
 
-void (*loaded_glyph_drawer)(uint32_t c) = nullptr;
-
 namespace {
 
 uint8_t attribute_of(const image_record& image) {
@@ -80,7 +78,7 @@ void put_char(uint32_t c) {
     image_record& image = *image_table.destination_image;
     if (image.is_text) return put_cell(image, c);
     if (image.font >= first_loaded_font) {
-        if (loaded_glyph_drawer != nullptr) loaded_glyph_drawer(c);
+        if (text_output.loaded_glyph_drawer != nullptr) text_output.loaded_glyph_drawer(c);
         return;
     }
     put_glyph(image, c);

@@ -135,10 +135,10 @@ void show_keys(image_record& page, int32_t columns) {
             page.foreground = background == 0 ? 0 : 7;
             page.background = background == 0 ? 7 : 0;
         }
-        glyph_only_output = 1;
+        text_output.glyph_only_output = 1;
         for (const char c : text)
             if (open) open = slot.put(shown_symbol(static_cast<uint8_t>(c)));
-        glyph_only_output = 0;
+        text_output.glyph_only_output = 0;
         // print_string stops moving the cursor once an error is pending.
         while (open && page.cursor_col < end && !error_pending())
             print_one(' ');

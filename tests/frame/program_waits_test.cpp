@@ -39,7 +39,7 @@ TEST(ProgramWaits, AStopWhileTheProgramWaitsParksIt) {
          [] { move_window(0, 0, 1); }},
         {"window x while the window thread has not answered", [] { main_window.window_created = 1; },
          [] { window_x_function(); }},
-        {"printer output while the flush check runs", [] { printer_busy = 1; },
+        {"printer output while the flush check runs", [] { printer.printer_busy = 1; },
          [] { printer_print(string_new(0, 1), 0); }},
         {"END's console prompt with no key coming",
          [] {

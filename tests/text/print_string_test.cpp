@@ -178,14 +178,14 @@ TEST_F(PrintStringTest, BellPrintsNothingUnlessControlCodesAreOff) {
     EXPECT_EQ(char_at(5, 2), ' ');
 
     control_chars_statement(2);
-    EXPECT_EQ(control_chars_off, 1);
+    EXPECT_EQ(text_output.control_chars_off, 1);
     print("\a\t\r");
     EXPECT_EQ(row_text(2, 5, 7), "\a\t\r");
     EXPECT_EQ(image_table.destination_image->cursor_col, 8);
 
     control_chars_statement(0);
-    EXPECT_EQ(control_chars_off, 0);
-    glyph_only_output = 1;
+    EXPECT_EQ(text_output.control_chars_off, 0);
+    text_output.glyph_only_output = 1;
     print("\n");
     EXPECT_EQ(char_at(8, 2), '\n');
 }

@@ -98,7 +98,7 @@ TEST_F(PrintZonesTest, TabForAFileCountsFromItsColumn) {
     print_newline_length = 2;
     print_file_number = 3;
     EXPECT_EQ(take(tab_string(5)), "    ");  // no file layer: column 1
-    print_file_column = [](int32_t file) { return file == 3 ? 10 : 0; };
+    text_output.print_file_column = [](int32_t file) { return file == 3 ? 10 : 0; };
     EXPECT_EQ(take(tab_string(5)), "\r\n    ");
     EXPECT_EQ(take(tab_string(200)), std::string(190, ' '));  // files have no line width
 }
@@ -131,7 +131,7 @@ TEST_F(PrintZonesTest, TabAndSpcForThePrinterMeasureThePrinterPage) {
     at(5, 10);
     printer_output = 1;
     EXPECT_EQ(take(tab_string(5)), "    ");
-    EXPECT_NE(printer_page, 0);
+    EXPECT_NE(printer.printer_page, 0);
     EXPECT_EQ(take(spc_string(3)), "   ");
     EXPECT_EQ(image_table.destination_image, image_at(image_table.page_table[0]));  // the screen again
     EXPECT_EQ(image_table.destination_image->cursor_col, 10);

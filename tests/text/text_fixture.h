@@ -28,13 +28,13 @@ class TextFixture : public ::testing::Test {
     static void reset() {
         pending_error = 0;
         event_flag = 0;
-        control_chars_off = 0;
-        glyph_only_output = 0;
+        text_output.control_chars_off = 0;
+        text_output.glyph_only_output = 0;
         emulated_screen.key_line_on = emulated_screen.key_line_shown = emulated_screen.key_line_dirty = 0;
         print_newline_length = 1;
         print_file_number = 0;
         printer_output = 0;
-        print_file_column = nullptr;
+        text_output.print_file_column = nullptr;
         printer_width = 80;
         clear_soft_key_texts();
         init_string_storage();
