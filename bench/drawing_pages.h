@@ -21,8 +21,8 @@ inline bool open_mode_12_page(const char* bench) {
     using namespace basic_runtime;
     init_images();
     screen_mode(12, 0, 0, 0, 0, 1);
-    if (pending_error.load() != 0 || destination_image == nullptr ||
-        destination_image->mode != 12) {
+    if (pending_error.load() != 0 || image_table.destination_image == nullptr ||
+        image_table.destination_image->mode != 12) {
         std::fprintf(stderr, "%s: no mode 12 page (error %u)\n", bench, pending_error.load());
         return false;
     }

@@ -31,11 +31,11 @@ namespace {
 // gives the others back.
 void present() {
     software_frame* newest = nullptr;
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (slot.state.load() == frame_ready && (!newest || slot.order > newest->order)) newest = &slot;
     }
     if (!newest) return;
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (&slot != newest && slot.state.load() != frame_free) slot.state.store(frame_free);
     }
     newest->state.store(frame_shown);
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 
     // Mode 12: 640 x 480, 16 colours.
     screen_mode(12, 0, 0, 0, 0, 1);
-    uint8_t* pixels = display_image.load()->pixels;
+    uint8_t* pixels = image_table.display_image.load()->pixels;
     for (int i = 0; i < 640 * 480; ++i) pixels[i] = static_cast<uint8_t>(i % 16);
     const double changed = measure("indexed_640x480_changed", seconds, [&](int i) {
         pixels[(i * 7919) % (640 * 480)] ^= 1;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
     // Mode 0: 80 x 25 text, font 16 (a 640 x 400 frame).
     screen_mode(0, 0, 0, 0, 0, 1);
-    uint8_t* cells = display_image.load()->pixels;
+    uint8_t* cells = image_table.display_image.load()->pixels;
     for (int i = 0; i < 80 * 25; ++i) {
         cells[i * 2] = static_cast<uint8_t>('A' + i % 26);
         cells[i * 2 + 1] = 0x1F;

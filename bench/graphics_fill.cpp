@@ -30,7 +30,7 @@ constexpr float centre_x = 320, centre_y = 240, radius = 150;
 
 // Pixels of the page that have the colour.
 long count_of(uint8_t colour) {
-    const uint8_t* p = destination_image->pixels;
+    const uint8_t* p = image_table.destination_image->pixels;
     return std::count(p, p + 640 * 480, colour);
 }
 
@@ -53,7 +53,7 @@ int main() {
     BITMAP* allegro_page = open_allegro_page("graphics_fill");
     if (!allegro_page) return 1;
     for (int y = 0; y < 480; ++y)
-        std::memcpy(allegro_page->line[y], destination_image->pixels + y * 640, 640);
+        std::memcpy(allegro_page->line[y], image_table.destination_image->pixels + y * 640, 640);
     const auto allegro_paint = [&](long i) {
         floodfill(allegro_page, static_cast<int>(centre_x), static_cast<int>(centre_y),
                   i % 2 ? 2 : 1);
@@ -61,7 +61,7 @@ int main() {
     allegro_paint(1);
     long same = 0;
     for (int y = 0; y < 480; ++y)
-        same += std::memcmp(allegro_page->line[y], destination_image->pixels + y * 640, 640) == 0;
+        same += std::memcmp(allegro_page->line[y], image_table.destination_image->pixels + y * 640, 640) == 0;
     std::printf("paint_rows_identical_to_allegro: %ld of 480\n", same);
     const auto [ours, theirs] = best_alternating_rates(paint, allegro_paint);
     destroy_bitmap(allegro_page);

@@ -34,14 +34,14 @@ constexpr int line_length = 80;
 // gives the others back.
 void present() {
     software_frame* newest = nullptr;
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (slot.state.load() == frame_ready && (!newest || slot.order > newest->order))
             newest = &slot;
     }
     if (!newest) return;
     int32_t ready = frame_ready;
     if (!newest->state.compare_exchange_strong(ready, frame_shown)) return;
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (&slot == newest) continue;
         int32_t seen = slot.state.load();
         if (seen == frame_ready || seen == frame_shown)
@@ -62,7 +62,7 @@ struct print_line {
 
 void print_rate(const char* name, double seconds) {
     // Start on the bottom row so that every line scrolls.
-    destination_image->cursor_row = destination_image->text_bottom;
+    image_table.destination_image->cursor_row = image_table.destination_image->text_bottom;
     print_line line;
     const double lines = rate(line, seconds);
     std::printf("%s_print: %.0f chars/s\n", name, lines * line_length);
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     print_rate("mode12_640x480_scrolling", seconds);
 
     screen_mode(0, 0, 0, 0, 0, 1);
-    destination_image->cursor_row = destination_image->text_bottom;
+    image_table.destination_image->cursor_row = image_table.destination_image->text_bottom;
     print_line line;
     const double frames = rate(
         [&line](long i) {

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> commands = expanded(data + 6 + length, size - 6 - length, sub.descriptor);
 
     pending_error = 0;
-    const int32_t screen_slot = destination_slot;
+    const int32_t screen_slot = image_table.destination_slot;
     const int32_t slot = create_image(page_width, page_height, mode);
     FUZZ_CHECK(slot != 0);
     set_destination_slot(slot);
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (window) graphics_window(-1, -1, 1, 1, 1);
     FUZZ_CHECK(pending_error == 0);
 
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     const graphics_state before = image.gfx;
     rt_string* text = string_from_bytes(commands.data(), static_cast<int32_t>(commands.size()));
     graphics_draw(text);

@@ -44,7 +44,7 @@ void set_blend(int32_t blend) {
     if (blend) {
         glEnable(GL_BLEND);
         // Alpha adds up, so that images drawn into keep their coverage.
-        if (fbo_available.load(std::memory_order_relaxed) && glBlendFuncSeparate)
+        if (main_window.fbo_available.load(std::memory_order_relaxed) && glBlendFuncSeparate)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -227,13 +227,13 @@ void select_render_target(int32_t target) {
     flush_batch();
     cache.mode = draw_mode_unset;
     if (target == window_target) {
-        if (fbo_available.load(std::memory_order_relaxed))
+        if (main_window.fbo_available.load(std::memory_order_relaxed))
             glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         cache.target = target;
         return;
     }
     hardware_img* image = hardware_img_at(target);
-    if (!image || !fbo_available.load(std::memory_order_relaxed)) return;
+    if (!image || !main_window.fbo_available.load(std::memory_order_relaxed)) return;
     if (image->texture == 0) {
         upload_hardware_img(target);
         image = hardware_img_at(target);
@@ -273,7 +273,7 @@ void set_draw_mode(int32_t mode) {
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glAlphaFunc(GL_ALWAYS, 0.0f);
-        if (fbo_available.load(std::memory_order_relaxed))
+        if (main_window.fbo_available.load(std::memory_order_relaxed))
             glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glClear(GL_DEPTH_BUFFER_BIT);

@@ -7,8 +7,6 @@
 
 namespace basic_runtime {
 
-std::atomic<uint64_t> hgc_queued_count{0};
-
 namespace {
 
 // Where the first pass of the current render stopped catching up: the first
@@ -18,25 +16,25 @@ bool first_pass_done = false;
 
 // Appends without collecting (collection itself queues free-texture commands).
 int32_t append_hgc(const hgc_record& command) {
-    const int32_t index = list_add(hgc_list);
+    const int32_t index = list_add(hardware_images.hgc_list);
     if (index == 0) return 0;
     hgc_record* record = hgc_at(index);
     *record = command;
-    record->order = frame_order.load(std::memory_order_relaxed);
+    record->order = frame_producer.frame_order.load(std::memory_order_relaxed);
     record->next = 0;
     record->executed = 0;
-    if (hgc_queue.tail != 0) {
-        if (hgc_record* tail = hgc_at(hgc_queue.tail)) tail->next = index;
+    if (hardware_images.hgc_queue.tail != 0) {
+        if (hgc_record* tail = hgc_at(hardware_images.hgc_queue.tail)) tail->next = index;
     }
-    hgc_queue.tail = index;
-    if (hgc_queue.head == 0) hgc_queue.head = index;
-    hgc_queued_count.fetch_add(1, std::memory_order_release);
+    hardware_images.hgc_queue.tail = index;
+    if (hardware_images.hgc_queue.head == 0) hardware_images.hgc_queue.head = index;
+    hardware_images.hgc_queued_count.fetch_add(1, std::memory_order_release);
     return index;
 }
 
 void record_executed(int32_t index, hgc_record& command) {
-    hgc_queue.last_executed = index;
-    if (hgc_queue.first_retained == 0) hgc_queue.first_retained = index;
+    hardware_images.hgc_queue.last_executed = index;
+    if (hardware_images.hgc_queue.first_retained == 0) hardware_images.hgc_queue.first_retained = index;
     command.executed = 1;
 }
 
@@ -57,11 +55,11 @@ int32_t enqueue_hgc(const hgc_record& command) {
 }
 
 void collect_hgc() {
-    if (hgc_queue.first_retained == 0 || hgc_queue.last_executed == 0) return;
-    const hgc_record* last = hgc_at(hgc_queue.last_executed);
+    if (hardware_images.hgc_queue.first_retained == 0 || hardware_images.hgc_queue.last_executed == 0) return;
+    const hgc_record* last = hgc_at(hardware_images.hgc_queue.last_executed);
     if (!last) return;
     const int64_t last_order = last->order;
-    int32_t current = hgc_queue.first_retained;
+    int32_t current = hardware_images.hgc_queue.first_retained;
     for (;;) {
         hgc_record* record = hgc_at(current);
         if (!record || record->next == 0) break;
@@ -77,9 +75,9 @@ void collect_hgc() {
             record = hgc_at(current);
         }
         const int32_t next = record->next;
-        hgc_queue.first_retained = next;
-        if (hgc_queue.head == current) hgc_queue.head = next;
-        list_remove(hgc_list, current);
+        hardware_images.hgc_queue.first_retained = next;
+        if (hardware_images.hgc_queue.head == current) hardware_images.hgc_queue.head = next;
+        list_remove(hardware_images.hgc_list, current);
         current = next;
     }
 }
@@ -94,13 +92,13 @@ bool command_pass_done_this_render() {
 void command_pass(int64_t frame, int32_t target, bool first_pass, const hgc_executor& executor) {
     if (first_pass) {
         int32_t current = 0;
-        if (hgc_queue.last_executed != 0) {
-            if (const hgc_record* last = hgc_at(hgc_queue.last_executed))
+        if (hardware_images.hgc_queue.last_executed != 0) {
+            if (const hgc_record* last = hgc_at(hardware_images.hgc_queue.last_executed))
                 current = last->next;
             else
                 alert_box("Rendering: Last HGC is NULL!");
         } else {
-            current = hgc_queue.head;
+            current = hardware_images.hgc_queue.head;
         }
         // Catch up on older frames: image-targeted drawing and texture frees
         // still happen, in order; layer drawing of skipped frames does not.
@@ -124,7 +122,7 @@ void command_pass(int64_t frame, int32_t target, bool first_pass, const hgc_exec
     while (current != 0) {
         hgc_record* command = hgc_at(current);
         if (!command) {
-            const hgc_record* retained = hgc_at(hgc_queue.first_retained);
+            const hgc_record* retained = hgc_at(hardware_images.hgc_queue.first_retained);
             alert_box_number(static_cast<int32_t>(frame));
             alert_box_number(retained ? static_cast<int32_t>(retained->order) : 0);
             alert_box_number(current);

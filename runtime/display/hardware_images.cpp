@@ -7,28 +7,24 @@
 
 namespace basic_runtime {
 
-std::mutex hardware_lock;
-object_list* hardware_img_list = nullptr;
-object_list* hgc_list = nullptr;
-hgc_queue_state hgc_queue;
-int32_t layer_depth_mode[2] = {1, 1};
+hardware_images_state hardware_images;
 
 void init_hardware_lists() {
-    hardware_img_list = new_locked_list(sizeof(hardware_img));
-    hgc_list = new_list(sizeof(hgc_record));
-    hgc_queue = hgc_queue_state{};
-    layer_depth_mode[0] = 1;
-    layer_depth_mode[1] = 1;
+    hardware_images.hardware_img_list = new_locked_list(sizeof(hardware_img));
+    hardware_images.hgc_list = new_list(sizeof(hgc_record));
+    hardware_images.hgc_queue = hgc_queue_state{};
+    hardware_images.layer_depth_mode[0] = 1;
+    hardware_images.layer_depth_mode[1] = 1;
 }
 
 hardware_img* hardware_img_at(int32_t index) {
-    if (!hardware_img_list) return nullptr;
-    return static_cast<hardware_img*>(list_get(hardware_img_list, index));
+    if (!hardware_images.hardware_img_list) return nullptr;
+    return static_cast<hardware_img*>(list_get(hardware_images.hardware_img_list, index));
 }
 
 hgc_record* hgc_at(int32_t index) {
-    if (!hgc_list) return nullptr;
-    return static_cast<hgc_record*>(list_get(hgc_list, index));
+    if (!hardware_images.hgc_list) return nullptr;
+    return static_cast<hgc_record*>(list_get(hardware_images.hgc_list, index));
 }
 
 int32_t hardware_index_of(int32_t handle) {
@@ -39,7 +35,7 @@ int32_t hardware_index_of(int32_t handle) {
 }
 
 int32_t create_hardware_img(int32_t width, int32_t height, uint32_t* pixels, int32_t flags) {
-    if (!hardware_img_list || width <= 0 || height <= 0) return 0;
+    if (!hardware_images.hardware_img_list || width <= 0 || height <= 0) return 0;
     uint32_t* kept = pixels;
     if ((flags & create_deferred) && (flags & create_copy_pixels)) {
         const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -47,7 +43,7 @@ int32_t create_hardware_img(int32_t width, int32_t height, uint32_t* pixels, int
         if (!kept) return 0;
         std::memcpy(kept, pixels, bytes);
     }
-    const int32_t index = list_add(hardware_img_list);
+    const int32_t index = list_add(hardware_images.hardware_img_list);
     if (index == 0) {
         if (kept != pixels) std::free(kept);
         return 0;

@@ -2,11 +2,11 @@
 // drawing commands (HGC) the program thread leaves for the window thread.
 //
 // The program thread never calls OpenGL: it creates records without textures
-// and queues commands stamped with the current frame_order. The presenter
+// and queues commands stamped with the current frame_producer.frame_order. The presenter
 // executes the commands of the frame it renders on the window thread, where
 // the GL context lives, and uploads textures on first use.
 //
-// One mutex, hardware_lock, guards both lists and the queue state: the
+// One mutex, hardware_images.hardware_lock, guards both lists and the queue state: the
 // program thread holds it around each enqueue (with its collection) and each
 // deferred creation, the presenter around all of its layer drawing.
 #pragma once
@@ -56,7 +56,7 @@ constexpr int32_t second_hardware_layer = -1;
 constexpr int32_t no_layer = -2;
 
 struct hgc_record {
-    int64_t order;                // frame_order when queued
+    int64_t order;                // frame_producer.frame_order when queued
     int32_t next;                 // next command in queue order, 0 = none
     int64_t kind;                 // hgc_kind
     int32_t source;               // hardware image index
@@ -70,7 +70,7 @@ struct hgc_record {
     int32_t executed;  // set by the presenter
 };
 
-// Queue state; all guarded by hardware_lock.
+// Queue state; all guarded by hardware_images.hardware_lock.
 struct hgc_queue_state {
     int32_t head = 0;  // first command ever queued
     int32_t tail = 0;  // last queued
@@ -78,24 +78,28 @@ struct hgc_queue_state {
     int32_t first_retained = 0;
 };
 
-extern std::mutex hardware_lock;
-extern object_list* hardware_img_list;  // records of hardware_img, with locks
-extern object_list* hgc_list;           // records of hgc_record
-extern hgc_queue_state hgc_queue;
-// Commands queued so far, counted without the lock: the presenter compares it
-// with the count it has rendered to tell whether the queue holds news.
-extern std::atomic<uint64_t> hgc_queued_count;
-// Depth-buffer modes of the two layers (images keep their own).
-extern int32_t layer_depth_mode[2];  // [0] hardware layer, [1] second hardware layer
+// The hardware images and their command queue.
+struct hardware_images_state {
+    std::mutex hardware_lock;
+    object_list* hardware_img_list = nullptr;  // records of hardware_img, with locks
+    object_list* hgc_list = nullptr;           // records of hgc_record
+    hgc_queue_state hgc_queue;
+    // Commands queued so far, counted without the lock: the presenter compares it
+    // with the count it has rendered to tell whether the queue holds news.
+    std::atomic<uint64_t> hgc_queued_count{0};
+    // Depth-buffer modes of the two layers (images keep their own).
+    int32_t layer_depth_mode[2] = {1, 1};  // [0] hardware layer, [1] second hardware layer
+};
+extern hardware_images_state hardware_images;
 
 // Start-up: the two lists and an empty queue.
 void init_hardware_lists();
 
-// The record of a live index, or null. Caller holds hardware_lock.
+// The record of a live index, or null. Caller holds hardware_images.hardware_lock.
 hardware_img* hardware_img_at(int32_t index);
 hgc_record* hgc_at(int32_t index);
 // Index of a handle that names a live, valid hardware image, else 0.
-// Caller holds hardware_lock.
+// Caller holds hardware_images.hardware_lock.
 int32_t hardware_index_of(int32_t handle);
 
 // Flags of create_hardware_img.
@@ -103,11 +107,11 @@ constexpr int32_t create_deferred = 1;     // no GL call: pixels wait for the fi
 constexpr int32_t create_copy_pixels = 2;  // with deferred: copy them (else taken over, malloc'd)
 
 // A new record; its index, 0 on failure. Without create_deferred the texture
-// is made at once (window thread only). Caller holds hardware_lock.
+// is made at once (window thread only). Caller holds hardware_images.hardware_lock.
 int32_t create_hardware_img(int32_t width, int32_t height, uint32_t* pixels, int32_t flags);
 
-// Program thread, caller holds hardware_lock: collects executed commands and
-// appends a copy of the command, stamped with the current frame_order.
+// Program thread, caller holds hardware_images.hardware_lock: collects executed commands and
+// appends a copy of the command, stamped with the current frame_producer.frame_order.
 // Returns the command's index (0 when no record could be had).
 int32_t enqueue_hgc(const hgc_record& command);
 void collect_hgc();
@@ -122,7 +126,7 @@ struct hgc_executor {
 };
 extern hgc_executor gl_hgc_executor;
 
-// Window thread, caller holds hardware_lock: runs the queue for frame F and
+// Window thread, caller holds hardware_images.hardware_lock: runs the queue for frame F and
 // layer target T (hardware_layer, second_hardware_layer or no_layer). The first pass of a render
 // also catches up on the image-targeted commands of skipped frames and frees textures.
 void command_pass(int64_t frame, int32_t target, bool first_pass,
@@ -139,7 +143,7 @@ void upload_hardware_img(int32_t index);
 void make_texture(hardware_img& image, const uint32_t* pixels);
 // Replaces the pixels of an image's texture, of the image's own size, in
 // place; false when the image has no texture that can take them so (none
-// yet, or one built as mipmaps). Window thread, caller holds hardware_lock.
+// yet, or one built as mipmaps). Window thread, caller holds hardware_images.hardware_lock.
 bool replace_texture_pixels(int32_t index, const uint32_t* pixels);
 void free_hardware_img(int32_t index);
 void attach_depth_texture(int32_t index);

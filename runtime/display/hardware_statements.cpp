@@ -24,7 +24,7 @@ int32_t hardware_image_copy(int32_t handle) {
         raise_error(error_code::illegal_function_call);
         return -1;
     }
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     const int32_t index =
         create_hardware_img(image->width, image->height, reinterpret_cast<uint32_t*>(image->pixels),
                             create_deferred | create_copy_pixels);
@@ -34,7 +34,7 @@ int32_t hardware_image_copy(int32_t handle) {
 
 void hardware_image_free(int32_t handle) {
     if (error_pending()) return;
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     const int32_t index = hardware_index_of(handle);
     if (index == 0) {
         raise_error(error_code::invalid_handle);
@@ -50,7 +50,7 @@ void hardware_image_free(int32_t handle) {
 void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy1, float dx2,
                         float dy2, float sx1, float sy1, float sx2, float sy2, int32_t smooth) {
     if (error_pending()) return;
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     const int32_t source_index = hardware_index_of(source);
     if (source_index == 0) {
         raise_error(error_code::invalid_handle);
@@ -91,7 +91,7 @@ void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy
 }
 
 namespace {
-// The live hardware image of a handle, with hardware_lock held; error 258
+// The live hardware image of a handle, with hardware_images.hardware_lock held; error 258
 // and null for any other handle.
 hardware_img* live_hardware_image(int32_t handle) {
     const int32_t index = hardware_index_of(handle);
@@ -104,18 +104,18 @@ hardware_img* live_hardware_image(int32_t handle) {
 }  // namespace
 
 void hardware_image_set_no_blend(int32_t handle, int32_t no_blend) {
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     if (hardware_img* image = live_hardware_image(handle)) image->no_blend = no_blend;
 }
 
 int32_t hardware_image_width(int32_t handle) {
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     const hardware_img* image = live_hardware_image(handle);
     return image == nullptr ? 0 : image->width;
 }
 
 int32_t hardware_image_height(int32_t handle) {
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     const hardware_img* image = live_hardware_image(handle);
     return image == nullptr ? 0 : image->height;
 }

@@ -116,7 +116,7 @@ void free_hardware_img(int32_t index) {
     }
     std::free(image->pending_pixels);
     *image = hardware_img{};
-    list_remove(hardware_img_list, index);
+    list_remove(hardware_images.hardware_img_list, index);
 }
 
 void attach_depth_texture(int32_t index) {

@@ -50,7 +50,7 @@ int32_t cursor_of(std::string name) {
 }
 
 void set_cursor_when_window_exists(int32_t cursor) {
-    if (screen_hidden.load(std::memory_order_relaxed)) return;
+    if (main_window.screen_hidden.load(std::memory_order_relaxed)) return;
     wait_for_window();
     post_to_window_thread([cursor] { glutSetCursor(cursor); });
 }
@@ -96,7 +96,7 @@ void mouse_hide() { set_cursor_when_window_exists(GLUT_CURSOR_NONE); }
 
 void mouse_move(float x, float y) {
     if (error_pending()) return;
-    const image_record* page = display_image.load(std::memory_order_acquire);
+    const image_record* page = image_table.display_image.load(std::memory_order_acquire);
     if (!page) return;
     int32_t px = 0, py = 0;
     bool inside = false;

@@ -29,12 +29,7 @@
 
 namespace basic_runtime {
 
-std::atomic<int32_t> fullscreen_mode{0};
-std::atomic<int32_t> fullscreen_request{-1};
-std::atomic<int32_t> fullscreen_smooth{0};
-std::atomic<int32_t> resize_mode{0};
-std::atomic<int32_t> window_follows_frame{1};
-std::atomic<int32_t> display_order[5] = {0, 1, 2, 4, 3};
+presenter_settings_state presenter;
 
 namespace {
 
@@ -119,35 +114,35 @@ void follow_frame_size(size2 content) {
 
     const float window_aspect =
         static_cast<float>(state.window.width) / static_cast<float>(state.window.height);
-    if (resize_mode.load(std::memory_order_relaxed) != 0 &&
+    if (presenter.resize_mode.load(std::memory_order_relaxed) != 0 &&
         window_aspect != state.last_set_aspect && window_aspect != state.frame_aspect) {
         const size2 size = size_with_frame_aspect();
         state.last_set_aspect = static_cast<float>(size.width) / static_cast<float>(size.height);
         request_window_size(size);
     } else if (!(state.window == state.wanted) &&
-               (window_follows_frame.load(std::memory_order_relaxed) || size_changed)) {
+               (presenter.window_follows_frame.load(std::memory_order_relaxed) || size_changed)) {
         request_window_size(state.wanted);
     }
 }
 
 void apply_fullscreen_request(size2 content) {
-    int32_t request = fullscreen_request.load(std::memory_order_relaxed);
+    int32_t request = presenter.fullscreen_request.load(std::memory_order_relaxed);
     if (state.awaiting_reshape || request == -1) return;
     if (request == 0) {
-        if (fullscreen_mode.load(std::memory_order_relaxed) != 0) {
+        if (presenter.fullscreen_mode.load(std::memory_order_relaxed) != 0) {
             if (glutGet(GLUT_FULL_SCREEN)) {
                 glutLeaveFullScreen();
                 window_library_work_queued();
             }
             request_window_size(content);
         }
-    } else if (fullscreen_mode.load(std::memory_order_relaxed) == 0) {
+    } else if (presenter.fullscreen_mode.load(std::memory_order_relaxed) == 0) {
         glutFullScreen();
         window_library_work_queued();
     }
-    fullscreen_mode.store(request, std::memory_order_relaxed);
+    presenter.fullscreen_mode.store(request, std::memory_order_relaxed);
     // A newer request made meanwhile stays pending for the next render.
-    fullscreen_request.compare_exchange_strong(request, -1, std::memory_order_relaxed);
+    presenter.fullscreen_request.compare_exchange_strong(request, -1, std::memory_order_relaxed);
 }
 
 void draw_software_screen(const software_frame& frame, bool new_slot, int32_t position,
@@ -213,17 +208,17 @@ void draw_letterbox_bars(size2 content, const view_mapping& m) {
 
 int32_t layer_at(int32_t position) {
     for (int32_t layer = 1; layer <= 4; ++layer)
-        if (display_order[layer].load(std::memory_order_relaxed) == position) return layer;
+        if (presenter.display_order[layer].load(std::memory_order_relaxed) == position) return layer;
     return 0;
 }
 
 void draw_layers(const software_frame& frame, bool new_slot, int64_t frame_number, size2 content,
                  const view_mapping& mapping) {
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     // Hardware commands may draw into images, which needs the extension entry
     // points; a picture without them does not wait for their loading. Under
     // the lock, no command can be queued after this look.
-    if (hgc_queued_count.load(std::memory_order_relaxed) != 0) load_gl_extensions();
+    if (hardware_images.hgc_queued_count.load(std::memory_order_relaxed) != 0) load_gl_extensions();
     clear_window();
     begin_command_passes();
     for (int32_t position = 1; position <= 4; ++position) {
@@ -251,10 +246,10 @@ void draw_layers(const software_frame& frame, bool new_slot, int64_t frame_numbe
 // apart from a new software frame.
 bool news_without_a_new_slot(int64_t frame_number, uint64_t command_count) {
     if (state.window_changed || state.window_damaged ||
-        fullscreen_request.load(std::memory_order_relaxed) != -1)
+        presenter.fullscreen_request.load(std::memory_order_relaxed) != -1)
         return true;
     for (int32_t layer = 1; layer <= 4; ++layer)
-        if (display_order[layer].load(std::memory_order_relaxed) !=
+        if (presenter.display_order[layer].load(std::memory_order_relaxed) !=
             state.rendered_display_order[layer])
             return true;
     return frame_number != state.rendered_frame_order &&
@@ -264,10 +259,10 @@ bool news_without_a_new_slot(int64_t frame_number, uint64_t command_count) {
 // A ready slot newer than the one shown.
 bool new_slot_ready() {
     int64_t shown_order = 0;
-    for (const auto& slot : software_frames)
+    for (const auto& slot : frame_producer.software_frames)
         if (slot.state.load(std::memory_order_acquire) == frame_shown)
             shown_order = slot.order.load(std::memory_order_relaxed);
-    for (const auto& slot : software_frames)
+    for (const auto& slot : frame_producer.software_frames)
         if (slot.state.load(std::memory_order_acquire) == frame_ready &&
             slot.order.load(std::memory_order_relaxed) > shown_order)
             return true;
@@ -286,12 +281,12 @@ struct slot_to_show {
 slot_to_show take_newest_slot() {
     for (;;) {
         software_frame* shown = nullptr;
-        for (auto& slot : software_frames)
+        for (auto& slot : frame_producer.software_frames)
             if (slot.state.load(std::memory_order_acquire) == frame_shown) shown = &slot;
         const int64_t shown_order = shown ? shown->order.load(std::memory_order_relaxed) : 0;
         software_frame* best = nullptr;
         int64_t best_order = 0;
-        for (auto& slot : software_frames) {
+        for (auto& slot : frame_producer.software_frames) {
             if (slot.state.load(std::memory_order_acquire) != frame_ready) continue;
             const int64_t order = slot.order.load(std::memory_order_relaxed);
             if (order > shown_order && (!best || order > best_order)) {
@@ -309,7 +304,7 @@ slot_to_show take_newest_slot() {
 // Slots older than the one now shown go back to the producer.
 void retire_superseded_slots(const software_frame& shown) {
     const int64_t shown_order = shown.order.load(std::memory_order_relaxed);
-    for (auto& slot : software_frames) {
+    for (auto& slot : frame_producer.software_frames) {
         if (&slot == &shown) continue;
         int32_t seen = slot.state.load(std::memory_order_acquire);
         if ((seen == frame_ready || seen == frame_shown) &&
@@ -324,15 +319,15 @@ void retire_superseded_slots(const software_frame& shown) {
 // request; the mapping is then published for the mouse and applied to GL.
 view_mapping place_frame(size2 content) {
     state.window_changed = false;
-    if (fullscreen_mode.load(std::memory_order_relaxed) == 0 &&
-        fullscreen_request.load(std::memory_order_relaxed) == -1)
+    if (presenter.fullscreen_mode.load(std::memory_order_relaxed) == 0 &&
+        presenter.fullscreen_request.load(std::memory_order_relaxed) == -1)
         follow_frame_size(content);
     apply_fullscreen_request(content);
 
     view_settings settings;
-    settings.fullscreen_mode = fullscreen_mode.load(std::memory_order_relaxed);
-    settings.fullscreen_smooth = fullscreen_smooth.load(std::memory_order_relaxed);
-    settings.resize_mode = resize_mode.load(std::memory_order_relaxed);
+    settings.fullscreen_mode = presenter.fullscreen_mode.load(std::memory_order_relaxed);
+    settings.fullscreen_smooth = presenter.fullscreen_smooth.load(std::memory_order_relaxed);
+    settings.resize_mode = presenter.resize_mode.load(std::memory_order_relaxed);
     const view_mapping mapping = compute_view_mapping(
         content.width, content.height, state.window.width, state.window.height, settings);
     publish_view_mapping(mapping);
@@ -347,7 +342,7 @@ void note_rendered(int64_t frame_number, uint64_t command_count) {
     state.rendered_command_count = command_count;
     state.window_damaged = false;
     for (int32_t layer = 1; layer <= 4; ++layer)
-        state.rendered_display_order[layer] = display_order[layer].load(std::memory_order_relaxed);
+        state.rendered_display_order[layer] = presenter.display_order[layer].load(std::memory_order_relaxed);
 }
 
 // The first picture takes the GL driver long (its shaders are made then): the
@@ -369,8 +364,8 @@ void render() {
     // Without a new slot, a frame number that closed without hardware
     // commands, a window, layer or full-screen change or an exposed part
     // would draw the same picture again.
-    const int64_t frame_number = latest_frame_order.load(std::memory_order_acquire);
-    const uint64_t command_count = hgc_queued_count.load(std::memory_order_acquire);
+    const int64_t frame_number = frame_producer.latest_frame_order.load(std::memory_order_acquire);
+    const uint64_t command_count = hardware_images.hgc_queued_count.load(std::memory_order_acquire);
     if (!taken.is_new && !news_without_a_new_slot(frame_number, command_count)) return;
 
     const software_frame& frame = *taken.slot;
@@ -395,15 +390,15 @@ void render() {
 
 void reset_presenter() {
     state = presenter_state{};
-    fullscreen_mode.store(0);
-    fullscreen_request.store(-1);
-    fullscreen_smooth.store(0);
-    resize_mode.store(0);
-    window_follows_frame.store(1);
-    display_order[layer_software_screen].store(1);
-    display_order[layer_hardware].store(2);
-    display_order[layer_opengl].store(3);
-    display_order[layer_second_hardware].store(4);
+    presenter.fullscreen_mode.store(0);
+    presenter.fullscreen_request.store(-1);
+    presenter.fullscreen_smooth.store(0);
+    presenter.resize_mode.store(0);
+    presenter.window_follows_frame.store(1);
+    presenter.display_order[layer_software_screen].store(1);
+    presenter.display_order[layer_hardware].store(2);
+    presenter.display_order[layer_opengl].store(3);
+    presenter.display_order[layer_second_hardware].store(4);
     publish_view_mapping(view_mapping{});
     reset_gl_state_cache();
 }
@@ -426,8 +421,8 @@ void display_callback() {
 }
 
 int redisplay_tick() {
-    const int64_t frame_number = latest_frame_order.load(std::memory_order_acquire);
-    const uint64_t command_count = hgc_queued_count.load(std::memory_order_acquire);
+    const int64_t frame_number = frame_producer.latest_frame_order.load(std::memory_order_acquire);
+    const uint64_t command_count = hardware_images.hgc_queued_count.load(std::memory_order_acquire);
     if (new_slot_ready() || news_without_a_new_slot(frame_number, command_count))
         glutPostRedisplay();
     // Until the first picture is drawn, the window looks for it often: it is

@@ -13,13 +13,6 @@
 
 namespace basic_runtime {
 
-// Settings other threads request; the presenter applies them when it renders.
-extern std::atomic<int32_t> fullscreen_mode;     // 0 windowed, 1 stretched, 2 square pixels
-extern std::atomic<int32_t> fullscreen_request;  // state asked for; -1 none
-extern std::atomic<int32_t> fullscreen_smooth;   // linear filtering in full screen
-extern std::atomic<int32_t> resize_mode;         // 0 off, 1 stretch, 2 smooth stretch
-extern std::atomic<int32_t> window_follows_frame;
-
 // Layers of the display order and their positions (1-4; 0 = not drawn).
 enum display_layer : int32_t {
     layer_software_screen = 1,
@@ -27,7 +20,18 @@ enum display_layer : int32_t {
     layer_second_hardware = 3,
     layer_opengl = 4,
 };
-extern std::atomic<int32_t> display_order[5];  // position by layer id; entry 0 unused
+
+// Settings other threads request; the presenter applies them when it renders.
+struct presenter_settings_state {
+    std::atomic<int32_t> fullscreen_mode{0};     // 0 windowed, 1 stretched, 2 square pixels
+    std::atomic<int32_t> fullscreen_request{-1};  // state asked for; -1 none
+    std::atomic<int32_t> fullscreen_smooth{0};   // linear filtering in full screen
+    std::atomic<int32_t> resize_mode{0};         // 0 off, 1 stretch, 2 smooth stretch
+    std::atomic<int32_t> window_follows_frame{1};
+    // Position by layer id; entry 0 unused.
+    std::atomic<int32_t> display_order[5] = {0, 1, 2, 4, 3};
+};
+extern presenter_settings_state presenter;
 
 // Start-up: the presenter's state in its initial form.
 void reset_presenter();

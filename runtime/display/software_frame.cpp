@@ -33,15 +33,10 @@
 
 namespace basic_runtime {
 
-software_frame software_frames[software_frame_count];
-std::atomic<int64_t> frame_order{1};
-std::atomic<int64_t> latest_frame_order{0};
-std::atomic<int32_t> frame_done{0};
-std::atomic<int32_t> force_refresh{0};
-std::atomic<int32_t> frame_width{0}, frame_height{0};
-uint16_t codepage_map[256];
+frame_producer_state frame_producer;
+
 int32_t software_screen_display_position() {
-    return display_order[layer_software_screen].load(std::memory_order_relaxed);
+    return presenter.display_order[layer_software_screen].load(std::memory_order_relaxed);
 }
 
 namespace {
@@ -114,7 +109,7 @@ void close_call() {
     auto last_frame = auto_display_state::last_frame;
     auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
                                          std::memory_order_release, std::memory_order_relaxed);
-    frame_done.store(1, std::memory_order_release);
+    frame_producer.frame_done.store(1, std::memory_order_release);
 }
 
 // A slot to produce into: the last free slot in index order, else the oldest
@@ -124,8 +119,8 @@ software_frame* take_slot() {
         software_frame* free_slot = nullptr;
         software_frame* oldest_ready = nullptr;
         int64_t oldest_order = 0;
-        const int64_t current = frame_order.load(std::memory_order_relaxed);
-        for (software_frame& slot : software_frames) {
+        const int64_t current = frame_producer.frame_order.load(std::memory_order_relaxed);
+        for (software_frame& slot : frame_producer.software_frames) {
             // Acquire: a slot the presenter freed is no longer read by it.
             const int32_t state = slot.state.load(std::memory_order_acquire);
             if (state == frame_free) {
@@ -157,7 +152,7 @@ software_frame* take_slot() {
 const software_frame* newest_frame() {
     const software_frame* newest = nullptr;
     int64_t newest_order = 0;
-    for (const software_frame& slot : software_frames) {
+    for (const software_frame& slot : frame_producer.software_frames) {
         const int32_t state = slot.state.load(std::memory_order_acquire);
         if (state != frame_ready && state != frame_shown) continue;
         const int64_t order = order_of(slot);
@@ -343,7 +338,7 @@ outcome produce_32_bit(software_frame& slot, const image_record& image) {
     const int32_t width = image.width, height = image.height;
     const size_t bytes = static_cast<size_t>(width) * height * 4;
     const software_frame* newest = newest_frame();
-    const bool must = force_refresh.load(std::memory_order_relaxed) != 0 || newest == nullptr ||
+    const bool must = frame_producer.force_refresh.load(std::memory_order_relaxed) != 0 || newest == nullptr ||
                       frame_cache_valid.load(std::memory_order_relaxed) == 0 ||
                       newest->width != width || newest->height != height;
     if (!must) {
@@ -362,7 +357,7 @@ void update_mode10_palette(image_record& image) {
     for (int32_t i = 0; i < 4; ++i) {
         const uint32_t attribute = image.palette[4 + i];
         // Attribute numbers run 0-8; any other value shows black.
-        image.palette[i] = attribute <= 8 ? mode10_colour_pairs[phase * 9 + attribute] : 0;
+        image.palette[i] = attribute <= 8 ? default_palettes.mode10_colour_pairs[phase * 9 + attribute] : 0;
     }
 }
 
@@ -377,7 +372,7 @@ outcome produce_indexed(software_frame& slot, image_record& image) {
     if (page_snapshot.size() != bytes) {
         resize_snapshot(page_snapshot, bytes);
         produce = true;
-    } else if (force_refresh.load(std::memory_order_relaxed) != 0) {
+    } else if (frame_producer.force_refresh.load(std::memory_order_relaxed) != 0) {
         produce = true;
     } else if (software_screen_display_position() == 0) {
         return outcome::skipped;
@@ -400,34 +395,34 @@ outcome produce_indexed(software_frame& slot, image_record& image) {
 }  // namespace
 
 void init_software_frames() {
-    for (software_frame& slot : software_frames) {
+    for (software_frame& slot : frame_producer.software_frames) {
         std::free(slot.pixels);
         slot.pixels = nullptr;
         slot.width = slot.height = slot.capacity = 0;
         slot.order.store(0, std::memory_order_relaxed);
         slot.state.store(frame_free, std::memory_order_release);
     }
-    frame_order.store(1, std::memory_order_relaxed);
-    latest_frame_order.store(0, std::memory_order_relaxed);
-    frame_done.store(0, std::memory_order_relaxed);
-    force_refresh.store(0, std::memory_order_relaxed);
-    frame_width.store(0, std::memory_order_relaxed);
-    frame_height.store(0, std::memory_order_relaxed);
+    frame_producer.frame_order.store(1, std::memory_order_relaxed);
+    frame_producer.latest_frame_order.store(0, std::memory_order_relaxed);
+    frame_producer.frame_done.store(0, std::memory_order_relaxed);
+    frame_producer.force_refresh.store(0, std::memory_order_relaxed);
+    frame_producer.frame_width.store(0, std::memory_order_relaxed);
+    frame_producer.frame_height.store(0, std::memory_order_relaxed);
     text_snapshot = text_snapshot_state{};
     page_snapshot.assign(1, 0);
     std::memset(palette_snapshot, 0, sizeof palette_snapshot);
-    std::memcpy(codepage_map, cp437_code_points, sizeof codepage_map);
+    std::memcpy(frame_producer.codepage_map, cp437_code_points, sizeof frame_producer.codepage_map);
 }
 
 void produce_frame() {
     grant_display_lock();
-    if (screen_hidden.load(std::memory_order_relaxed) != 0) {
+    if (main_window.screen_hidden.load(std::memory_order_relaxed) != 0) {
         // No frame while hidden; a waiting stop of auto display still ends,
         // so that its waiter is not held for ever.
         auto last_frame = auto_display_state::last_frame;
         auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
                                              std::memory_order_release, std::memory_order_relaxed);
-        frame_done.store(1, std::memory_order_release);
+        frame_producer.frame_done.store(1, std::memory_order_release);
         return;
     }
     // Acquire: a page change that has ended is seen whole.
@@ -441,11 +436,11 @@ void produce_frame() {
         alert_box("Software frame buffer: Failed to find available frame");
         return;
     }
-    slot->order.store(frame_order.fetch_add(1, std::memory_order_relaxed),
+    slot->order.store(frame_producer.frame_order.fetch_add(1, std::memory_order_relaxed),
                       std::memory_order_relaxed);
 
     outcome result = outcome::skipped;
-    if (image_record* image = display_image.load(std::memory_order_acquire); image != nullptr) {
+    if (image_record* image = image_table.display_image.load(std::memory_order_acquire); image != nullptr) {
         int32_t width = image->width, height = image->height;
         int32_t cell_width = 0, cell_height = 0;
         if (image->mode == 0) {
@@ -454,8 +449,8 @@ void produce_frame() {
             width *= cell_width;
             height *= cell_height;
         }
-        frame_width.store(width, std::memory_order_relaxed);
-        frame_height.store(height, std::memory_order_relaxed);
+        frame_producer.frame_width.store(width, std::memory_order_relaxed);
+        frame_producer.frame_height.store(height, std::memory_order_relaxed);
         if (width > 0 && height > 0 && image->pixels != nullptr) {
             if (image->mode == 0) {
                 result = produce_text(*slot, *image, cell_width, cell_height);
@@ -469,15 +464,15 @@ void produce_frame() {
 
     const int64_t order = order_of(*slot);
     if (result == outcome::produced) {
-        force_refresh.store(0, std::memory_order_relaxed);
+        frame_producer.force_refresh.store(0, std::memory_order_relaxed);
         frame_cache_valid.store(1, std::memory_order_relaxed);
         slot->state.store(frame_ready, std::memory_order_release);
-        latest_frame_order.store(order, std::memory_order_release);
+        frame_producer.latest_frame_order.store(order, std::memory_order_release);
     } else {
         int32_t held = frame_being_produced;
         if (slot->state.compare_exchange_strong(held, frame_free, std::memory_order_release,
                                                 std::memory_order_relaxed)) {
-            latest_frame_order.store(order, std::memory_order_release);
+            frame_producer.latest_frame_order.store(order, std::memory_order_release);
         }
     }
     close_call();
@@ -486,9 +481,9 @@ void produce_frame() {
 void display_now() {
     if (error_pending()) return;
     if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
-        frame_done.store(0, std::memory_order_relaxed);
+        frame_producer.frame_done.store(0, std::memory_order_relaxed);
         // The wait also ends when the runtime stops, which no longer makes frames.
-        while (frame_done.load(std::memory_order_acquire) == 0 &&
+        while (frame_producer.frame_done.load(std::memory_order_acquire) == 0 &&
                stopping.load(std::memory_order_relaxed) == 0) {
             sleep_ms(1);
         }
@@ -498,7 +493,7 @@ void display_now() {
 }
 
 void stop_auto_display() {
-    if (screen_hidden.load(std::memory_order_relaxed) != 0) return;
+    if (main_window.screen_hidden.load(std::memory_order_relaxed) != 0) return;
     if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
         auto_display.store(auto_display_state::last_frame, std::memory_order_relaxed);
         // Acquire: the producer's state passes to this thread as it turns the display off.
@@ -531,7 +526,7 @@ void set_codepage_entry(int32_t code_point, int32_t character) {
         raise_error(error_code::illegal_function_call);
         return;
     }
-    codepage_map[character] = static_cast<uint16_t>(code_point);
+    frame_producer.codepage_map[character] = static_cast<uint16_t>(code_point);
 }
 
 int32_t codepage_entry(int32_t character) {
@@ -540,7 +535,7 @@ int32_t codepage_entry(int32_t character) {
         raise_error(error_code::illegal_function_call);
         return 0;
     }
-    return codepage_map[character];
+    return frame_producer.codepage_map[character];
 }
 
 }  // namespace basic_runtime

@@ -28,23 +28,29 @@ struct software_frame {
     // The state hands the slot over: the producer publishes its pixels with a
     // release store of frame_ready; the presenter takes them with an acquire load.
     std::atomic<int32_t> state{frame_free};
-    std::atomic<int64_t> order{0};  // frame_order the slot was produced under
+    std::atomic<int64_t> order{0};  // frame_producer.frame_order the slot was produced under
     uint32_t* pixels = nullptr;  // width x height, 0xAARRGGBB, rows top to bottom
     int32_t width = 0, height = 0;
     int32_t capacity = 0;  // bytes allocated for pixels; grown, never shrunk
 };
 
 constexpr int software_frame_count = 3;
-extern software_frame software_frames[software_frame_count];
 
-extern std::atomic<int64_t> frame_order;         // initial 1
-extern std::atomic<int64_t> latest_frame_order;  // initial 0
-extern std::atomic<int32_t> frame_done;
-extern std::atomic<int32_t> force_refresh;
-extern std::atomic<int32_t> frame_width, frame_height;
+// The slots and the counters the producer keeps, which the presenter, the
+// hardware commands and the mouse read.
+struct frame_producer_state {
+    software_frame software_frames[software_frame_count];
 
-// Unicode code point drawn for each character code by loaded fonts.
-extern uint16_t codepage_map[256];
+    std::atomic<int64_t> frame_order{1};
+    std::atomic<int64_t> latest_frame_order{0};
+    std::atomic<int32_t> frame_done{0};
+    std::atomic<int32_t> force_refresh{0};
+    std::atomic<int32_t> frame_width{0}, frame_height{0};
+
+    // Unicode code point drawn for each character code by loaded fonts.
+    uint16_t codepage_map[256] = {};
+};
+extern frame_producer_state frame_producer;
 
 // Start-up: every slot free, order 0, no pixels; the counters, the snapshots
 // of the last frame and the code-page map in their initial state.

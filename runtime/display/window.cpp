@@ -34,10 +34,7 @@
 
 namespace basic_runtime {
 
-std::atomic<int32_t> window_gate{0};
-std::atomic<int32_t> window_created{0};
-std::atomic<int32_t> screen_hidden{0};
-std::atomic<int32_t> fbo_available{0};
+window_state main_window;
 
 namespace {
 std::mutex title_mutex;
@@ -185,21 +182,21 @@ void load_gl_extensions() {
     const GLenum glew_status = glewInit();
     if (glew_status != GLEW_OK)
         alert_box(reinterpret_cast<const char*>(glewGetErrorString(glew_status)));
-    if (glewIsSupported("GL_EXT_framebuffer_object")) fbo_available.store(1);
+    if (glewIsSupported("GL_EXT_framebuffer_object")) main_window.fbo_available.store(1);
 }
 
 void run_window_thread(int argc, char** argv) {
     name_current_thread("window");
     set_current_thread(runtime_thread::window);
-    if (!screen_hidden.load(std::memory_order_relaxed)) window_gate.store(1);
-    while (!window_gate.load(std::memory_order_relaxed)) sleep_ms(100);
+    if (!main_window.screen_hidden.load(std::memory_order_relaxed)) main_window.window_gate.store(1);
+    while (!main_window.window_gate.load(std::memory_order_relaxed)) sleep_ms(100);
 
     init_window_library(argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCreateWindow(current_window_title().c_str());
     // A title set while the window was being made still applies.
     glutSetWindowTitle(current_window_title().c_str());
-    window_created.store(1);
+    main_window.window_created.store(1);
 
     // The extension entry points are loaded by the presenter around the
     // first frame (load_gl_extensions).

@@ -10,16 +10,21 @@
 
 namespace basic_runtime {
 
-extern std::atomic<int32_t> window_gate;  // start-up creates the window once non-zero
-extern std::atomic<int32_t> window_created;
-extern std::atomic<int32_t> screen_hidden;  // the window is not to be shown
-extern std::atomic<int32_t> fbo_available;  // OpenGL offers framebuffer objects
-// Whether the runtime last showed (1) or hid (0) the text console.
-extern std::atomic<int32_t> console_visible;
+// The window's state that other threads read or set.
+struct window_state {
+    std::atomic<int32_t> window_gate{0};  // start-up creates the window once non-zero
+    std::atomic<int32_t> window_created{0};
+    std::atomic<int32_t> screen_hidden{0};  // the window is not to be shown
+    std::atomic<int32_t> fbo_available{0};  // OpenGL offers framebuffer objects
+    // Whether the runtime last showed (1) or hid (0) the text console.
+    std::atomic<int32_t> console_visible{1};
 
-// The last reshape: its size, and the program's resize event (-1 = happened).
-extern std::atomic<int32_t> resize_event;
-extern std::atomic<int32_t> last_resize_width, last_resize_height;
+    // The last reshape: its size, and the program's resize event (-1 = happened).
+    std::atomic<int32_t> resize_event{0};
+    std::atomic<int32_t> last_resize_width{0}, last_resize_height{0};
+};
+extern window_state main_window;
+
 // Called by the reshape callback (window thread).
 void note_window_resize(int32_t width, int32_t height);
 
@@ -51,7 +56,7 @@ void register_window_callbacks();
 // program's drawing does not compete with the loading.
 void init_window_library(int argc, char** argv);
 
-// Loads the OpenGL extension entry points (GLEW) and sets fbo_available, once;
+// Loads the OpenGL extension entry points (GLEW) and sets main_window.fbo_available, once;
 // window thread, once the window exists. The first frame needs none of them:
 // the presenter calls this right after that frame is on the screen, or before
 // it when hardware commands (which may draw into images) are waiting, so that

@@ -24,13 +24,8 @@
 
 namespace basic_runtime {
 
-std::atomic<int32_t> console_visible{1};
-std::atomic<int32_t> resize_event{0};
-std::atomic<int32_t> last_resize_width{0};
-std::atomic<int32_t> last_resize_height{0};
-
 void wait_for_window() {
-    while (!window_created.load(std::memory_order_acquire)) {
+    while (!main_window.window_created.load(std::memory_order_acquire)) {
         if (stopping.load(std::memory_order_acquire)) park_program_thread();
         sleep_ms(100);
         checkpoint(0, 0, nullptr);
@@ -42,17 +37,17 @@ namespace {
 // Asks the presenter for a full-screen state; asking for the current one
 // withdraws a different request still pending.
 void request_fullscreen(int32_t target) {
-    const bool differs = fullscreen_mode.load(std::memory_order_relaxed) != target;
-    fullscreen_request.store(differs ? target : -1, std::memory_order_relaxed);
-    force_refresh.store(1, std::memory_order_relaxed);
+    const bool differs = presenter.fullscreen_mode.load(std::memory_order_relaxed) != target;
+    presenter.fullscreen_request.store(differs ? target : -1, std::memory_order_relaxed);
+    frame_producer.force_refresh.store(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 void note_window_resize(int32_t width, int32_t height) {
-    last_resize_width.store(width, std::memory_order_relaxed);
-    last_resize_height.store(height, std::memory_order_relaxed);
-    resize_event.store(-1, std::memory_order_relaxed);
+    main_window.last_resize_width.store(width, std::memory_order_relaxed);
+    main_window.last_resize_height.store(height, std::memory_order_relaxed);
+    main_window.resize_event.store(-1, std::memory_order_relaxed);
 }
 
 void set_window_title(rt_string* title) {
@@ -63,7 +58,7 @@ void set_window_title(rt_string* title) {
     const std::string text = text_of_string(title);
     if (title->temporary) string_free(title);
     store_window_title(text);
-    if (window_created.load(std::memory_order_acquire))
+    if (main_window.window_created.load(std::memory_order_acquire))
         post_to_window_thread([text] { glutSetWindowTitle(text.c_str()); });
 }
 
@@ -72,7 +67,7 @@ void set_console_title(rt_string* title) {
     if (title->temporary) string_free(title);
     if (error_pending()) return;
     // The title ends at a zero byte, as a C string would.
-    if (console_option && console_visible.load(std::memory_order_relaxed))
+    if (console_option && main_window.console_visible.load(std::memory_order_relaxed))
         set_terminal_title(text.substr(0, text.find('\0')));
 }
 
@@ -80,27 +75,27 @@ void console_visibility(int32_t mode) {
     if (error_pending() || !console_option) return;
     // Only a console of the program's own would be shown or hidden, and a
     // terminal never is (it belongs to the shell): the state is remembered.
-    console_visible.store(mode == 1 ? 1 : 0, std::memory_order_relaxed);
+    main_window.console_visible.store(mode == 1 ? 1 : 0, std::memory_order_relaxed);
 }
 
 void hide_screen() {
     if (error_pending()) return;
-    if (window_created.load(std::memory_order_acquire)) post_to_window_thread(glutHideWindow);
-    screen_hidden.store(1, std::memory_order_relaxed);
+    if (main_window.window_created.load(std::memory_order_acquire)) post_to_window_thread(glutHideWindow);
+    main_window.screen_hidden.store(1, std::memory_order_relaxed);
 }
 
 void show_screen() {
     if (error_pending()) return;
-    if (window_created.load(std::memory_order_acquire))
+    if (main_window.window_created.load(std::memory_order_acquire))
         post_to_window_thread(glutShowWindow);
     else
-        window_gate.store(1, std::memory_order_relaxed);
-    screen_hidden.store(0, std::memory_order_relaxed);
+        main_window.window_gate.store(1, std::memory_order_relaxed);
+    main_window.screen_hidden.store(0, std::memory_order_relaxed);
 }
 
 int32_t screen_hidden_function() {
     if (error_pending()) return 0;
-    return screen_hidden.load(std::memory_order_relaxed) ? -1 : 0;
+    return main_window.screen_hidden.load(std::memory_order_relaxed) ? -1 : 0;
 }
 
 int32_t window_x_function() {
@@ -128,7 +123,7 @@ void move_window(int32_t x, int32_t y, int32_t mode) {
         raise_error(error_code::illegal_function_call);
         return;
     }
-    if (fullscreen_mode.load(std::memory_order_relaxed) != 0) return;
+    if (presenter.fullscreen_mode.load(std::memory_order_relaxed) != 0) return;
     wait_for_window();
     if (mode == 1) {
         post_to_window_thread([] {
@@ -145,29 +140,29 @@ void full_screen(int32_t mode, int32_t options) {
     int32_t target = 1;  // stretched, the default
     if (mode == 1) target = 0;
     if (mode == 3) target = 2;
-    fullscreen_smooth.store(options & 1, std::memory_order_relaxed);
+    presenter.fullscreen_smooth.store(options & 1, std::memory_order_relaxed);
     request_fullscreen(target);
 }
 
 int32_t full_screen_function() {
     if (error_pending()) return 0;
-    const int32_t request = fullscreen_request.load(std::memory_order_relaxed);
-    return request != -1 ? request : fullscreen_mode.load(std::memory_order_relaxed);
+    const int32_t request = presenter.fullscreen_request.load(std::memory_order_relaxed);
+    return request != -1 ? request : presenter.fullscreen_mode.load(std::memory_order_relaxed);
 }
 
 void full_screen_cycle() {
-    const int32_t request = fullscreen_request.load(std::memory_order_relaxed);
-    const int32_t from = request != -1 ? request : fullscreen_mode.load(std::memory_order_relaxed);
-    const int32_t smooth = fullscreen_smooth.load(std::memory_order_relaxed);
+    const int32_t request = presenter.fullscreen_request.load(std::memory_order_relaxed);
+    const int32_t from = request != -1 ? request : presenter.fullscreen_mode.load(std::memory_order_relaxed);
+    const int32_t smooth = presenter.fullscreen_smooth.load(std::memory_order_relaxed);
     int32_t target = from;
     if (from == 0) {
         target = 1;
-        fullscreen_smooth.store(0, std::memory_order_relaxed);
+        presenter.fullscreen_smooth.store(0, std::memory_order_relaxed);
     } else if (!smooth) {
-        fullscreen_smooth.store(1, std::memory_order_relaxed);
+        presenter.fullscreen_smooth.store(1, std::memory_order_relaxed);
     } else if (from == 1) {
         target = 2;
-        fullscreen_smooth.store(0, std::memory_order_relaxed);
+        presenter.fullscreen_smooth.store(0, std::memory_order_relaxed);
     } else {
         // Back to windowed; the smoothing flag stays set (windowed mode does not use it).
         target = 0;
@@ -178,27 +173,27 @@ void full_screen_cycle() {
 void resize_setting(int32_t mode, int32_t scaling, int32_t passed) {
     if (error_pending()) return;
     if (passed & resize_mode_given) {
-        if (mode == 1) window_follows_frame.store(0, std::memory_order_relaxed);
-        if (mode == 2) window_follows_frame.store(1, std::memory_order_relaxed);
+        if (mode == 1) presenter.window_follows_frame.store(0, std::memory_order_relaxed);
+        if (mode == 2) presenter.window_follows_frame.store(1, std::memory_order_relaxed);
     }
-    resize_mode.store((passed & resize_scaling_given) ? scaling : 0, std::memory_order_relaxed);
+    presenter.resize_mode.store((passed & resize_scaling_given) ? scaling : 0, std::memory_order_relaxed);
 }
 
 int32_t resize_event_function() {
     if (error_pending()) return 0;
-    if (window_follows_frame.load(std::memory_order_relaxed)) return 0;
-    if (resize_event.exchange(0, std::memory_order_relaxed) == 0) return 0;
+    if (presenter.window_follows_frame.load(std::memory_order_relaxed)) return 0;
+    if (main_window.resize_event.exchange(0, std::memory_order_relaxed) == 0) return 0;
     return -1;
 }
 
 int32_t resize_width_function() {
     if (error_pending()) return 0;
-    return last_resize_width.load(std::memory_order_relaxed);
+    return main_window.last_resize_width.load(std::memory_order_relaxed);
 }
 
 int32_t resize_height_function() {
     if (error_pending()) return 0;
-    return last_resize_height.load(std::memory_order_relaxed);
+    return main_window.last_resize_height.load(std::memory_order_relaxed);
 }
 
 int32_t view_width_function() {
@@ -228,10 +223,10 @@ void set_display_order(int32_t a, int32_t b, int32_t c, int32_t d) {
         seen[layer] = true;
     }
     for (int32_t layer = 1; layer <= 4; ++layer)
-        display_order[layer].store(0, std::memory_order_relaxed);
+        presenter.display_order[layer].store(0, std::memory_order_relaxed);
     for (int32_t position = 1; position <= 4; ++position)
         if (layers[position - 1] != 0)
-            display_order[layers[position - 1]].store(position, std::memory_order_relaxed);
+            presenter.display_order[layers[position - 1]].store(position, std::memory_order_relaxed);
 }
 
 void set_display_order_preset(int32_t preset) {

@@ -65,7 +65,7 @@ uint32_t combine(int32_t action, uint32_t d, uint32_t v, uint32_t colour_mask) {
 void graphics_get(float x1, float y1, float x2, float y2, void* array, int64_t array_bytes,
                   uint32_t outside_colour, int32_t flags) {
     if (error_pending()) return;
-    image_record* image = source_image;
+    image_record* image = image_table.source_image;
     if (image->is_text) return raise_error(error_code::illegal_function_call);
 
     graphics_state& g = image->gfx;
@@ -115,7 +115,7 @@ void graphics_get(float x1, float y1, float x2, float y2, void* array, int64_t a
 void graphics_put(float x, float y, const void* array, int64_t array_bytes, int32_t action,
                   uint32_t colour, int32_t flags) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     if (image->is_text) return raise_error(error_code::illegal_function_call);
 
     graphics_state& g = image->gfx;

@@ -8,7 +8,7 @@
 namespace basic_runtime {
 
 void fill_box(float x1, float y1, float x2, float y2, uint32_t colour) {
-    const image_record* image = destination_image;
+    const image_record* image = image_table.destination_image;
     const pixel_point a = map_point(image, x1, y1);
     const pixel_point b = map_point(image, x2, y2);
     const int32_t left = std::min(a.x, b.x), right = std::max(a.x, b.x);

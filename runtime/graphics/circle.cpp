@@ -309,7 +309,7 @@ void radius_line(int64_t cx, int64_t cy, double angle, double rx, double ry, uin
 void graphics_circle(double x, double y, double radius, uint32_t colour, double start, double end,
                      double aspect, int32_t passed) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     if (image->is_text) return raise_error(error_code::illegal_function_call);
 
     if (!(passed & circle_start_given)) start = 0;

@@ -50,7 +50,7 @@ void clear_text(image_record* image, int32_t method, uint32_t colour) {
             fill_text_rows(image, image->height, image->height, cell);
             break;
     }
-    key_line_dirty = 1;
+    emulated_screen.key_line_dirty = 1;
     key_line_refresh();
 }
 
@@ -101,7 +101,7 @@ void centre_graphics_cursor(graphics_state& g) {
 
 void clear_screen(int32_t method, uint32_t colour, int32_t passed) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     const bool is_32_bit = image->bytes_per_pixel == 4;
     if (passed & clear_colour_given) {
         if (!is_32_bit && colour > image->colour_mask) return raise_error(error_code::illegal_function_call);
@@ -122,7 +122,7 @@ void clear_screen(int32_t method, uint32_t colour, int32_t passed) {
     if (!clear_graphics_pixels(image, method, colour)) return;
     centre_graphics_cursor(image->gfx);
     // The soft-key line is drawn with the image's own blending.
-    key_line_dirty = 1;
+    emulated_screen.key_line_dirty = 1;
     key_line_refresh();
 }
 

@@ -97,7 +97,7 @@ pixel_point map_point(const image_record* image, float x, float y) {
 void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill_colour,
                    uint32_t border_colour, int32_t passed) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     // The fill and border are drawn by graphics routines; a text screen has no view.
     if (image->is_text) return raise_error(error_code::illegal_function_call);
     const bool coordinates = passed & view_coordinates_given;
@@ -138,7 +138,7 @@ void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
 
 void graphics_window(float x1, float y1, float x2, float y2, int32_t passed) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     const bool coordinates = passed & window_coordinates_given;
     const bool screen_form = passed & window_screen_form;
     if (image->is_text || (screen_form && !coordinates)) return raise_error(error_code::illegal_function_call);

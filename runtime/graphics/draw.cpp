@@ -299,7 +299,7 @@ class turtle {
 namespace {
 
 void run_draw(const rt_string* commands) {
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     if (image->is_text) return raise_error(error_code::illegal_function_call);
     // P moves the cursor; an error leaves the cursor as it was before the statement.
     const float old_x = image->gfx.gfx_x, old_y = image->gfx.gfx_y;

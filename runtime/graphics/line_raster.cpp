@@ -203,7 +203,7 @@ clipped_line clip_line(double x1_in, double y1_in, double x2_in, double y2_in, i
 }
 
 void draw_styled_line(float x1, float y1, float x2, float y2, uint32_t colour, uint32_t style) {
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     const wide_point a = map_point_wide(image, x1, y1);
     const wide_point b = map_point_wide(image, x2, y2);
     const clipped_line c = clip_to_view(image, a.x, a.y, b.x, b.y);
@@ -228,7 +228,7 @@ void draw_styled_line(float x1, float y1, float x2, float y2, uint32_t colour, u
 }
 
 void draw_pixel_line(double x1, double y1, double x2, double y2, uint32_t colour) {
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     const clipped_line c = clip_to_view(image, x1, y1, x2, y2);
     if (!c.visible) return;
     with_pixel_store(image, colour, [&](auto store) { step_line(c.x1, c.y1, c.x2, c.y2, store); });

@@ -10,7 +10,7 @@ namespace basic_runtime {
 void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t box,
                    int32_t style, int32_t passed) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     if (image->is_text) return raise_error(error_code::illegal_function_call);
     graphics_state& g = image->gfx;
 

@@ -213,7 +213,7 @@ constexpr int32_t max_tile_bytes = 64;
 void graphics_paint(float x, float y, uint32_t paint_colour, uint32_t border_colour,
                     uint32_t /*background*/, int32_t passed) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     if (image->is_text || (passed & paint_background_given))
         return raise_error(error_code::illegal_function_call);
 
@@ -258,7 +258,7 @@ namespace {
 
 void paint_with_tile(float x, float y, const rt_string* tile, uint32_t border_colour,
                      int32_t passed) {
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     // Tiles are patterns of indexed pixels; a 32-bit image has no such layout.
     if (image->is_text || image->bytes_per_pixel != 1 || (passed & paint_background_given) ||
         tile->length < 1 || tile->length > max_tile_bytes)

@@ -9,7 +9,7 @@ namespace basic_runtime {
 
 void graphics_pset(float x, float y, uint32_t colour, int32_t passed) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     if (image->is_text) return raise_error(error_code::illegal_function_call);
     graphics_state& g = image->gfx;
     using ext = long double;
@@ -38,14 +38,14 @@ void graphics_pset(float x, float y, uint32_t colour, int32_t passed) {
 
 void graphics_preset(float x, float y, uint32_t colour, int32_t passed) {
     if (error_pending()) return;
-    if (!(passed & point_colour_given)) colour = destination_image->background;
+    if (!(passed & point_colour_given)) colour = image_table.destination_image->background;
     graphics_pset(x, y, colour, passed | 2);
 }
 
 double point_function(float a, float b, int32_t form) {
     if (error_pending()) return 0;
     if (form) {
-        const image_record* image = source_image;
+        const image_record* image = image_table.source_image;
         if (image->is_text) {
             raise_error(error_code::illegal_function_call);
             return 0;
@@ -56,7 +56,7 @@ double point_function(float a, float b, int32_t form) {
         return get_pixel(p.x, p.y);
     }
 
-    const image_record* image = destination_image;
+    const image_record* image = image_table.destination_image;
     if (image->is_text) {
         raise_error(error_code::illegal_function_call);
         return 0;

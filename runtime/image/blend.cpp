@@ -77,7 +77,7 @@ uint32_t blend_colours_computed(uint32_t colour, uint32_t pixel) {
 }
 
 uint32_t blend_pixel(uint32_t colour, uint32_t pixel) {
-    if (destination_image->no_blend) return colour;
+    if (image_table.destination_image->no_blend) return colour;
     if (!blend_table) build_blend_tables();
     const uint8_t* blend = blend_table.get();
     const uint8_t* combine = alpha_combine_table.get();

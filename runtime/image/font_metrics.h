@@ -9,13 +9,21 @@
 
 namespace basic_runtime {
 
-// Indexed by font handle; 49 entries (handles 0-48) until fonts are loaded.
-extern std::vector<int32_t> font_width_table;   // pixels; 0 = proportional
-extern std::vector<int32_t> font_height_table;  // pixels
-extern std::vector<int32_t> font_flags_table;   // 1 bold, 2 italic, 4 underline,
-                                                // 8 no blending, 16 monospace, 32 unicode
-// Handle of a loaded font in the font back-end; 0 = none (a free handle).
-extern std::vector<int64_t> font_backend_table;
+// Entries of each table until fonts are loaded (handles 0-48).
+constexpr int32_t initial_font_handles = 49;
+
+// The metric tables, indexed by font handle.
+struct font_metrics_state {
+    // Pixels; 0 = proportional.
+    std::vector<int32_t> font_width_table = std::vector<int32_t>(initial_font_handles, 0);
+    // Pixels.
+    std::vector<int32_t> font_height_table = std::vector<int32_t>(initial_font_handles, 0);
+    // 1 bold, 2 italic, 4 underline, 8 no blending, 16 monospace, 32 unicode.
+    std::vector<int32_t> font_flags_table = std::vector<int32_t>(initial_font_handles, 0);
+    // Handle of a loaded font in the font back-end; 0 = none (a free handle).
+    std::vector<int64_t> font_backend_table = std::vector<int64_t>(initial_font_handles, 0);
+};
+extern font_metrics_state font_metrics;
 
 constexpr int32_t font_flag_bold = 1;
 constexpr int32_t font_flag_italic = 2;

@@ -82,7 +82,7 @@ void clear_pixels(image_record& r) {
 }
 
 void copy_vga(uint32_t* palette, int first, std::initializer_list<int> entries) {
-    for (int entry : entries) palette[first++] = vga_palette_256[entry];
+    for (int entry : entries) palette[first++] = default_palettes.vga_palette_256[entry];
 }
 
 }  // namespace
@@ -197,25 +197,25 @@ void load_default_palette(image_record* record) {
             break;
         case 9: {
             const int ega[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-            for (int i = 0; i < 16; ++i) p[i] = ega_palette_64[ega[i]];
+            for (int i = 0; i < 16; ++i) p[i] = default_palettes.ega_palette_64[ega[i]];
             break;
         }
         case 10:
             // Attribute numbers of the pixel values 0-3; the frame producer
-            // turns them into entries 0-3 through mode10_colour_pairs.
+            // turns them into entries 0-3 through default_palettes.mode10_colour_pairs.
             p[4] = 0;
             p[5] = 4;
             p[6] = 6;
             p[7] = 8;
             break;
         case 13:
-        case 256: std::memcpy(p, vga_palette_256, sizeof vga_palette_256); break;
-        default: std::memcpy(p, vga_palette_256, 16 * sizeof(uint32_t)); break;
+        case 256: std::memcpy(p, default_palettes.vga_palette_256, sizeof default_palettes.vga_palette_256); break;
+        default: std::memcpy(p, default_palettes.vga_palette_256, 16 * sizeof(uint32_t)); break;
     }
 }
 
 void reset_colours() {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     r.foreground = 15;
     r.background = 0;
     switch (r.mode) {
@@ -238,16 +238,16 @@ int32_t page_image(int32_t page) {
     // to its size before anything else could fail.
     if (page < 0 || page >= max_screen_pages) return 0;
     const auto index = static_cast<size_t>(page);
-    if (index >= page_table.size()) {
+    if (index >= image_table.page_table.size()) {
         try {
-            page_table.resize(index + 1, 0);
+            image_table.page_table.resize(index + 1, 0);
         } catch (const std::bad_alloc&) {
             return 0;
         }
     }
-    if (page_table[index] != 0) return page_table[index];
+    if (image_table.page_table[index] != 0) return image_table.page_table[index];
 
-    const int32_t first = page_table[0];
+    const int32_t first = image_table.page_table[0];
     if (first == 0) return 0;
     const image_record* page0 = image_at(first);
     const int32_t slot = create_image(page0->width, page0->height, page0->mode);
@@ -261,7 +261,7 @@ int32_t page_image(int32_t page) {
     }
     r.ownership_flags |= is_screen_page;
     apply_font(page0->font, &r);
-    page_table[index] = slot;
+    image_table.page_table[index] = slot;
     return slot;
 }
 

@@ -24,8 +24,8 @@ mem_block failed_block() {
 
 mem_block mem_of_image(int32_t handle, int32_t given) {
     if (error_pending()) return failed_block();
-    int32_t slot = destination_slot;
-    int32_t image = -destination_slot;
+    int32_t slot = image_table.destination_slot;
+    int32_t image = -image_table.destination_slot;
     if (given) {
         slot = resolve_handle(handle);
         if (slot == 0) return failed_block();

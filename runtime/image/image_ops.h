@@ -9,10 +9,10 @@
 namespace basic_runtime {
 
 // The slot an operation with an optional image handle works on: the handle's
-// image when one was given, else destination_image. 0 (error raised) for a
+// image when one was given, else image_table.destination_image. 0 (error raised) for a
 // bad handle.
 inline int32_t target_slot(int32_t handle, int32_t given) {
-    return given ? resolve_handle(handle) : destination_slot;
+    return given ? resolve_handle(handle) : image_table.destination_slot;
 }
 
 // The record of target_slot, or null after an error.

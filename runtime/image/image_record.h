@@ -89,8 +89,6 @@ constexpr int32_t max_screen_pages = 4096;
 // Slot of screen page n, creating it on first use; 0 when it cannot be created
 // or n is no page number.
 int32_t page_image(int32_t page);
-// Slot numbers by screen page number; 0 = not created yet.
-extern std::vector<int32_t> page_table;
 // Slot of a handle (-slot, or a page number), raising 258 for an invalid one; 0 on failure.
 int32_t resolve_handle(int32_t handle);
 
@@ -101,13 +99,20 @@ inline bool is_hardware_handle(int32_t handle) {
     return handle >= hardware_handle_base && handle < hardware_handle_base + (1 << 23);
 }
 
-// The three current images: slot numbers and direct references, re-derived
-// whenever the table moves.
-extern int32_t destination_slot, source_slot, display_slot;
-extern image_record* destination_image;
-extern image_record* source_image;
-// The frame producer reads the display image from its own thread.
-extern std::atomic<image_record*> display_image;
+// The screen pages and the three current images, owned by the image table.
+struct image_table_state {
+    // Slot numbers by screen page number; 0 = not created yet.
+    std::vector<int32_t> page_table = std::vector<int32_t>(1, 0);
+    // The three current images: slot numbers and direct references, re-derived
+    // whenever the table moves.
+    int32_t destination_slot = 0, source_slot = 0, display_slot = 0;
+    image_record* destination_image = nullptr;
+    image_record* source_image = nullptr;
+    // The frame producer reads the display image from its own thread.
+    std::atomic<image_record*> display_image{nullptr};
+};
+extern image_table_state image_table;
+
 void set_destination_slot(int32_t slot);
 void set_source_slot(int32_t slot);
 void set_display_slot(int32_t slot);
@@ -131,12 +136,16 @@ uint32_t blend_colours_computed(uint32_t colour, uint32_t pixel);
 uint8_t blend_channel(uint32_t alpha, uint32_t source, uint32_t destination);
 uint8_t combine_alpha(uint32_t a, uint32_t b);
 
-// Default palettes (alpha forced to 0xFF at start-up).
-extern uint32_t vga_palette_256[256];
-extern uint32_t ega_palette_64[64];
-// Mode 10 attribute colours, two blink phases of nine: entry phase * 9 + a.
-// The frame producer also uses it as the monochrome colour table.
-extern uint32_t mode10_colour_pairs[18];
+// The palettes new images start from, filled at start-up.
+struct default_palettes_state {
+    // Default palettes (alpha forced to 0xFF at start-up).
+    uint32_t vga_palette_256[256] = {};
+    uint32_t ega_palette_64[64] = {};
+    // Mode 10 attribute colours, two blink phases of nine: entry phase * 9 + a.
+    // The frame producer also uses it as the monochrome colour table.
+    uint32_t mode10_colour_pairs[18] = {};
+};
+extern default_palettes_state default_palettes;
 void init_palettes();
 void init_mode10_colour_pairs();
 

@@ -21,8 +21,8 @@ bool valid_image_mode(int32_t mode) {
 
 // Frees a user image; the destination and source move to the display image first.
 void discard_user_image(int32_t slot) {
-    if (slot == destination_slot) set_destination_slot(display_slot);
-    if (slot == source_slot) set_source_slot(display_slot);
+    if (slot == image_table.destination_slot) set_destination_slot(image_table.display_slot);
+    if (slot == image_table.source_slot) set_source_slot(image_table.display_slot);
     release_image(slot);
 }
 
@@ -44,12 +44,12 @@ int32_t new_image(int32_t width, int32_t height, int32_t mode, int32_t mode_give
         raise_error(error_code::illegal_function_call);
         return 0;
     }
-    if (!mode_given) mode = destination_image->mode;
+    if (!mode_given) mode = image_table.destination_image->mode;
     const int32_t slot = create_image(width, height, mode);
     if (slot == 0) return -1;
     if (!mode_given) {
         // Read after creation: the table may have moved.
-        const image_record& from = *destination_image;
+        const image_record& from = *image_table.destination_image;
         image_record& to = *image_at(slot);
         if (from.palette != nullptr && to.palette != nullptr) {
             std::memcpy(to.palette, from.palette, 256 * sizeof(uint32_t));
@@ -116,7 +116,7 @@ void free_image(int32_t handle, int32_t given) {
         hardware_image_free(handle);
         return;
     }
-    const int32_t slot = given ? resolve_handle(handle) : destination_slot;
+    const int32_t slot = given ? resolve_handle(handle) : image_table.destination_slot;
     if (slot == 0) return;
     if (image_at(slot)->ownership_flags & (is_screen_page | kept_by_runtime)) {
         raise_error(error_code::illegal_function_call);
@@ -145,9 +145,9 @@ void set_destination(int32_t handle) {
     if (slot != 0) set_destination_slot(slot);
 }
 
-int32_t source_handle() { return error_pending() ? 0 : -source_slot; }
-int32_t destination_handle() { return error_pending() ? 0 : -destination_slot; }
-int32_t display_handle() { return error_pending() ? 0 : -display_slot; }
+int32_t source_handle() { return error_pending() ? 0 : -image_table.source_slot; }
+int32_t destination_handle() { return error_pending() ? 0 : -image_table.destination_slot; }
+int32_t display_handle() { return error_pending() ? 0 : -image_table.display_slot; }
 
 void copy_page(int32_t source, int32_t destination) {
     if (error_pending()) return;

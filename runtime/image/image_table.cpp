@@ -25,9 +25,9 @@ int32_t free_capacity = 0;
 int32_t free_count = 0;
 
 void rederive_current_images() {
-    destination_image = image_at(destination_slot);
-    source_image = image_at(source_slot);
-    display_image.store(image_at(display_slot), std::memory_order_release);
+    image_table.destination_image = image_at(image_table.destination_slot);
+    image_table.source_image = image_at(image_table.source_slot);
+    image_table.display_image.store(image_at(image_table.display_slot), std::memory_order_release);
 }
 
 // Grows the table by one step; false when the memory cannot be had.
@@ -58,12 +58,7 @@ bool grow_free_slots() {
 }
 }  // namespace
 
-std::vector<int32_t> page_table(1, 0);
-
-int32_t destination_slot = 0, source_slot = 0, display_slot = 0;
-image_record* destination_image = nullptr;
-image_record* source_image = nullptr;
-std::atomic<image_record*> display_image{nullptr};
+image_table_state image_table;
 
 image_record* image_at(int32_t slot) {
     if (slot < 0 || slot >= capacity) return nullptr;
@@ -79,18 +74,18 @@ int32_t live_slot_of(int32_t handle) {
 }
 
 void set_destination_slot(int32_t slot) {
-    destination_slot = slot;
-    destination_image = image_at(slot);
+    image_table.destination_slot = slot;
+    image_table.destination_image = image_at(slot);
 }
 
 void set_source_slot(int32_t slot) {
-    source_slot = slot;
-    source_image = image_at(slot);
+    image_table.source_slot = slot;
+    image_table.source_image = image_at(slot);
 }
 
 void set_display_slot(int32_t slot) {
-    display_slot = slot;
-    display_image.store(image_at(slot), std::memory_order_release);
+    image_table.display_slot = slot;
+    image_table.display_image.store(image_at(slot), std::memory_order_release);
 }
 
 void init_image_table() {
@@ -106,7 +101,7 @@ void init_image_table() {
     // Slots 0 and 1 are taken and left out of use, so no handle ever names them.
     table[alloc_slot()].in_use = 0;
     table[alloc_slot()].in_use = 0;
-    page_table.assign(1, 0);
+    image_table.page_table.assign(1, 0);
     set_destination_slot(0);
     set_source_slot(0);
     set_display_slot(0);

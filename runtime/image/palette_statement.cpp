@@ -78,7 +78,7 @@ uint32_t vga_form_colour(uint32_t colour) {
 
 void palette_set(int32_t attribute, int32_t colour, int32_t given) {
     if (error_pending()) return;
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     if (image == nullptr) return;
     if (given == 0) {
         load_default_palette(image);
@@ -94,11 +94,11 @@ void palette_set(int32_t attribute, int32_t colour, int32_t given) {
     switch (rule.form) {
         case colour_form::sixteen:
             if (value > 15) return raise_error(error_code::illegal_function_call);
-            image->palette[index] = vga_palette_256[value];
+            image->palette[index] = default_palettes.vga_palette_256[value];
             return;
         case colour_form::ega:
             if (value > 63) return raise_error(error_code::illegal_function_call);
-            image->palette[index] = ega_palette_64[value];
+            image->palette[index] = default_palettes.ega_palette_64[value];
             return;
         case colour_form::attribute:
             // Entries 4-7 hold the attribute numbers of pixel values 0-3.
@@ -114,7 +114,7 @@ void palette_set(int32_t attribute, int32_t colour, int32_t given) {
 
 void palette_using(const void* elements, int64_t byte_count, int32_t element_bits) {
     if (error_pending()) return;
-    const image_record* image = destination_image;
+    const image_record* image = image_table.destination_image;
     if (image == nullptr) return;
     if (image->bits_per_pixel == 32) return raise_error(error_code::illegal_function_call);
     if (element_bits != 16 && element_bits != 32) {

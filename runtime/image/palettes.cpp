@@ -81,21 +81,19 @@ constexpr auto ega_constant = ega_rgb_palette();
 
 }  // namespace
 
-uint32_t vga_palette_256[256];
-uint32_t ega_palette_64[64];
-uint32_t mode10_colour_pairs[18];
+default_palettes_state default_palettes;
 
 void init_palettes() {
-    for (size_t i = 0; i < 256; ++i) vga_palette_256[i] = vga_constant[i] | 0xFF000000u;
-    for (size_t i = 0; i < 64; ++i) ega_palette_64[i] = ega_constant[i] | 0xFF000000u;
+    for (size_t i = 0; i < 256; ++i) default_palettes.vga_palette_256[i] = vga_constant[i] | 0xFF000000u;
+    for (size_t i = 0; i < 64; ++i) default_palettes.ega_palette_64[i] = ega_constant[i] | 0xFF000000u;
 }
 
 void init_mode10_colour_pairs() {
     // Attribute a shows level a / 3 in blink phase 0 and level a % 3 in phase 1.
     const uint32_t level[3] = {0x000000, 0x808080, 0xFFFFFF};
     for (int a = 0; a < 9; ++a) {
-        mode10_colour_pairs[a] = level[a / 3];
-        mode10_colour_pairs[9 + a] = level[a % 3];
+        default_palettes.mode10_colour_pairs[a] = level[a / 3];
+        default_palettes.mode10_colour_pairs[9 + a] = level[a % 3];
     }
 }
 

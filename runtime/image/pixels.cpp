@@ -14,7 +14,7 @@ size_t offset_of(const image_record& r, int32_t x, int32_t y) {
 }  // namespace
 
 void put_pixel(int32_t x, int32_t y, uint32_t colour) {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     if (r.bytes_per_pixel == 1) {
         r.pixels[offset_of(r, x, y)] = static_cast<uint8_t>(colour & r.colour_mask);
     } else if (r.bytes_per_pixel == 4) {
@@ -25,20 +25,20 @@ void put_pixel(int32_t x, int32_t y, uint32_t colour) {
 }
 
 void put_pixel_clipped(int32_t x, int32_t y, uint32_t colour) {
-    const graphics_state& g = destination_image->gfx;
+    const graphics_state& g = image_table.destination_image->gfx;
     if (x < g.view_x1 || x > g.view_x2 || y < g.view_y1 || y > g.view_y2) return;
     put_pixel(x, y, colour);
 }
 
 uint32_t get_pixel(int32_t x, int32_t y) {
-    const image_record& r = *source_image;
+    const image_record& r = *image_table.source_image;
     if (r.bytes_per_pixel == 1) return r.pixels[offset_of(r, x, y)] & r.colour_mask;
     if (r.bytes_per_pixel == 4) return reinterpret_cast<const uint32_t*>(r.pixels)[offset_of(r, x, y)];
     return 0;
 }
 
 void fill_pixel_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
-    image_record* image = destination_image;
+    image_record* image = image_table.destination_image;
     const size_t width = image->width;
     const size_t count = static_cast<size_t>(x2 - x1) + 1;
     if (image->bytes_per_pixel == 1) {

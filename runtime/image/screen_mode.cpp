@@ -14,15 +14,7 @@
 
 namespace basic_runtime {
 
-int32_t pending_text_cols = -1, pending_text_rows = -1, pending_text_font = -1;
-int32_t last_active_page = 0;
-int32_t startup_screen = 0;
-int32_t screen_from_image = 0;
-int32_t key_line_on = 0;
-int32_t key_line_shown = 0;
-int32_t key_line_dirty = 0;
-alignas(16) uint8_t text_memory[text_memory_size];
-alignas(16) uint8_t vga_memory[vga_memory_size];
+screen_state emulated_screen;
 
 namespace {
 
@@ -49,23 +41,23 @@ mode_size size_of_mode(int32_t mode) {
 
 // Text grid of page 0 (0 x 0 when there is none).
 text_grid grid_of_page0() {
-    if (page_table[0] == 0) return {0, 0};
-    const image_record& r = *image_at(page_table[0]);
+    if (image_table.page_table[0] == 0) return {0, 0};
+    const image_record& r = *image_at(image_table.page_table[0]);
     if (r.is_text) return {r.width, r.height};
     return {text_grid_columns(r), text_grid_rows(r)};
 }
 
 // Releases every screen page; a user image serving as page 0 only stops being a page.
 void discard_all_pages() {
-    for (size_t page = 1; page < page_table.size(); ++page) {
-        if (page_table[page] != 0) release_image(page_table[page]);
+    for (size_t page = 1; page < image_table.page_table.size(); ++page) {
+        if (image_table.page_table[page] != 0) release_image(image_table.page_table[page]);
     }
-    if (page_table[0] != 0) {
-        if (screen_from_image) image_at(page_table[0])->ownership_flags &= ~is_screen_page;
-        else release_image(page_table[0]);
+    if (image_table.page_table[0] != 0) {
+        if (emulated_screen.screen_from_image) image_at(image_table.page_table[0])->ownership_flags &= ~is_screen_page;
+        else release_image(image_table.page_table[0]);
     }
-    screen_from_image = 0;
-    page_table.assign(1, 0);
+    emulated_screen.screen_from_image = 0;
+    image_table.page_table.assign(1, 0);
 }
 
 int32_t font_for_text_rows(int32_t rows, int32_t cols) {
@@ -73,24 +65,24 @@ int32_t font_for_text_rows(int32_t rows, int32_t cols) {
     return cols == 40 ? font + 1 : font;
 }
 
-// The text screen of mode 0: eight pages, as many as fit laid out in text_memory.
+// The text screen of mode 0: eight pages, as many as fit laid out in emulated_screen.text_memory.
 int32_t create_text_screen(text_grid old) {
     int32_t c, r, f;
-    if (pending_text_cols != -1 && pending_text_rows != -1 && pending_text_font != -1) {
-        c = pending_text_cols;
-        r = pending_text_rows;
-        f = pending_text_font;
-        pending_text_cols = pending_text_rows = pending_text_font = -1;
-    } else if (pending_text_cols != -1) {
-        c = pending_text_cols;
+    if (emulated_screen.pending_text_cols != -1 && emulated_screen.pending_text_rows != -1 && emulated_screen.pending_text_font != -1) {
+        c = emulated_screen.pending_text_cols;
+        r = emulated_screen.pending_text_rows;
+        f = emulated_screen.pending_text_font;
+        emulated_screen.pending_text_cols = emulated_screen.pending_text_rows = emulated_screen.pending_text_font = -1;
+    } else if (emulated_screen.pending_text_cols != -1) {
+        c = emulated_screen.pending_text_cols;
         r = old.rows == 43 ? 43 : old.rows == 50 ? 50 : 25;
         f = font_for_text_rows(r, c);
-        pending_text_cols = -1;
-    } else if (pending_text_rows != -1) {
+        emulated_screen.pending_text_cols = -1;
+    } else if (emulated_screen.pending_text_rows != -1) {
         c = old.cols == 40 ? 40 : 80;
-        r = pending_text_rows;
+        r = emulated_screen.pending_text_rows;
         f = font_for_text_rows(r, c);
-        pending_text_rows = -1;
+        emulated_screen.pending_text_rows = -1;
     } else {
         // Remembered text sizes survive a trip through a graphics mode.
         const struct {
@@ -117,35 +109,35 @@ int32_t create_text_screen(text_grid old) {
         page_bytes = 4096;
     }
     const int64_t in_memory = std::min<int64_t>(text_memory_size / page_bytes, 8);
-    if (page_table.size() < 8) page_table.resize(8, 0);
+    if (image_table.page_table.size() < 8) image_table.page_table.resize(8, 0);
     for (int32_t page = 0; page < 8; ++page) {
         const int32_t slot =
             page < in_memory
-                ? create_image_record(text_memory + page * page_bytes, c, r, 0)
+                ? create_image_record(emulated_screen.text_memory + page * page_bytes, c, r, 0)
                 : create_image(c, r, 0);
         if (slot == 0) return 0;
         image_record& record = *image_at(slot);
         apply_font(f, &record);
         record.ownership_flags |= is_screen_page;
-        page_table[static_cast<size_t>(page)] = slot;
+        image_table.page_table[static_cast<size_t>(page)] = slot;
     }
     for (int32_t i = 0; i < text_memory_size; i += 2) {
-        text_memory[i] = 0x20;      // space
-        text_memory[i + 1] = 0x07;  // light grey on black
+        emulated_screen.text_memory[i] = 0x20;      // space
+        emulated_screen.text_memory[i + 1] = 0x07;  // light grey on black
     }
-    return page_table[0];
+    return image_table.page_table[0];
 }
 
 // Page 0 of a mode (negative: the user image with that handle).
 int32_t create_page0(int32_t mode, text_grid old) {
     if (mode < 0) {
-        screen_from_image = 1;
+        emulated_screen.screen_from_image = 1;
         return -mode;
     }
     if (mode == 0) return create_text_screen(old);
     if (mode == 13) {
-        std::memset(vga_memory, 0, sizeof vga_memory);
-        return create_image_record(vga_memory, 320, 200, 13);
+        std::memset(emulated_screen.vga_memory, 0, sizeof emulated_screen.vga_memory);
+        return create_image_record(emulated_screen.vga_memory, 320, 200, 13);
     }
     const mode_size size = size_of_mode(mode);
     const int32_t slot = create_image(size.width, size.height, mode);
@@ -159,7 +151,7 @@ int32_t create_page0(int32_t mode, text_grid old) {
 
 // Text view reset of the destination after a page change.
 void reset_text_view() {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     r.text_top = 1;
     const int32_t rows = text_grid_rows(r);
     if (r.cursor_row > rows) r.cursor_row = 1;
@@ -171,7 +163,7 @@ void reset_text_view() {
 void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
                  int32_t visual_page, int32_t /*fifth*/, int32_t passed) {
     if (error_pending()) return;
-    if (!(passed == screen_mode_given && mode == 0)) startup_screen = 0;
+    if (!(passed == screen_mode_given && mode == 0)) emulated_screen.startup_screen = 0;
 
     const bool mode_given = passed & screen_mode_given, active_given = passed & screen_active_page_given;
     const bool visual_given = (passed & screen_visual_page_given) || active_given;
@@ -186,7 +178,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
                 raise_error(error_code::invalid_handle);
                 return;
             }
-            layout = slot != page_table[0];
+            layout = slot != image_table.page_table[0];
             // Another screen page would be released with the old layout.
             if (layout && (image_at(slot)->ownership_flags & is_screen_page)) {
                 raise_error(error_code::illegal_function_call);
@@ -197,8 +189,8 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
                 raise_error(error_code::illegal_function_call);
                 return;
             }
-            layout = page_table[0] == 0 || image_at(page_table[0])->mode != mode ||
-                     pending_text_cols != -1 || pending_text_rows != -1 || pending_text_font != -1;
+            layout = image_table.page_table[0] == 0 || image_at(image_table.page_table[0])->mode != mode ||
+                     emulated_screen.pending_text_cols != -1 || emulated_screen.pending_text_rows != -1 || emulated_screen.pending_text_font != -1;
         }
     }
     if ((active_given && active_page < 0) || (visual_given && visual_page < 0)) {
@@ -213,7 +205,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
                 raise_error(error_code::illegal_function_call);
                 return;
             }
-            page_change = slot != destination_slot || slot != source_slot;
+            page_change = slot != image_table.destination_slot || slot != image_table.source_slot;
         }
         if (visual_given) {
             const int32_t slot = page_image(visual_page);
@@ -221,7 +213,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
                 raise_error(error_code::illegal_function_call);
                 return;
             }
-            page_change = page_change || slot != display_slot;
+            page_change = page_change || slot != image_table.display_slot;
         }
     }
     if (!layout && !page_change) return;
@@ -235,14 +227,14 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         // Without a screen nothing can go on.
         if (slot == 0) raise_error(error_code::image_table_memory);
         image_at(slot)->ownership_flags |= is_screen_page;
-        page_table[0] = slot;
+        image_table.page_table[0] = slot;
         set_display_slot(slot);
         set_destination_slot(slot);
         set_source_slot(slot);
-        destination_image->gfx.draw_angle = 0.0;
-        destination_image->gfx.draw_scale = 1.0;
-        last_active_page = 0;
-        key_line_dirty = 1;
+        image_table.destination_image->gfx.draw_angle = 0.0;
+        image_table.destination_image->gfx.draw_scale = 1.0;
+        emulated_screen.last_active_page = 0;
+        emulated_screen.key_line_dirty = 1;
         key_line_refresh();
     }
 
@@ -251,20 +243,20 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         if (slot == 0) {
             raise_error(error_code::illegal_function_call);
         } else {
-            if (slot != destination_slot || slot != source_slot) {
+            if (slot != image_table.destination_slot || slot != image_table.source_slot) {
                 set_destination_slot(slot);
                 set_source_slot(slot);
                 reset_colours();
                 reset_text_view();
             }
-            if (active_page != last_active_page) {
+            if (active_page != emulated_screen.last_active_page) {
                 // A page discarded since it was active has no state to pass on.
-                const auto last = static_cast<size_t>(last_active_page);
-                const int32_t previous = last < page_table.size() ? page_table[last] : 0;
-                if (!destination_image->is_text && previous != 0) {
-                    destination_image->gfx = image_at(previous)->gfx;
+                const auto last = static_cast<size_t>(emulated_screen.last_active_page);
+                const int32_t previous = last < image_table.page_table.size() ? image_table.page_table[last] : 0;
+                if (!image_table.destination_image->is_text && previous != 0) {
+                    image_table.destination_image->gfx = image_at(previous)->gfx;
                 }
-                last_active_page = active_page;
+                emulated_screen.last_active_page = active_page;
             }
         }
     }
@@ -273,7 +265,7 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
         const int32_t slot = page_image(visual_page);
         if (slot == 0) {
             raise_error(error_code::illegal_function_call);
-        } else if (slot != display_slot) {
+        } else if (slot != image_table.display_slot) {
             set_display_slot(slot);
             reset_colours();
             reset_text_view();
@@ -284,29 +276,29 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
 }
 
 void discard_other_pages() {
-    for (size_t page = 1; page < page_table.size(); ++page) {
-        const int32_t slot = page_table[page];
+    for (size_t page = 1; page < image_table.page_table.size(); ++page) {
+        const int32_t slot = image_table.page_table[page];
         if (slot == 0) continue;
-        if (slot == display_slot) set_display_slot(page_table[0]);
-        if (slot == source_slot) set_source_slot(display_slot);
-        if (slot == destination_slot) set_destination_slot(display_slot);
+        if (slot == image_table.display_slot) set_display_slot(image_table.page_table[0]);
+        if (slot == image_table.source_slot) set_source_slot(image_table.display_slot);
+        if (slot == image_table.destination_slot) set_destination_slot(image_table.display_slot);
         release_image(slot);
-        page_table[page] = 0;
+        image_table.page_table[page] = 0;
     }
 }
 
 void init_screen() {
     screen_mode(0, 0, 0, 0, 0, 1);
-    startup_screen = 1;
+    emulated_screen.startup_screen = 1;
 }
 
 void init_images() {
     init_font_metrics();
     init_image_table();
-    pending_text_cols = pending_text_rows = pending_text_font = -1;
-    last_active_page = 0;
-    startup_screen = 0;
-    screen_from_image = 0;
+    emulated_screen.pending_text_cols = emulated_screen.pending_text_rows = emulated_screen.pending_text_font = -1;
+    emulated_screen.last_active_page = 0;
+    emulated_screen.startup_screen = 0;
+    emulated_screen.screen_from_image = 0;
     init_palettes();
     init_mode10_colour_pairs();
     init_screen();

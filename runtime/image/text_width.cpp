@@ -37,15 +37,15 @@ int32_t text_font_for(int32_t cols, int32_t rows) {
 }
 
 void request_text_screen(int32_t cols, int32_t rows, int32_t font) {
-    pending_text_cols = cols;
-    pending_text_rows = rows;
-    pending_text_font = font;
+    emulated_screen.pending_text_cols = cols;
+    emulated_screen.pending_text_rows = rows;
+    emulated_screen.pending_text_font = font;
     screen_mode(0, 0, 0, 0, 0, 1);
 }
 
 // Mode 0 destination: a new text screen of the requested grid.
 void width_on_text(int32_t cols, int32_t rows, int32_t flags) {
-    const image_record& r = *destination_image;
+    const image_record& r = *image_table.destination_image;
     const int32_t c = (flags & width_columns_given) ? cols : r.width;
     const int32_t n = (flags & width_rows_given) ? rows : r.height;
     int32_t font = n <= 42 ? 16 : n <= 49 ? 14 : 8;
@@ -82,7 +82,7 @@ int32_t fitting_font(const image_record& r, int32_t cols, int32_t rows, int32_t 
 
 // Graphics destination: another font for the same pixels, or a text screen.
 void width_on_graphics(int32_t cols, int32_t rows, int32_t flags) {
-    const int32_t font = fitting_font(*destination_image, cols, rows, flags);
+    const int32_t font = fitting_font(*image_table.destination_image, cols, rows, flags);
     if (font == 0) {
         const bool cols_ok = !(flags & width_columns_given) || cols == 40 || cols == 80;
         const bool rows_ok = !(flags & width_rows_given) || rows == 25 || rows == 43 || rows == 50;
@@ -93,24 +93,24 @@ void width_on_graphics(int32_t cols, int32_t rows, int32_t flags) {
         if ((flags & (width_columns_given | width_rows_given)) == (width_columns_given | width_rows_given)) {
             request_text_screen(cols, rows, text_font_for(cols, rows));
         } else {
-            if (flags & width_columns_given) pending_text_cols = cols;
-            else pending_text_rows = rows;
+            if (flags & width_columns_given) emulated_screen.pending_text_cols = cols;
+            else emulated_screen.pending_text_rows = rows;
             screen_mode(0, 0, 0, 0, 0, 1);
         }
         return;
     }
-    if (font == destination_image->font) return;
+    if (font == image_table.destination_image->font) return;
 
     // Discarded pages may be what the frame producer is showing.
-    const bool page = destination_image->ownership_flags & is_screen_page;
+    const bool page = image_table.destination_image->ownership_flags & is_screen_page;
     const bool locked = page && begin_layout_change();
     if (page) discard_other_pages();
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     const int32_t foreground = r.foreground;
     const uint32_t background = r.background;
     const float x1 = r.gfx.world_x1, y1 = r.gfx.world_y1, x2 = r.gfx.world_x2,
                 y2 = r.gfx.world_y2;
-    reset_image(destination_slot);
+    reset_image(image_table.destination_slot);
     r.foreground = foreground;
     r.background = background;
     apply_font(font, &r);
@@ -125,7 +125,7 @@ void width_on_graphics(int32_t cols, int32_t rows, int32_t flags) {
 
 // A user image serving as the screen (mode 32 or 256): a new size for the grid.
 void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
-    image_record* r = destination_image;
+    image_record* r = image_table.destination_image;
     const int32_t cell_width = std::max(font_width(r->font), 1);
     const int32_t cell_height = font_height(r->font);
     const int64_t width = (flags & width_columns_given) ? static_cast<int64_t>(cols) * cell_width : r->width;
@@ -145,7 +145,7 @@ void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
     const bool page = r->ownership_flags & is_screen_page;
     const bool locked = page && begin_layout_change();
     if (page) discard_other_pages();
-    r = destination_image;
+    r = image_table.destination_image;
     const int32_t foreground = r->foreground, font = r->font;
     const uint32_t background = r->background;
     r->width = static_cast<uint16_t>(width);
@@ -154,7 +154,7 @@ void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
     release_image_lock(*r);
     r->pixels = pixels;
     r->ownership_flags |= owns_pixels;
-    reset_image(destination_slot);
+    reset_image(image_table.destination_slot);
     r->foreground = foreground;
     r->background = background;
     apply_font(font, r);
@@ -173,13 +173,13 @@ void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags) {
         }
         return;
     }
-    startup_screen = 0;
+    emulated_screen.startup_screen = 0;
     if ((flags & (width_columns_given | width_rows_given)) == 0 || ((flags & width_columns_given) && columns < 1) ||
         ((flags & width_rows_given) && rows < 1)) {
         raise_error(error_code::illegal_function_call);
         return;
     }
-    const int32_t mode = destination_image->mode;
+    const int32_t mode = image_table.destination_image->mode;
     if (mode == 0) {
         // The text cursor and the text view hold rows and columns in 16
         // signed bits: a wider or taller grid could not be addressed.
@@ -201,9 +201,9 @@ void reset_screen() {
     if (error_pending()) return;
     screen_mode(0, 0, 0, 0, 0, 1 | 4 | 8);
     text_width(0, 80, 25, width_columns_given | width_rows_given);
-    load_default_palette(destination_image);
-    destination_image->foreground = 7;
-    destination_image->background = 0;
+    load_default_palette(image_table.destination_image);
+    image_table.destination_image->foreground = 7;
+    image_table.destination_image->background = 0;
 }
 
 }  // namespace basic_runtime

@@ -17,7 +17,7 @@ namespace {
 image_record* screen_page(int32_t page, bool create) {
     if (page < 0 || page >= max_screen_pages) return nullptr;
     const auto index = static_cast<size_t>(page);
-    int32_t slot = index < page_table.size() ? page_table[index] : 0;
+    int32_t slot = index < image_table.page_table.size() ? image_table.page_table[index] : 0;
     if (slot == 0 && create) slot = page_image(page);
     return slot != 0 ? image_at(slot) : nullptr;
 }

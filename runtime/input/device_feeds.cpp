@@ -7,10 +7,10 @@ namespace basic_runtime {
 
 namespace {
 
-// The first device of the type among devices 1 to device_count, or 0.
+// The first device of the type among devices 1 to devices.device_count, or 0.
 int32_t device_of_type(int32_t type) {
-    for (int32_t d = 1; d <= device_count; ++d)
-        if (device_table[d].type == type && device_table[d].count > 0) return d;
+    for (int32_t d = 1; d <= devices.device_count; ++d)
+        if (devices.device_table[d].type == type && devices.device_table[d].count > 0) return d;
     return 0;
 }
 
@@ -18,7 +18,7 @@ int32_t device_of_type(int32_t type) {
 template <typename Change>
 void push_change(int32_t device, Change change) {
     const int32_t index = device_push_state(device);
-    input_device& d = device_table[device];
+    input_device& d = devices.device_table[device];
     change(d, device_state(d, index));
     device_commit_state(device);
 }
@@ -32,11 +32,11 @@ void mouse_wheel_value(int32_t device, float value) {
 }  // namespace
 
 void keyboard_device_key(int32_t scan, bool pressed) {
-    if (device_count == 0 || scan <= 0) return;
-    std::lock_guard lock(device_state_lock);
+    if (devices.device_count == 0 || scan <= 0) return;
+    std::lock_guard lock(devices.device_state_lock);
     const int32_t device = device_of_type(device_type_keyboard);
     if (device == 0) return;
-    input_device& d = device_table[device];
+    input_device& d = devices.device_table[device];
     if (scan >= d.buttons) return;
     const uint8_t down = pressed ? 1 : 0;
     if (state_buttons(d, device_state(d, d.count - 1))[scan] == down) return;
@@ -46,18 +46,18 @@ void keyboard_device_key(int32_t scan, bool pressed) {
 }
 
 void mouse_device_button(int32_t button, bool down) {
-    if (device_count == 0) return;
-    std::lock_guard lock(device_state_lock);
+    if (devices.device_count == 0) return;
+    std::lock_guard lock(devices.device_state_lock);
     const int32_t device = device_of_type(device_type_mouse);
-    if (device == 0 || button >= device_table[device].buttons) return;
+    if (device == 0 || button >= devices.device_table[device].buttons) return;
     push_change(device, [button, down](input_device& d, uint8_t* state) {
         state_buttons(d, state)[button] = down ? 1 : 0;
     });
 }
 
 void mouse_device_wheel_step(float step) {
-    if (device_count == 0) return;
-    std::lock_guard lock(device_state_lock);
+    if (devices.device_count == 0) return;
+    std::lock_guard lock(devices.device_state_lock);
     const int32_t device = device_of_type(device_type_mouse);
     if (device == 0) return;
     mouse_wheel_value(device, step);
@@ -65,8 +65,8 @@ void mouse_device_wheel_step(float step) {
 }
 
 void mouse_device_axes(float x, float y) {
-    if (device_count == 0) return;
-    std::lock_guard lock(device_state_lock);
+    if (devices.device_count == 0) return;
+    std::lock_guard lock(devices.device_state_lock);
     const int32_t device = device_of_type(device_type_mouse);
     if (device == 0) return;
     push_change(device, [x, y](input_device& d, uint8_t* state) {

@@ -1,7 +1,7 @@
 // device_feeds.h — what the window's events change in the keyboard and
 // mouse devices of the device table. Called on the window thread (and the
 // housekeeping thread's scripted input); each change is pushed and committed
-// under device_state_lock.
+// under devices.device_state_lock.
 #pragma once
 
 #include <cstdint>

@@ -9,21 +9,18 @@
 
 namespace basic_runtime {
 
-input_device device_table[device_table_size];
-int32_t device_count = 0;
-uint64_t state_serial = 0;
-std::mutex device_state_lock;
+device_table_state devices;
 
 int32_t count_controller_devices() {
     int32_t controllers = 0;
-    for (int32_t d = 1; d <= device_count; ++d)
-        if (device_table[d].type == device_type_controller) ++controllers;
+    for (int32_t d = 1; d <= devices.device_count; ++d)
+        if (devices.device_table[d].type == device_type_controller) ++controllers;
     return controllers;
 }
 
 void device_setup(int32_t device) {
-    std::lock_guard lock(device_state_lock);
-    input_device& d = device_table[device];
+    std::lock_guard lock(devices.device_state_lock);
+    input_device& d = devices.device_table[device];
     d.state_size = (d.buttons + 4 * (d.axes + d.wheels) + 15) & ~7;
     std::free(d.states);
     d.states = static_cast<uint8_t*>(std::calloc(2, static_cast<size_t>(d.state_size)));
@@ -44,7 +41,7 @@ uint64_t state_serial_of(const input_device& device, const uint8_t* state) {
 }
 
 int32_t device_push_state(int32_t device) {
-    input_device& d = device_table[device];
+    input_device& d = devices.device_table[device];
     const auto size = static_cast<size_t>(d.state_size);
     if (d.count == d.capacity) {
         uint8_t* grown = nullptr;
@@ -63,33 +60,33 @@ int32_t device_push_state(int32_t device) {
     }
     uint8_t* added = device_state(d, d.count);
     std::memcpy(added, device_state(d, d.count - 1), size);
-    std::memcpy(added + size - 8, &state_serial, sizeof state_serial);
-    ++state_serial;
+    std::memcpy(added + size - 8, &devices.state_serial, sizeof devices.state_serial);
+    ++devices.state_serial;
     return d.count;
 }
 
-void device_commit_state(int32_t device) { ++device_table[device].count; }
+void device_commit_state(int32_t device) { ++devices.device_table[device].count; }
 
 void init_input_devices() {
-    std::free(device_table[1].states);
-    std::free(device_table[2].states);
-    device_table[1] = input_device{};
-    device_table[1].in_use = 1;
-    device_table[1].type = device_type_keyboard;
-    device_table[1].description = "[KEYBOARD][BUTTON]";
-    device_table[1].buttons = 512;
-    device_table[1].name = "Keyboard";
-    device_table[2] = input_device{};
-    device_table[2].in_use = 1;
-    device_table[2].type = device_type_mouse;
-    device_table[2].description = "[MOUSE][BUTTON][AXIS][WHEEL]";
-    device_table[2].buttons = 3;
-    device_table[2].axes = 2;
-    device_table[2].wheels = 3;
-    device_table[2].name = "Mouse";
+    std::free(devices.device_table[1].states);
+    std::free(devices.device_table[2].states);
+    devices.device_table[1] = input_device{};
+    devices.device_table[1].in_use = 1;
+    devices.device_table[1].type = device_type_keyboard;
+    devices.device_table[1].description = "[KEYBOARD][BUTTON]";
+    devices.device_table[1].buttons = 512;
+    devices.device_table[1].name = "Keyboard";
+    devices.device_table[2] = input_device{};
+    devices.device_table[2].in_use = 1;
+    devices.device_table[2].type = device_type_mouse;
+    devices.device_table[2].description = "[MOUSE][BUTTON][AXIS][WHEEL]";
+    devices.device_table[2].buttons = 3;
+    devices.device_table[2].axes = 2;
+    devices.device_table[2].wheels = 3;
+    devices.device_table[2].name = "Mouse";
     device_setup(1);
     device_setup(2);
-    device_count = 2;
+    devices.device_count = 2;
     controller_device_count = count_controller_devices();
 }
 

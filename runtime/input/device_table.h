@@ -10,7 +10,7 @@
 // Threads: the window thread (callbacks, the key feed) and the housekeeping
 // thread (scripted input) add states; the program thread reads them and drops
 // read ones. Every access to a device's capacity, count and state buffer, and
-// to the serial counter, happens under device_state_lock, held only for the
+// to the serial counter, happens under devices.device_state_lock, held only for the
 // few copies one change or one reading needs. The buffer may therefore grow
 // (and move) on the window thread while the program thread is between reads.
 #pragma once
@@ -42,19 +42,23 @@ struct input_device {
 constexpr int32_t device_table_size = 1001;
 constexpr int32_t device_history_limit = 1024;
 
-// Devices are numbered from 1; record 0 is never used.
-extern input_device device_table[device_table_size];
-extern int32_t device_count;
-// Serial number the next pushed state receives.
-extern uint64_t state_serial;
-// Guards every device's states, capacity and count, and state_serial.
-extern std::mutex device_state_lock;
+// The input devices and the lock over their states.
+struct device_table_state {
+    // Devices are numbered from 1; record 0 is never used.
+    input_device device_table[device_table_size] = {};
+    int32_t device_count = 0;
+    // Serial number the next pushed state receives.
+    uint64_t state_serial = 0;
+    // Guards every device's states, capacity and count, and state_serial.
+    std::mutex device_state_lock;
+};
+extern device_table_state devices;
 
 // Start-up: the keyboard (device 1) and the mouse (device 2), each with its
 // first two states; a second start-up, as tests make, releases the earlier ones.
 void init_input_devices();
 
-// Controllers among devices 1 to device_count: each owns a block of
+// Controllers among devices 1 to devices.device_count: each owns a block of
 // device-event slots, in device order.
 int32_t count_controller_devices();
 
@@ -62,13 +66,13 @@ int32_t count_controller_devices();
 // the state size, two zeroed states, in use and enabled.
 void device_setup(int32_t device);
 
-// With device_state_lock held: appends a copy of the last state stamped with
+// With devices.device_state_lock held: appends a copy of the last state stamped with
 // the next serial number (growing the buffer, or dropping state 0 at the
 // limit) and answers its index; device_commit_state then counts it.
 int32_t device_push_state(int32_t device);
 void device_commit_state(int32_t device);
 
-// State `index` of a device; device_state_lock must be held.
+// State `index` of a device; devices.device_state_lock must be held.
 uint8_t* device_state(const input_device& device, int32_t index);
 // The parts of a state.
 inline float* state_axes(uint8_t* state) { return reinterpret_cast<float*>(state); }

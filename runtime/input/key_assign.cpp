@@ -23,7 +23,7 @@ void assign_soft_key(int32_t n, const std::string& text) {
     if (text.size() > static_cast<size_t>(soft_key_text_limit))
         return raise_error(error_code::illegal_function_call);
     set_soft_key_text(n, text);
-    key_line_dirty = 1;
+    emulated_screen.key_line_dirty = 1;
     key_line_refresh();
 }
 

@@ -279,7 +279,7 @@ void key_press(int32_t code) {
         pause_requested.fetch_and(static_cast<uint8_t>(~1), std::memory_order_relaxed);
     } else if (code == 13 && alt_down()) {
         full_screen_cycle();
-        force_refresh.store(1, std::memory_order_relaxed);
+        frame_producer.force_refresh.store(1, std::memory_order_relaxed);
     } else {
         const int32_t translated = translated_key_code(code);
         // A trap or a soft key may consume the press. Soft-key characters

@@ -20,11 +20,11 @@ constexpr int32_t mouse_driver_interrupt = 0x33;
 // coordinates (640 across on the 320-pixel modes, 8 per character cell on
 // text pages), from the default queue's newest message.
 void position_and_buttons() {
-    mouse_queue* queue = mouse_queue_of(default_mouse_queue);
+    mouse_queue* queue = mouse_queue_of(mouse_queues.default_mouse_queue);
     if (!queue) return;
     mouse_message newest{};
     {
-        std::lock_guard lock(mouse_queue_lock);
+        std::lock_guard lock(mouse_queues.mouse_queue_lock);
         newest = newest_mouse_message(*queue);
     }
     uint16_t buttons = 0;
@@ -34,7 +34,7 @@ void position_and_buttons() {
     const float y = mouse_page_y(newest.y);
     long cx = std::lrint(x);
     long dx = std::lrint(y);
-    const image_record* page = display_image.load(std::memory_order_acquire);
+    const image_record* page = image_table.display_image.load(std::memory_order_acquire);
     if (page && page->mode == 0) {
         cx = std::lrint((x - 0.5f) * 8.0f);
         dx = std::lrint((y - 0.5f) * 8.0f);

@@ -12,10 +12,7 @@
 
 namespace basic_runtime {
 
-object_list* mouse_queue_list = nullptr;
-int32_t default_mouse_queue = 0;
-std::atomic<int32_t> current_mouse_queue{0};
-std::mutex mouse_queue_lock;
+mouse_queues_state mouse_queues;
 
 namespace {
 
@@ -28,12 +25,12 @@ int32_t add_queue(int32_t parent) {
     auto* messages = static_cast<mouse_message*>(
         std::calloc(static_cast<size_t>(mouse_queue_last_index) + 1, sizeof(mouse_message)));
     if (!messages) return 0;
-    const int32_t handle = list_add(mouse_queue_list);
+    const int32_t handle = list_add(mouse_queues.mouse_queue_list);
     if (handle == 0) {
         std::free(messages);
         return 0;
     }
-    auto* queue = new (list_get(mouse_queue_list, handle)) mouse_queue{};
+    auto* queue = new (list_get(mouse_queues.mouse_queue_list, handle)) mouse_queue{};
     queue->messages = messages;
     queue->last_index = mouse_queue_last_index;
     queue->parent = parent;
@@ -48,7 +45,7 @@ mouse_queue* passable_queue(int32_t handle) {
         raise_error(error_code::invalid_handle);
         return nullptr;
     }
-    if (handle == default_mouse_queue) {
+    if (handle == mouse_queues.default_mouse_queue) {
         raise_error(error_code::illegal_function_call);
         return nullptr;
     }
@@ -58,14 +55,14 @@ mouse_queue* passable_queue(int32_t handle) {
 }  // namespace
 
 void init_mouse_queues() {
-    if (!mouse_queue_list) mouse_queue_list = new_list(sizeof(mouse_queue));
-    default_mouse_queue = add_queue(0);
-    current_mouse_queue.store(default_mouse_queue, std::memory_order_release);
+    if (!mouse_queues.mouse_queue_list) mouse_queues.mouse_queue_list = new_list(sizeof(mouse_queue));
+    mouse_queues.default_mouse_queue = add_queue(0);
+    mouse_queues.current_mouse_queue.store(mouse_queues.default_mouse_queue, std::memory_order_release);
 }
 
 mouse_queue* mouse_queue_of(int32_t handle) {
-    if (!mouse_queue_list) return nullptr;
-    return static_cast<mouse_queue*>(list_get(mouse_queue_list, handle));
+    if (!mouse_queues.mouse_queue_list) return nullptr;
+    return static_cast<mouse_queue*>(list_get(mouse_queues.mouse_queue_list, handle));
 }
 
 mouse_message newest_mouse_message(const mouse_queue& queue) {
@@ -82,14 +79,14 @@ void mouse_push(mouse_queue& queue, const mouse_message& message) {
 
 int32_t mouse_queue_open() {
     if (error_pending()) return 0;
-    const int32_t parent = current_mouse_queue.load(std::memory_order_relaxed);
+    const int32_t parent = mouse_queues.current_mouse_queue.load(std::memory_order_relaxed);
     const int32_t handle = add_queue(parent);
     if (handle == 0) {
         raise_error(error_code::out_of_memory);
         return 0;
     }
     if (mouse_queue* old = mouse_queue_of(parent)) old->child = handle;
-    current_mouse_queue.store(handle, std::memory_order_release);
+    mouse_queues.current_mouse_queue.store(handle, std::memory_order_release);
     return handle;
 }
 
@@ -97,7 +94,7 @@ void mouse_queue_pass(int32_t handle) {
     if (error_pending()) return;
     mouse_queue* queue = passable_queue(handle);
     if (!queue) return;
-    std::lock_guard lock(mouse_queue_lock);
+    std::lock_guard lock(mouse_queues.mouse_queue_lock);
     mouse_queue* parent = mouse_queue_of(queue->parent);
     if (!parent) return;
     mouse_push(*parent, queue->messages[queue->read_index.load(std::memory_order_relaxed)]);

@@ -2,10 +2,10 @@
 // appended to by the window's mouse events and stepped through by the
 // program.
 //
-// Queues are records of mouse_queue_list, named by their handles. The
+// Queues are records of mouse_queues.mouse_queue_list, named by their handles. The
 // default queue is made at start-up and is both the queue the reading
 // functions use when none is given and, until the program opens another,
-// the queue events go to (current_mouse_queue). An opened queue becomes the
+// the queue events go to (mouse_queues.current_mouse_queue). An opened queue becomes the
 // current one and the child of the one before; passing a message hands it
 // from a queue to its parent.
 //
@@ -14,7 +14,7 @@
 // passes a message on; the program thread reads. A full queue drops its
 // oldest unread message, so an append may move the read index and overwrite
 // the message under it. Appends and every reading of a message or move of
-// the read index therefore happen under mouse_queue_lock, held for a few
+// the read index therefore happen under mouse_queues.mouse_queue_lock, held for a few
 // copies; the indices are atomics as well, so a look at them needs no lock.
 #pragma once
 
@@ -52,10 +52,14 @@ struct mouse_queue {
     int32_t parent, child;             // handles, 0 = none
 };
 
-extern object_list* mouse_queue_list;
-extern int32_t default_mouse_queue;
-extern std::atomic<int32_t> current_mouse_queue;
-extern std::mutex mouse_queue_lock;
+// The queues, the default and current ones, and the lock over appends and reads.
+struct mouse_queues_state {
+    object_list* mouse_queue_list = nullptr;
+    int32_t default_mouse_queue = 0;
+    std::atomic<int32_t> current_mouse_queue{0};
+    std::mutex mouse_queue_lock;
+};
+extern mouse_queues_state mouse_queues;
 
 // Start-up: the queue list and the default queue, which becomes current.
 void init_mouse_queues();
@@ -63,7 +67,7 @@ void init_mouse_queues();
 // The queue of a handle, or null.
 mouse_queue* mouse_queue_of(int32_t handle);
 
-// With mouse_queue_lock held: the newest message, and appending one (when the
+// With mouse_queues.mouse_queue_lock held: the newest message, and appending one (when the
 // ring is full the oldest unread message is lost).
 mouse_message newest_mouse_message(const mouse_queue& queue);
 void mouse_push(mouse_queue& queue, const mouse_message& message);

@@ -20,12 +20,12 @@ namespace {
 // The current message of the queue given, else of the default queue; false
 // (with error 258 raised) for an invalid handle.
 bool current_message(int32_t handle, int32_t given, mouse_message& message) {
-    mouse_queue* queue = mouse_queue_of(given ? handle : default_mouse_queue);
+    mouse_queue* queue = mouse_queue_of(given ? handle : mouse_queues.default_mouse_queue);
     if (!queue) {
         raise_error(error_code::invalid_handle);
         return false;
     }
-    std::lock_guard lock(mouse_queue_lock);
+    std::lock_guard lock(mouse_queues.mouse_queue_lock);
     message = queue->messages[queue->read_index.load(std::memory_order_relaxed)];
     return true;
 }
@@ -56,7 +56,7 @@ struct page_shape {
 
 page_shape display_page_shape() {
     page_shape shape;
-    const image_record* page = display_image.load(std::memory_order_acquire);
+    const image_record* page = image_table.display_image.load(std::memory_order_acquire);
     if (!page) return shape;
     shape.width = page->width;
     shape.height = page->height;
@@ -88,12 +88,12 @@ float mouse_page_y(int32_t window_y) {
 
 int32_t mouse_input(int32_t handle, int32_t given) {
     if (error_pending()) return 0;
-    mouse_queue* queue = mouse_queue_of(given ? handle : default_mouse_queue);
+    mouse_queue* queue = mouse_queue_of(given ? handle : mouse_queues.default_mouse_queue);
     if (!queue) {
         raise_error(error_code::invalid_handle);
         return 0;
     }
-    std::lock_guard lock(mouse_queue_lock);
+    std::lock_guard lock(mouse_queues.mouse_queue_lock);
     const int32_t read = queue->read_index.load(std::memory_order_relaxed);
     if (read == queue->write_index.load(std::memory_order_acquire)) return 0;
     queue->read_index.store(read == queue->last_index ? 0 : read + 1, std::memory_order_release);

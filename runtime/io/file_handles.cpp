@@ -12,16 +12,11 @@
 
 namespace basic_runtime {
 
-namespace file_table {
-std::vector<file_record> entries;
-std::vector<int32_t> number_map;
-}  // namespace file_table
+file_table_state file_table;
 
 namespace {
 
 using namespace file_handles_internal;
-using file_table::entries;
-using file_table::number_map;
 std::vector<int32_t> free_entries;  // released entries, reused last first
 uint64_t next_open_id = 1;          // never reset: FIELD bindings compare it
 
@@ -71,8 +66,8 @@ int32_t take_file_entry() {
         index = free_entries.back();
         free_entries.pop_back();
     } else {
-        entries.emplace_back();
-        index = static_cast<int32_t>(entries.size()) - 1;
+        file_table.entries.emplace_back();
+        index = static_cast<int32_t>(file_table.entries.size()) - 1;
     }
     file_record& r = file_at(index);
     r = file_record{};
@@ -91,31 +86,31 @@ int32_t release_file_entry(int32_t index) {
 
 int32_t file_number_state(int32_t n) {
     if (n < 1 || n > max_file_number) return file_not_open;
-    if (static_cast<size_t>(n) > number_map.size()) number_map.resize(static_cast<size_t>(n), -1);
-    return number_map[static_cast<size_t>(n) - 1] >= 0 ? 1 : 0;
+    if (static_cast<size_t>(n) > file_table.number_map.size()) file_table.number_map.resize(static_cast<size_t>(n), -1);
+    return file_table.number_map[static_cast<size_t>(n) - 1] >= 0 ? 1 : 0;
 }
 
 int32_t free_file_number() {
-    for (size_t i = 0; i < number_map.size(); ++i)
-        if (number_map[i] < 0) return static_cast<int32_t>(i) + 1;
-    return static_cast<int32_t>(number_map.size()) + 1;
+    for (size_t i = 0; i < file_table.number_map.size(); ++i)
+        if (file_table.number_map[i] < 0) return static_cast<int32_t>(i) + 1;
+    return static_cast<int32_t>(file_table.number_map.size()) + 1;
 }
 
 void bind_file_number(int32_t n, int32_t index) {
     if (n < 1 || n > max_file_number) return;
-    if (static_cast<size_t>(n) > number_map.size()) number_map.resize(static_cast<size_t>(n), -1);
-    number_map[static_cast<size_t>(n) - 1] = index;
+    if (static_cast<size_t>(n) > file_table.number_map.size()) file_table.number_map.resize(static_cast<size_t>(n), -1);
+    file_table.number_map[static_cast<size_t>(n) - 1] = index;
     file_at(index).file_number = n;
 }
 
 void unbind_file_number(int32_t n) {
-    if (n < 1 || static_cast<size_t>(n) > number_map.size()) return;
-    const int32_t index = number_map[static_cast<size_t>(n) - 1];
-    number_map[static_cast<size_t>(n) - 1] = -1;
+    if (n < 1 || static_cast<size_t>(n) > file_table.number_map.size()) return;
+    const int32_t index = file_table.number_map[static_cast<size_t>(n) - 1];
+    file_table.number_map[static_cast<size_t>(n) - 1] = -1;
     if (valid_index(index) && file_at(index).file_number == n) file_at(index).file_number = 0;
 }
 
-int32_t file_number_capacity() { return static_cast<int32_t>(number_map.size()); }
+int32_t file_number_capacity() { return static_cast<int32_t>(file_table.number_map.size()); }
 
 int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, int32_t creation) {
     // Another open of a file this process writes sees all it wrote.
@@ -310,13 +305,13 @@ int32_t unlock_file_range(int32_t index, int64_t first, int64_t last) {
 bool path_is_open(const char* path) {
     file_facts facts;
     if (!facts_of_path(path, facts) || facts.inode == 0) return false;
-    for (const file_record& r : entries)
+    for (const file_record& r : file_table.entries)
         if (r.open && r.device == facts.device && r.inode == facts.inode) return true;
     return false;
 }
 
 void reset_file_handles() {
-    for (file_record& r : entries)
+    for (file_record& r : file_table.entries)
         if (r.open && r.descriptor >= 0) {
             if (r.serial_port != 0)
                 close_serial_port(r.descriptor);
@@ -324,9 +319,9 @@ void reset_file_handles() {
                 close_file(r.descriptor);
         }
     reset_file_transfers();
-    entries.clear();
+    file_table.entries.clear();
     free_entries.clear();
-    number_map.clear();
+    file_table.number_map.clear();
 }
 
 }  // namespace basic_runtime

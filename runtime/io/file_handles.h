@@ -101,13 +101,14 @@ extern std::atomic<int64_t> file_output_waiting_since;
 
 // The table and the number map, owned by file_handles.cpp: the header
 // holds them only so that the lookups of every statement are inline.
-namespace file_table {
-extern std::vector<file_record> entries;
-extern std::vector<int32_t> number_map;  // index by file number - 1; -1 free
-}  // namespace file_table
+struct file_table_state {
+    std::vector<file_record> entries;
+    std::vector<int32_t> number_map;  // index by file number - 1; -1 free
+};
+extern file_table_state file_table;
 
 // The entry at an index (valid while no entry is taken or released).
-inline file_record& file_at(int32_t index) { return file_table::entries[static_cast<size_t>(index)]; }
+inline file_record& file_at(int32_t index) { return file_table.entries[static_cast<size_t>(index)]; }
 // Takes a cleared entry with a new open_id; releases one (not open: -2).
 int32_t take_file_entry();
 int32_t release_file_entry(int32_t index);
@@ -121,8 +122,8 @@ void bind_file_number(int32_t n, int32_t index);
 void unbind_file_number(int32_t n);
 // The entry bound to n, or -1.
 inline int32_t file_index_of(int32_t n) {
-    if (n < 1 || static_cast<size_t>(n) > file_table::number_map.size()) return -1;
-    return file_table::number_map[static_cast<size_t>(n) - 1];
+    if (n < 1 || static_cast<size_t>(n) > file_table.number_map.size()) return -1;
+    return file_table.number_map[static_cast<size_t>(n) - 1];
 }
 // The highest number the map has room for (every bound number is at most this).
 int32_t file_number_capacity();

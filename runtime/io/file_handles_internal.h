@@ -13,7 +13,7 @@ namespace basic_runtime {
 namespace file_handles_internal {
 
 inline bool valid_index(int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < file_table::entries.size();
+    return index >= 0 && static_cast<size_t>(index) < file_table.entries.size();
 }
 
 inline bool open_entry(int32_t index) { return valid_index(index) && file_at(index).open; }

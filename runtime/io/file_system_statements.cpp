@@ -133,7 +133,7 @@ void list_files(std::string file_pattern) {
         if (error_pending()) return;
     }
     const uint64_t free = free_bytes(std::string(directory_part(file_pattern)));
-    if (destination_image->cursor_col != 1) print_text("", 1);
+    if (image_table.destination_image->cursor_col != 1) print_text("", 1);
     rt_string* count = format_u64(free);
     print_string(string_concat(count, temporary_text(" Bytes free")), 1);
 }

@@ -26,7 +26,6 @@ std::atomic<int64_t> file_output_waiting_since{0};
 namespace {
 
 using namespace file_handles_internal;
-using file_table::entries;
 int64_t last_read = 0;
 
 // Read ahead in pieces of this size.
@@ -57,7 +56,7 @@ void note_output_waiting() {
 // on first, so that the file receives the writes in the order they came.
 void write_out_others(const file_record& writer) {
     if (writer.inode == 0) return;
-    for (file_record& r : entries)
+    for (file_record& r : file_table.entries)
         if (&r != &writer && !r.output.empty() && same_file(r, writer)) write_out(r);
 }
 
@@ -170,7 +169,7 @@ namespace file_handles_internal {
 
 // A stream's read-ahead holds bytes taken from it and stays.
 void forget_read_ahead_of(const file_record& written) {
-    for (file_record& r : entries)
+    for (file_record& r : file_table.entries)
         if (!r.stream && (same_file(r, written) || written.inode == 0)) r.read_ahead.clear();
 }
 
@@ -200,7 +199,7 @@ int32_t write_out_for(int32_t index) {
     if (file_output_waiting_since.load(std::memory_order_relaxed) == 0) return file_ok;
     file_record& reader = file_at(index);
     int32_t status = file_ok;
-    for (file_record& r : entries) {
+    for (file_record& r : file_table.entries) {
         if (r.output.empty() || !r.open || (&r != &reader && !same_file(r, reader))) continue;
         const int32_t written = write_out(r);
         if (&r == &reader) status = written;
@@ -331,7 +330,7 @@ int32_t commit_output(int32_t index, int64_t count) {
 }
 
 void flush_all_file_output() {
-    for (file_record& r : entries)
+    for (file_record& r : file_table.entries)
         if (r.open && !r.output.empty() && r.write_failure == file_ok) write_out(r);
     file_output_waiting_since.store(0, std::memory_order_relaxed);
 }

@@ -115,27 +115,27 @@ int32_t run_interactive(const shell_mode& mode) {
 }
 
 void wait_for_fullscreen_mode(int32_t mode) {
-    while (fullscreen_mode.load(std::memory_order_relaxed) != mode) {
+    while (presenter.fullscreen_mode.load(std::memory_order_relaxed) != mode) {
         if (stop_under_way()) park_program_thread();
         sleep_ms(16);
     }
 }
 
 void request_fullscreen_mode(int32_t mode) {
-    fullscreen_request.store(mode, std::memory_order_relaxed);
-    force_refresh.store(1, std::memory_order_relaxed);
+    presenter.fullscreen_request.store(mode, std::memory_order_relaxed);
+    frame_producer.force_refresh.store(1, std::memory_order_relaxed);
     wait_for_fullscreen_mode(mode);
 }
 
 // The visible waiting forms: out of full screen while the command runs; in
 // the text console when the program has one showing.
 int32_t run_visible_waiting(const std::string& command) {
-    const int32_t previous_fullscreen = fullscreen_mode.load(std::memory_order_relaxed);
+    const int32_t previous_fullscreen = presenter.fullscreen_mode.load(std::memory_order_relaxed);
     if (previous_fullscreen != 0) request_fullscreen_mode(0);
 
     const shell_mode mode{false, true};
     int32_t code = 0;
-    if (console_option != 0 && console_visible.load(std::memory_order_relaxed) != 0) {
+    if (console_option != 0 && main_window.console_visible.load(std::memory_order_relaxed) != 0) {
         const launch_result result =
             start_command(command.empty() ? std::vector<std::string>{interactive_shell()}
                                   : interpreter_argv(command),

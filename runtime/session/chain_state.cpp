@@ -194,8 +194,8 @@ bool read_fields(reader& in, chain_page_fields& f) {
 
 // The page number of a slot, or -1.
 int32_t page_number_of(int32_t slot) {
-    for (size_t i = 0; i < page_table.size(); ++i)
-        if (page_table[i] == slot && slot != 0) return static_cast<int32_t>(i);
+    for (size_t i = 0; i < image_table.page_table.size(); ++i)
+        if (image_table.page_table[i] == slot && slot != 0) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -308,8 +308,8 @@ std::vector<uint8_t> save_chain_state(const std::string& directory) {
     out.word(static_cast<int32_t>(directory.size()));
     out.raw(directory.data(), directory.size());
 
-    const image_record& screen = *image_at(page_table[0]);
-    if (!screen_from_image && screen.mode <= 13) {
+    const image_record& screen = *image_at(image_table.page_table[0]);
+    if (!emulated_screen.screen_from_image && screen.mode <= 13) {
         out.word(chain_screen_mode);
         out.word(screen.mode);
         if (screen.is_text) {
@@ -327,19 +327,19 @@ std::vector<uint8_t> save_chain_state(const std::string& directory) {
         out.word(chain_font);
         out.word(screen.font);
     }
-    for (size_t i = 0; i < page_table.size(); ++i) {
-        const int32_t slot = page_table[i];
-        if (slot == 0 || slot == destination_slot) continue;
+    for (size_t i = 0; i < image_table.page_table.size(); ++i) {
+        const int32_t slot = image_table.page_table[i];
+        if (slot == 0 || slot == image_table.destination_slot) continue;
         write_page(out, static_cast<int32_t>(i), *image_at(slot));
     }
-    const int32_t active = page_number_of(destination_slot);
-    if (active >= 0) write_page(out, active, *destination_image);
+    const int32_t active = page_number_of(image_table.destination_slot);
+    if (active >= 0) write_page(out, active, *image_table.destination_image);
     out.word(chain_pages_shown);
     out.word(std::max(active, 0));
-    out.word(std::max(page_number_of(display_slot), 0));
+    out.word(std::max(page_number_of(image_table.display_slot), 0));
     if (screen.bytes_per_pixel != 4) {
         out.word(chain_palette);
-        for (int i = 0; i < 256; ++i) out.u32(destination_image->palette[i]);
+        for (int i = 0; i < 256; ++i) out.u32(image_table.destination_image->palette[i]);
     }
     out.word(chain_state_end);
     out.word(0);
@@ -498,7 +498,7 @@ bool apply_chain_state(const chain_state& state, std::string& why) {
                 },
                 "a page cannot be made", why))
             return false;
-        image_record& r = *destination_image;
+        image_record& r = *image_table.destination_image;
         if (!fields_fit(page.fields, r, why)) return false;
         std::memcpy(r.pixels, page.pixels.data(), page.pixels.size());
         load_fields(page.fields, r);

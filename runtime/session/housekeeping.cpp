@@ -105,7 +105,7 @@ cycle_end housekeeping_cycle(housekeeping_state& state, shell_wait shell_seen) {
 
     if (stop_asked()) return cycle_end::stop;
     state.phase = !state.phase;
-    if (printer_active.load() == 0) printer_flush_check();
+    if (printer.printer_active.load() == 0) printer_flush_check();
     if (state.phase) housekeeping_frame_slot();
     in_retrace.store(0, std::memory_order_relaxed);
     if (!state.phase) watch_lock_keys(read_lock_toggles());

@@ -32,8 +32,8 @@ bool key_read(int32_t mark) {
 
 // The prompt on the display page's last text row, then a key typed after it.
 void press_any_key() {
-    set_destination_slot(display_slot);
-    const image_record& page = *destination_image;
+    set_destination_slot(image_table.display_slot);
+    const image_record& page = *image_table.destination_image;
     const int32_t last_row = text_grid_rows(page);
     view_print(last_row, last_row, 1);
     print_string(shared_empty_string, 1);
@@ -60,7 +60,7 @@ void end_statement() {
         if (error_pending()) checkpoint(0, 0, nullptr);
     }
     exit_polled.store(0, std::memory_order_relaxed);
-    if (!screen_hidden.load(std::memory_order_relaxed)) {
+    if (!main_window.screen_hidden.load(std::memory_order_relaxed)) {
         press_any_key();
     } else if (console_option) {
         std::fputs("\nPress enter to continue", stdout);

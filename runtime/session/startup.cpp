@@ -128,12 +128,12 @@ namespace {
 void init_display_state() {
     reset_presenter();
     init_software_frames();
-    if (resizable_option) window_follows_frame.store(0);
-    if (resize_mode_option) resize_mode.store(resize_mode_option);
+    if (resizable_option) presenter.window_follows_frame.store(0);
+    if (resize_mode_option) presenter.resize_mode.store(resize_mode_option);
     init_hardware_lists();
     init_mouse_queues();
     // Not built yet: network connections, and so their lists.
-    if (start_hidden_option) screen_hidden.store(1);
+    if (start_hidden_option) main_window.screen_hidden.store(1);
     // Not built yet: the text console's ownership (whether this process
     // alone is attached to it).
 }
@@ -240,7 +240,7 @@ int runtime_start(int argc, char** argv) {
     ignore_write_signals();
     // A window that opens at once has its library loaded before the program
     // starts drawing, which would otherwise take the processor it needs.
-    if (!screen_hidden.load(std::memory_order_relaxed)) init_window_library(argc, argv);
+    if (!main_window.screen_hidden.load(std::memory_order_relaxed)) init_window_library(argc, argv);
 
     // The worker threads. The display handshake is on before the program
     // thread starts: a screen change that found it off could otherwise still

@@ -63,22 +63,22 @@ void set_background(image_record& image, uint32_t b) {
             break;
         case 1:
             if (b & 1) {
-                palette[1] = vga_palette_256[3];
-                palette[2] = vga_palette_256[5];
-                palette[3] = vga_palette_256[7];
+                palette[1] = default_palettes.vga_palette_256[3];
+                palette[2] = default_palettes.vga_palette_256[5];
+                palette[3] = default_palettes.vga_palette_256[7];
             } else {
-                palette[1] = vga_palette_256[2];
-                palette[2] = vga_palette_256[4];
-                palette[3] = vga_palette_256[6];
+                palette[1] = default_palettes.vga_palette_256[2];
+                palette[2] = default_palettes.vga_palette_256[4];
+                palette[3] = default_palettes.vga_palette_256[6];
             }
             break;
         case 2:
         case 7:
         case 8:
-            palette[0] = vga_palette_256[b];
+            palette[0] = default_palettes.vga_palette_256[b];
             break;
         case 9:
-            palette[0] = ega_palette_64[b];
+            palette[0] = default_palettes.ega_palette_64[b];
             break;
         case 10:
             palette[4] = b;
@@ -94,7 +94,7 @@ void set_background(image_record& image, uint32_t b) {
 void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int32_t flags) {
     (void)border;  // only mode 0 accepts it, and ignores it
     if (error_pending() || flags == 0) return;
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     colour_limits limits;
     if (!limits_of(image.mode, limits)) return raise_error(error_code::illegal_function_call);
     const bool f_given = flags & colour_foreground_given, b_given = flags & colour_background_given;
@@ -105,7 +105,7 @@ void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int3
     }
     if (f_given) {
         if (image.mode == 1)
-            image.palette[0] = vga_palette_256[foreground];
+            image.palette[0] = default_palettes.vga_palette_256[foreground];
         else
             image.foreground = static_cast<int32_t>(foreground);
     }
@@ -113,7 +113,7 @@ void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int3
 }
 
 void control_chars_statement(int32_t kind) {
-    control_chars_off = kind == 2 ? 1 : 0;
+    text_output.control_chars_off = kind == 2 ? 1 : 0;
 }
 
 }  // namespace basic_runtime

@@ -78,7 +78,7 @@ uint32_t coverage_colour(uint32_t foreground, uint32_t background, uint8_t v) {
 void draw_loaded_text(int32_t font, const void* text, int32_t count, int32_t x, int32_t y,
                       const image_record& style, bool clip_to_view) {
     if (!is_loaded_font(font) || count <= 0) return;
-    const int64_t handle = font_backend_table[static_cast<size_t>(font)];
+    const int64_t handle = font_metrics.font_backend_table[static_cast<size_t>(font)];
     const bool monochrome = draws_monochrome(style, font);
     font_bitmap bitmap{};
     const int32_t rendered = font_backend_render(handle, text, count, monochrome ? 1 : 0, bitmap);
@@ -87,7 +87,7 @@ void draw_loaded_text(int32_t font, const void* text, int32_t count, int32_t x, 
     const uint32_t fg = static_cast<uint32_t>(style.foreground), bg = style.background;
     const int32_t fill = style.text_fill_mode;
     const int32_t rows = font_height(font);
-    const image_record& target = *destination_image;
+    const image_record& target = *image_table.destination_image;
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t py = y + row;
         for (int32_t column = 0; column < bitmap.width; ++column) {
@@ -107,7 +107,7 @@ void draw_loaded_text(int32_t font, const void* text, int32_t count, int32_t x, 
 }
 
 void put_loaded_glyph(uint32_t c) {
-    const image_record& r = *destination_image;
+    const image_record& r = *image_table.destination_image;
     const int32_t font = r.font;
     const int32_t cell_width = std::max(font_width(font), 1);
     const int32_t x = (r.cursor_col - 1) * cell_width;

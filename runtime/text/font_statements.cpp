@@ -90,17 +90,17 @@ bool read_font_file(const std::string& name, std::vector<uint8_t>& data) {
 
 // The first free handle from 32, growing all four tables by one when none is.
 int32_t free_font_handle() {
-    for (size_t f = first_loaded_font; f < font_backend_table.size(); ++f) {
-        if (font_backend_table[f] == 0) return static_cast<int32_t>(f);
+    for (size_t f = first_loaded_font; f < font_metrics.font_backend_table.size(); ++f) {
+        if (font_metrics.font_backend_table[f] == 0) return static_cast<int32_t>(f);
     }
     // Growing may move the tables, which the frame producer reads while it
     // draws text pages: it waits for the handshake meanwhile.
     const bool locked = begin_layout_change();
-    const size_t size = font_backend_table.size() + 1;
-    font_width_table.resize(size, 0);
-    font_height_table.resize(size, 0);
-    font_flags_table.resize(size, 0);
-    font_backend_table.resize(size, 0);
+    const size_t size = font_metrics.font_backend_table.size() + 1;
+    font_metrics.font_width_table.resize(size, 0);
+    font_metrics.font_height_table.resize(size, 0);
+    font_metrics.font_flags_table.resize(size, 0);
+    font_metrics.font_backend_table.resize(size, 0);
     end_layout_change(locked);
     return static_cast<int32_t>(size - 1);
 }
@@ -134,7 +134,7 @@ void set_font(int32_t font, int32_t handle, int32_t flags) {
     }
     // All text pages share one font; cursors and views stay.
     const bool locked = begin_layout_change();
-    for (const int32_t page : page_table) {
+    for (const int32_t page : image_table.page_table) {
         if (page != 0) image_at(page)->font = font;
     }
     end_layout_change(locked);
@@ -142,7 +142,7 @@ void set_font(int32_t font, int32_t handle, int32_t flags) {
 
 int32_t font_width_of(int32_t font, int32_t given) {
     if (error_pending()) return 0;
-    if (!given) return font_width(destination_image->font);
+    if (!given) return font_width(image_table.destination_image->font);
     if (font != 8 && font != 14 && font != 16 && !is_loaded_font(font)) {
         raise_error(error_code::invalid_handle);
         return 0;
@@ -152,7 +152,7 @@ int32_t font_width_of(int32_t font, int32_t given) {
 
 int32_t font_height_of(int32_t font, int32_t given) {
     if (error_pending()) return 0;
-    if (!given) return font_height(destination_image->font);
+    if (!given) return font_height(image_table.destination_image->font);
     if (font != 8 && font != 14 && font != 16 && !is_loaded_font(font)) {
         raise_error(error_code::invalid_handle);
         return 0;
@@ -191,12 +191,12 @@ int32_t load_font(rt_string* file_name, int32_t size, rt_string* options, int32_
     file_image = {};
     if (backend == 0) return -1;
     const auto index = static_cast<size_t>(f);
-    font_backend_table[index] = backend;
-    font_height_table[index] = size;
-    font_width_table[index] = font_backend_monospace_width(backend);
-    font_flags_table[index] = bits;
+    font_metrics.font_backend_table[index] = backend;
+    font_metrics.font_height_table[index] = size;
+    font_metrics.font_width_table[index] = font_backend_monospace_width(backend);
+    font_metrics.font_flags_table[index] = bits;
     // Text output draws loaded fonts through this module from the first one on.
-    loaded_glyph_drawer = put_loaded_glyph;
+    text_output.loaded_glyph_drawer = put_loaded_glyph;
     return f;
 }
 
@@ -210,8 +210,8 @@ void free_font(int32_t font) {
         raise_error(error_code::illegal_function_call);
         return;
     }
-    font_backend_free(font_backend_table[static_cast<size_t>(font)]);
-    font_backend_table[static_cast<size_t>(font)] = 0;
+    font_backend_free(font_metrics.font_backend_table[static_cast<size_t>(font)]);
+    font_metrics.font_backend_table[static_cast<size_t>(font)] = 0;
 }
 
 }  // namespace basic_runtime

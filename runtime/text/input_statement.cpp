@@ -99,12 +99,12 @@ class line_editor {
   private:
     void start() {
         saved_auto_display_ = auto_display.exchange(auto_display_state::on, std::memory_order_acq_rel);
-        saved_source_ = source_slot;
-        set_source_slot(destination_slot);
-        target_slot_ = destination_slot;
+        saved_source_ = image_table.source_slot;
+        set_source_slot(image_table.destination_slot);
+        target_slot_ = image_table.destination_slot;
         snapshot_a_ = take_snapshot(error_code::input_snapshot_memory);
         snapshot_b_ = take_snapshot(error_code::input_second_snapshot_memory);
-        image_record& r = *destination_image;
+        image_record& r = *image_table.destination_image;
         start_col_ = r.cursor_col;
         start_row_ = r.cursor_row;
         start_wrap_ = r.wrap_state;
@@ -117,13 +117,13 @@ class line_editor {
 
     // A copy of the destination; critical error `number` when it cannot be made.
     static int32_t take_snapshot(error_code number) {
-        const int32_t handle = copy_image(-destination_slot, 0, 0);
+        const int32_t handle = copy_image(-image_table.destination_slot, 0, 0);
         if (handle >= 0) raise_error(number);
         return -handle;
     }
 
     void release_snapshots() {
-        destination_image->cursor_shown = saved_cursor_shown_;
+        image_table.destination_image->cursor_shown = saved_cursor_shown_;
         release_image(snapshot_a_);
         release_image(snapshot_b_);
         set_source_slot(saved_source_);
@@ -149,7 +149,7 @@ class line_editor {
     void redraw() {
         copy_page(-snapshot_a_, -snapshot_b_);
         set_destination_slot(snapshot_b_);
-        image_record& b = *destination_image;
+        image_record& b = *image_table.destination_image;
         b.cursor_col = start_col_;
         b.cursor_row = start_row_;
         b.wrap_state = start_wrap_;
@@ -157,7 +157,7 @@ class line_editor {
         set_destination_slot(target_slot_);
         copy_page(-snapshot_b_, -target_slot_);
         const image_record& drawn = *image_at(snapshot_b_);
-        image_record& r = *destination_image;
+        image_record& r = *image_table.destination_image;
         r.cursor_col = drawn.cursor_col;
         r.cursor_row = drawn.cursor_row;
         r.wrap_state = drawn.wrap_state;
@@ -209,7 +209,7 @@ class line_editor {
     // Graphics destinations show the cursor as a block of the character cell
     // XORed with the foreground colour; text images have the producer's cursor.
     bool block_wanted() const {
-        const image_record& r = *destination_image;
+        const image_record& r = *image_table.destination_image;
         if (console_ || r.is_text) return false;
         return !blinking_block(r) || (clock_ms() & 512) == 0;
     }
@@ -227,7 +227,7 @@ class line_editor {
     }
 
     void toggle_block() {
-        image_record& r = *destination_image;
+        image_record& r = *image_table.destination_image;
         const int32_t font_w = font_width(r.font);
         const int32_t cell_h = font_height(r.font);
         const bool narrow = font_w == 0 || blinking_block(r);

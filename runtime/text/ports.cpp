@@ -16,9 +16,7 @@
 
 namespace basic_runtime {
 
-int32_t palette_read_index = 0;
-int32_t palette_read_phase = 0;
-int32_t port_unsupported = 0;
+ports_state ports;
 
 namespace {
 
@@ -35,14 +33,14 @@ bool mask_in_range(int32_t mask) {
 }
 
 int32_t read_palette_port() {
-    const uint32_t* palette = destination_image->palette;
+    const uint32_t* palette = image_table.destination_image->palette;
     if (palette == nullptr) return 0;
-    const uint32_t entry = palette[palette_read_index & 255];
-    const int shift = 16 - 8 * palette_read_phase;  // red, green, blue
+    const uint32_t entry = palette[ports.palette_read_index & 255];
+    const int shift = 16 - 8 * ports.palette_read_phase;  // red, green, blue
     const int32_t value = dac_component((entry >> shift) & 0xFF);
-    if (++palette_read_phase > 2) {
-        palette_read_phase = 0;
-        palette_read_index = (palette_read_index + 1) & 255;
+    if (++ports.palette_read_phase > 2) {
+        ports.palette_read_phase = 0;
+        ports.palette_read_index = (ports.palette_read_index + 1) & 255;
     }
     return value;
 }
@@ -61,7 +59,7 @@ int32_t dac_component(uint32_t component) {
 
 int32_t read_port(int32_t port) {
     if (error_pending()) return 0;
-    port_unsupported = 0;
+    ports.port_unsupported = 0;
     if (!port_in_range(port)) {
         raise_error(error_code::overflow);
         return 0;
@@ -74,7 +72,7 @@ int32_t read_port(int32_t port) {
         case vga_status_port:
             return read_status_port();
         default:
-            port_unsupported = 1;
+            ports.port_unsupported = 1;
             return 0;
     }
 }
@@ -90,7 +88,7 @@ void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_giv
         int32_t v = read_port(port & 0xFFFF);
         if (xor_given) v ^= xor_mask & 255;
         v &= and_mask & 255;
-        if (v != 0 || port_unsupported || stopping.load(std::memory_order_relaxed)) return;
+        if (v != 0 || ports.port_unsupported || stopping.load(std::memory_order_relaxed)) return;
         sleep_ms(1);
     }
 }

@@ -7,13 +7,16 @@
 
 namespace basic_runtime {
 
-// Palette entry and colour component (0 red, 1 green, 2 blue) the next read
-// of port 0x3C9 answers. Writing port 0x3C7 sets the index and phase 0.
-// Program thread only.
-extern int32_t palette_read_index;
-extern int32_t palette_read_phase;
-// Set by read_port when the last port read is not emulated.
-extern int32_t port_unsupported;
+// The emulated ports' state (program thread only).
+struct ports_state {
+    // Palette entry and colour component (0 red, 1 green, 2 blue) the next read
+    // of port 0x3C9 answers. Writing port 0x3C7 sets the index and phase 0.
+    int32_t palette_read_index = 0;
+    int32_t palette_read_phase = 0;
+    // Set by read_port when the last port read is not emulated.
+    int32_t port_unsupported = 0;
+};
+extern ports_state ports;
 
 // A colour component (0-255) on the VGA DAC's 6-bit scale.
 int32_t dac_component(uint32_t component);

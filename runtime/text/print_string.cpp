@@ -18,8 +18,7 @@
 
 namespace basic_runtime {
 
-int32_t control_chars_off = 0;
-int32_t glyph_only_output = 0;
+text_output_state text_output;
 
 namespace {
 
@@ -37,7 +36,7 @@ int32_t last_column(const image_record& image) {
 }
 
 bool printer_running() {
-    return printer_active.load(std::memory_order_relaxed) != 0;
+    return printer.printer_active.load(std::memory_order_relaxed) != 0;
 }
 
 void print_to_console(const rt_string& text, int32_t new_line_flag) {
@@ -61,7 +60,7 @@ struct print_run {
     // Draws c, moves the cursor on and applies the wrap rule. `last` says c
     // is the string's last character.
     line_state print_character(uint32_t c, bool last) {
-        image_record& image = *destination_image;
+        image_record& image = *image_table.destination_image;
         const bool proportional = has_proportional_font(image);
         int32_t advance = 1;
         if (proportional) {
@@ -69,9 +68,9 @@ struct print_run {
             if (image.width < image.cursor_col + advance) new_line();
         }
         put_char(c);
-        if (printer_running() && ++printer_column > printer_width) {
+        if (printer_running() && ++printer.printer_column > printer_width) {
             new_line();
-            printer_column = 1;
+            printer.printer_column = 1;
             just_wrapped = true;
             return line_state::wrapped;
         }
@@ -99,7 +98,7 @@ struct print_run {
     }
 
     void tab(bool last) {
-        image_record& image = *destination_image;
+        image_record& image = *image_table.destination_image;
         if (has_proportional_font(image)) {
             if (!advance_to_pixel_stop(tab_stop_pixels)) just_wrapped = true;
             return;
@@ -107,17 +106,17 @@ struct print_run {
         // Spaces up to and including the next column that is a multiple of 8;
         // a line end on the way is a tab stop too.
         for (;;) {
-            const int32_t column = destination_image->cursor_col;
+            const int32_t column = image_table.destination_image->cursor_col;
             if (print_character(' ', last) != line_state::open || column % 8 == 0) return;
         }
     }
 
     // A control code's action; false when c is to be printed as a glyph.
     bool control(uint32_t c, bool last) {
-        image_record& image = *destination_image;
+        image_record& image = *image_table.destination_image;
         switch (c) {
             case 28: {  // cursor right
-                if (printer_running() && printer_column < printer_width) ++printer_column;
+                if (printer_running() && printer.printer_column < printer_width) ++printer.printer_column;
                 const int32_t last_col = last_column(image);
                 if (image.cursor_row < image.text_bottom || image.cursor_col < last_col) {
                     if (++image.cursor_col > last_col) {
@@ -128,7 +127,7 @@ struct print_run {
                 return true;
             }
             case 29:  // cursor left
-                if (printer_running() && printer_column > 1) --printer_column;
+                if (printer_running() && printer.printer_column > 1) --printer.printer_column;
                 if (!(image.cursor_col == 1 && (image.cursor_row == image.text_top ||
                                                 image.cursor_row > image.text_bottom))) {
                     if (--image.cursor_col < 1) {
@@ -148,15 +147,15 @@ struct print_run {
             case 12:  // form feed
                 if (printer_running()) {
                     printer_flush();
-                    printer_unflushed.store(0, std::memory_order_relaxed);
+                    printer.printer_unflushed.store(0, std::memory_order_relaxed);
                 }
                 clear_screen(0, 0, 0);
-                if (printer_running()) printer_column = 1;
+                if (printer_running()) printer.printer_column = 1;
                 return true;
             case 11:  // home
                 image.cursor_col = 1;
                 image.cursor_row = image.text_top;
-                if (printer_running()) printer_column = 1;
+                if (printer_running()) printer.printer_column = 1;
                 return true;
             case 9:
                 tab(last);
@@ -167,7 +166,7 @@ struct print_run {
             case 10:
             case 13:
                 new_line();
-                if (printer_running()) printer_column = 1;
+                if (printer_running()) printer.printer_column = 1;
                 return true;
             default:
                 return false;
@@ -176,8 +175,8 @@ struct print_run {
 
     void character(uint32_t c, bool last) {
         just_wrapped = false;
-        if (printer_running()) printer_unflushed.store(1, std::memory_order_relaxed);
-        if (glyph_only_output == 0 && control_chars_off == 0 && control(c, last)) return;
+        if (printer_running()) printer.printer_unflushed.store(1, std::memory_order_relaxed);
+        if (text_output.glyph_only_output == 0 && text_output.control_chars_off == 0 && control(c, last)) return;
         print_character(c, last);
     }
 };
@@ -189,7 +188,7 @@ void print_string(rt_string* text, int32_t new_line_flag) {
         if (text->temporary) string_free(text);
         return;
     }
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     if (image.is_console) {
         print_to_console(*text, new_line_flag);
         if (text->temporary) string_free(text);
@@ -209,7 +208,7 @@ void print_string(rt_string* text, int32_t new_line_flag) {
     // Characters are read through the descriptor each time: printing may
     // allocate strings, and the store may move the text.
     const int32_t length = text->length;
-    if (font_flags(destination_image->font) & font_flag_unicode) {
+    if (font_flags(image_table.destination_image->font) & font_flag_unicode) {
         for (int32_t i = 0; i + 4 <= length; i += 4) {
             uint32_t c;
             std::memcpy(&c, text->characters + i, 4);  // little-endian code
@@ -221,7 +220,7 @@ void print_string(rt_string* text, int32_t new_line_flag) {
 
     if (new_line_flag) {
         if (!run.just_wrapped) new_line();
-        if (printer_running()) printer_column = 1;
+        if (printer_running()) printer.printer_column = 1;
     }
     if (text->temporary) string_free(text);
 }

@@ -19,7 +19,6 @@ namespace basic_runtime {
 int32_t print_newline_length = 1;
 int32_t print_file_number = 0;
 int32_t printer_output = 0;
-int32_t (*print_file_column)(int32_t file_number) = nullptr;
 
 namespace {
 
@@ -54,7 +53,7 @@ class printer_target {
         if (printer_output == 0) return;
         const int32_t slot = printer_page_slot();
         if (slot == 0) return;
-        saved_ = destination_slot;
+        saved_ = image_table.destination_slot;
         set_destination_slot(slot);
     }
     ~printer_target() {
@@ -81,17 +80,17 @@ void print_comma() {
     // The zone loop waits for the cursor to move, which print_string no longer
     // does once an error is pending.
     if (error_pending()) return;
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     if (image.wrap_state != 0) {
         new_line();
-        destination_image->wrap_state = 0;
+        image_table.destination_image->wrap_state = 0;
         return;
     }
     if (!has_proportional_font(image)) {
         const int32_t n = text_grid_columns(image);
         print_string(space_string, 0);
         for (;;) {
-            const int32_t col = destination_image->cursor_col;
+            const int32_t col = image_table.destination_image->cursor_col;
             if (error_pending() || col == 1 || col >= n || ((col - 1) % zone_columns == 0 && col <= n - 13)) return;
             print_string(space_string, 0);
         }
@@ -100,7 +99,7 @@ void print_comma() {
 }
 
 bool advance_to_pixel_stop(int32_t spacing) {
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     const int32_t x = image.cursor_col - 1;
     const int32_t b = (x / spacing + 1) * spacing;
     if (b < image.width) {
@@ -114,7 +113,7 @@ bool advance_to_pixel_stop(int32_t spacing) {
 }
 
 void fit_or_new_line(rt_string* text) {
-    const image_record& image = *destination_image;
+    const image_record& image = *image_table.destination_image;
     // A held full line wraps with the next output anyway; at column 1 a new
     // line would not make more room.
     if (image.wrap_state != 0 || image.cursor_col == 1) return;
@@ -136,10 +135,10 @@ rt_string* tab_string(int32_t n) {
     int64_t line_width, unit = 1, column;
     if (print_newline_length == file_line_ends) {
         line_width = INT32_MAX;
-        const int32_t file_column = print_file_column ? print_file_column(print_file_number) : 0;
+        const int32_t file_column = text_output.print_file_column ? text_output.print_file_column(print_file_number) : 0;
         column = file_column > 0 ? file_column : 1;
     } else {
-        const image_record& image = *destination_image;
+        const image_record& image = *image_table.destination_image;
         line_width = text_grid_columns(image);
         if (has_proportional_font(image)) unit = space_width();
         column = image.cursor_col;
@@ -169,7 +168,7 @@ rt_string* spc_string(int32_t n) {
     if (print_newline_length == file_line_ends) return spaces_after("", count);
 
     printer_target target;
-    const image_record& image = *destination_image;
+    const image_record& image = *image_table.destination_image;
     int64_t room;
     if (image.is_text) {
         room = image.width - image.cursor_col + 1;

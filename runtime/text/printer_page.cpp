@@ -5,7 +5,7 @@
 //
 // The housekeeping thread runs the 10-second check. It touches only the
 // page's pixels, never the image table: printer output and the check exclude
-// each other through printer_active and printer_busy (each side raises its
+// each other through printer.printer_active and printer.printer_busy (each side raises its
 // own flag before it looks at the other's), and the cursor part of the clear
 // is applied by the program thread when it next uses the page.
 #include <cmath>
@@ -26,12 +26,7 @@
 
 namespace basic_runtime {
 
-int32_t printer_page = 0;
-int32_t printer_column = 1;
-std::atomic<int32_t> printer_active{0};
-std::atomic<int32_t> printer_unflushed{0};
-std::atomic<int32_t> printer_busy{0};
-std::atomic<double> printer_last_output{0.0};
+printer_state printer;
 
 namespace {
 
@@ -67,7 +62,7 @@ int32_t create_printer_page() {
     page.cursor_row = 1;
     page.cursor_col = 1;
     page.wrap_state = 0;
-    printer_page = -slot;
+    printer.printer_page = -slot;
     page_pixels.store(page.pixels, std::memory_order_release);
     return slot;
 }
@@ -77,19 +72,19 @@ int32_t create_printer_page() {
 void printer_flush() {}
 
 void reset_printer_state() {
-    printer_page = 0;
-    printer_column = 1;
-    printer_active.store(0);
-    printer_unflushed.store(0);
-    printer_busy.store(0);
-    printer_last_output.store(0.0);
+    printer.printer_page = 0;
+    printer.printer_column = 1;
+    printer.printer_active.store(0);
+    printer.printer_unflushed.store(0);
+    printer.printer_busy.store(0);
+    printer.printer_last_output.store(0.0);
     page_pixels.store(nullptr);
     page_cleared.store(0);
 }
 
 int32_t printer_page_slot() {
-    if (printer_page == 0) return create_printer_page();
-    const int32_t slot = -printer_page;
+    if (printer.printer_page == 0) return create_printer_page();
+    const int32_t slot = -printer.printer_page;
     if (page_cleared.exchange(0, std::memory_order_acquire) != 0) {
         image_record& page = *image_at(slot);
         page.cursor_row = page.text_top;
@@ -99,27 +94,27 @@ int32_t printer_page_slot() {
 }
 
 void printer_print(rt_string* text, int32_t new_line) {
-    // Raised before looking at printer_busy: a check that starts from now on
+    // Raised before looking at printer.printer_busy: a check that starts from now on
     // sees it and stays out; one already running is waited for.
-    printer_active.store(1);
-    while (printer_busy.load() != 0) {
+    printer.printer_active.store(1);
+    while (printer.printer_busy.load() != 0) {
         if (stopping.load(std::memory_order_acquire)) park_program_thread();
         sleep_ms(busy_wait_ms);
     }
 
-    const int32_t saved = destination_slot;
+    const int32_t saved = image_table.destination_slot;
     const int32_t slot = printer_page_slot();
     if (slot == 0) {
         if (text->temporary) string_free(text);
-        printer_active.store(0);
+        printer.printer_active.store(0);
         return;
     }
     set_destination_slot(slot);
-    printer_unflushed.store(1, std::memory_order_relaxed);
-    printer_last_output.store(timer_now(clock_ms()), std::memory_order_relaxed);
+    printer.printer_unflushed.store(1, std::memory_order_relaxed);
+    printer.printer_last_output.store(timer_now(clock_ms()), std::memory_order_relaxed);
     print_string(text, new_line);
     set_destination_slot(saved);
-    printer_active.store(0);
+    printer.printer_active.store(0);
 }
 
 int32_t printer_pos(int32_t n) {
@@ -127,22 +122,22 @@ int32_t printer_pos(int32_t n) {
         raise_error(error_code::illegal_function_call);
         return 0;
     }
-    return printer_column;
+    return printer.printer_column;
 }
 
 void printer_flush_check_at(int64_t now_ms) {
-    printer_busy.store(1);
-    if (printer_active.load() == 0 && printer_unflushed.load(std::memory_order_relaxed) != 0 &&
-        std::fabs(printer_last_output.load(std::memory_order_relaxed) - timer_now(now_ms)) >=
+    printer.printer_busy.store(1);
+    if (printer.printer_active.load() == 0 && printer.printer_unflushed.load(std::memory_order_relaxed) != 0 &&
+        std::fabs(printer.printer_last_output.load(std::memory_order_relaxed) - timer_now(now_ms)) >=
             flush_after_seconds) {
         printer_flush();
-        printer_unflushed.store(0, std::memory_order_relaxed);
+        printer.printer_unflushed.store(0, std::memory_order_relaxed);
         if (uint8_t* pixels = page_pixels.load(std::memory_order_acquire)) {
             std::memset(pixels, paper, static_cast<size_t>(page_width) * page_height);
             page_cleared.store(1, std::memory_order_release);
         }
     }
-    printer_busy.store(0);
+    printer.printer_busy.store(0);
 }
 
 void printer_flush_check() {
@@ -150,9 +145,9 @@ void printer_flush_check() {
 }
 
 void printer_shutdown_flush() {
-    if (printer_unflushed.load(std::memory_order_relaxed) == 0) return;
+    if (printer.printer_unflushed.load(std::memory_order_relaxed) == 0) return;
     printer_flush();
-    printer_unflushed.store(0, std::memory_order_relaxed);
+    printer.printer_unflushed.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace basic_runtime

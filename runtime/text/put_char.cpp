@@ -11,8 +11,6 @@
 
 namespace basic_runtime {
 
-void (*loaded_glyph_drawer)(uint32_t c) = nullptr;
-
 namespace {
 
 uint8_t attribute_of(const image_record& image) {
@@ -77,17 +75,17 @@ void put_glyph(image_record& image, uint32_t c) {
 }  // namespace
 
 void put_char(uint32_t c) {
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     if (image.is_text) return put_cell(image, c);
     if (image.font >= first_loaded_font) {
-        if (loaded_glyph_drawer != nullptr) loaded_glyph_drawer(c);
+        if (text_output.loaded_glyph_drawer != nullptr) text_output.loaded_glyph_drawer(c);
         return;
     }
     put_glyph(image, c);
 }
 
 int32_t char_advance(uint32_t c) {
-    const int32_t font = destination_image->font;
+    const int32_t font = image_table.destination_image->font;
     const int32_t width = font_width(font);
     if (width != 0 || !is_loaded_font(font)) return width;
     // A proportional font: the width the back-end renders the glyph in.
@@ -95,9 +93,9 @@ int32_t char_advance(uint32_t c) {
     const bool unicode = font_flags(font) & font_flag_unicode;
     const uint8_t byte = static_cast<uint8_t>(c);
     const int32_t rendered =
-        unicode ? font_backend_render_wide(font_backend_table[static_cast<size_t>(font)], &c, 1, 1,
+        unicode ? font_backend_render_wide(font_metrics.font_backend_table[static_cast<size_t>(font)], &c, 1, 1,
                                            bitmap)
-                : font_backend_render(font_backend_table[static_cast<size_t>(font)], &byte, 1, 1,
+                : font_backend_render(font_metrics.font_backend_table[static_cast<size_t>(font)], &byte, 1, 1,
                                       bitmap);
     if (rendered == 0) return 0;
     std::free(bitmap.pixels);

@@ -64,7 +64,7 @@ int32_t graphics_cell(const image_record& image, int32_t row, int32_t column, bo
 }  // namespace
 
 int32_t screen_char(int32_t row, int32_t column, int32_t colour_flag, int32_t flag_given) {
-    const image_record& image = *source_image;
+    const image_record& image = *image_table.source_image;
     const bool colour = flag_given && colour_flag != 0;
     return image.is_text ? text_cell(image, row, column, colour)
                          : graphics_cell(image, row, column, colour);

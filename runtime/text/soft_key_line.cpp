@@ -102,7 +102,7 @@ struct slot_printer {
     bool& stop;
 
     bool put(uint8_t c) const {
-        const int32_t col = destination_image->cursor_col;
+        const int32_t col = image_table.destination_image->cursor_col;
         if (col >= used_width) stop = true;
         if (col > end) return false;
         const bool last = col >= end;
@@ -136,10 +136,10 @@ void show_keys(image_record& page, int32_t columns) {
             page.foreground = background == 0 ? 0 : 7;
             page.background = background == 0 ? 7 : 0;
         }
-        glyph_only_output = 1;
+        text_output.glyph_only_output = 1;
         for (const char c : text)
             if (open) open = slot.put(shown_symbol(static_cast<uint8_t>(c)));
-        glyph_only_output = 0;
+        text_output.glyph_only_output = 0;
         // print_string stops moving the cursor once an error is pending.
         while (open && page.cursor_col < end && !error_pending())
             print_one(' ');
@@ -151,29 +151,29 @@ void show_keys(image_record& page, int32_t columns) {
 }  // namespace
 
 void key_line_show() {
-    key_line_on = 1;
+    emulated_screen.key_line_on = 1;
     key_line_refresh();
 }
 
 void key_line_hide() {
-    key_line_on = 0;
+    emulated_screen.key_line_on = 0;
     key_line_refresh();
 }
 
 void key_line_refresh() {
-    if (key_line_dirty != 0) {
-        key_line_dirty = 0;
-        if (key_line_on == 0) return;
+    if (emulated_screen.key_line_dirty != 0) {
+        emulated_screen.key_line_dirty = 0;
+        if (emulated_screen.key_line_on == 0) return;
     } else {
-        if (key_line_on == key_line_shown) return;
-        key_line_shown = key_line_on;
+        if (emulated_screen.key_line_on == emulated_screen.key_line_shown) return;
+        emulated_screen.key_line_shown = emulated_screen.key_line_on;
     }
-    const int32_t page_slot = page_table.empty() ? 0 : page_table[0];
+    const int32_t page_slot = image_table.page_table.empty() ? 0 : image_table.page_table[0];
     if (page_slot == 0) return;
 
-    const int32_t saved_destination = destination_slot;
+    const int32_t saved_destination = image_table.destination_slot;
     set_destination_slot(page_slot);
-    image_record& page = *destination_image;
+    image_record& page = *image_table.destination_image;
     const int16_t col = page.cursor_col, row = page.cursor_row;
     const uint8_t wrap = page.wrap_state;
     const int32_t foreground = page.foreground;
@@ -194,7 +194,7 @@ void key_line_refresh() {
             fill_pixel_rect(0, (rows - 1) * h, page.width - 1, rows * h - 1,
                             page.background | 0xFF000000u);
         }
-        if (key_line_on != 0) show_keys(page, columns);
+        if (emulated_screen.key_line_on != 0) show_keys(page, columns);
     }
     page.cursor_col = col;
     page.cursor_row = row;
@@ -205,7 +205,7 @@ void key_line_refresh() {
 }
 
 void key_list() {
-    const bool proportional = has_proportional_font(*destination_image);
+    const bool proportional = has_proportional_font(*image_table.destination_image);
     bool two_spaces_after_bracket = false;
     if (proportional) {
         const uint8_t space = ' ', bracket = ')';

@@ -21,21 +21,21 @@ constexpr size_t startup_text_bytes = 80 * 25 * 2;
 // The start-up screen as 80 x 50, its 25 rows of text and its colours kept.
 void grow_startup_screen() {
     uint8_t cells[startup_text_bytes];
-    std::memcpy(cells, text_memory, startup_text_bytes);
-    const int32_t foreground = destination_image->foreground;
-    const uint32_t background = destination_image->background;
+    std::memcpy(cells, emulated_screen.text_memory, startup_text_bytes);
+    const int32_t foreground = image_table.destination_image->foreground;
+    const uint32_t background = image_table.destination_image->background;
     text_width(0, 80, tall_startup_rows, 3);
-    std::memcpy(text_memory, cells, startup_text_bytes);
-    destination_image->foreground = foreground;
-    destination_image->background = background;
+    std::memcpy(emulated_screen.text_memory, cells, startup_text_bytes);
+    image_table.destination_image->foreground = foreground;
+    image_table.destination_image->background = background;
 }
 
 // Applies a change to the destination, or to every screen page when the
 // destination is one.
 template <typename Change>
 void for_each_cursor_owner(Change change) {
-    if (!(destination_image->ownership_flags & is_screen_page)) return change(*destination_image);
-    for (const int32_t slot : page_table)
+    if (!(image_table.destination_image->ownership_flags & is_screen_page)) return change(*image_table.destination_image);
+    for (const int32_t slot : image_table.page_table)
         if (slot != 0) change(*image_at(slot));
 }
 
@@ -46,20 +46,20 @@ void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_lin
     if (error_pending()) return;
     const bool has_row = flags & locate_row_given, has_column = flags & locate_column_given;
     if (has_row) {
-        if (row < destination_image->text_top) return raise_error(error_code::illegal_function_call);
-        if (row != text_grid_rows(*destination_image) && row > destination_image->text_bottom) {
-            if (startup_screen == 0) return raise_error(error_code::illegal_function_call);
-            startup_screen = 0;
-            const int32_t columns = text_grid_columns(*destination_image);
+        if (row < image_table.destination_image->text_top) return raise_error(error_code::illegal_function_call);
+        if (row != text_grid_rows(*image_table.destination_image) && row > image_table.destination_image->text_bottom) {
+            if (emulated_screen.startup_screen == 0) return raise_error(error_code::illegal_function_call);
+            emulated_screen.startup_screen = 0;
+            const int32_t columns = text_grid_columns(*image_table.destination_image);
             if (row > tall_startup_rows || (has_column && (column < 1 || column > columns)))
                 return raise_error(error_code::illegal_function_call);
             grow_startup_screen();
             if (error_pending()) return;
-            if (row != text_grid_rows(*destination_image) && row > destination_image->text_bottom)
+            if (row != text_grid_rows(*image_table.destination_image) && row > image_table.destination_image->text_bottom)
                 return raise_error(error_code::illegal_function_call);
         }
     }
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     const bool bad_column = has_column && (column < 1 || column > text_grid_columns(image));
     const bool bad_shown = (flags & locate_cursor_given) && (cursor_shown < 0 || cursor_shown > 1);
     const bool bad_first = (flags & locate_first_line_given) && (first_line < 0 || first_line > 31);
@@ -93,19 +93,19 @@ void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_lin
 }
 
 int32_t cursor_row_of() {
-    const image_record& image = *destination_image;
+    const image_record& image = *image_table.destination_image;
     if (image.wrap_state == 0) return image.cursor_row;
     return image.cursor_row < image.text_bottom ? image.cursor_row + 1 : image.text_bottom;
 }
 
 int32_t cursor_col_of(int32_t) {
-    const image_record& image = *destination_image;
+    const image_record& image = *image_table.destination_image;
     return image.wrap_state != 0 ? 1 : image.cursor_col;
 }
 
 void view_print(int32_t top, int32_t bottom, int32_t flags) {
     if (error_pending()) return;
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     const int32_t rows = text_grid_rows(image);
     if (flags == 0) {
         top = 1;

@@ -20,9 +20,6 @@ namespace basic_runtime {
 // Draws character c at the destination's text cursor; the cursor stays.
 // Text images get a cell, graphics images the glyph of their font.
 void put_char(uint32_t c);
-// Draws c in a loaded font (handle 32 and up) at the destination's text
-// cursor; installed by the font module, null while none is.
-extern void (*loaded_glyph_drawer)(uint32_t c);
 // Pixels the cursor moves for c: the font width for fixed-width fonts; for a
 // loaded proportional font the glyph's advance, 0 when it cannot be had.
 int32_t char_advance(uint32_t c);
@@ -51,33 +48,45 @@ inline rt_string borrowed_string(const uint8_t* bytes, int32_t length) {
     return s;
 }
 
-// The file layer's current column (1-based) of an open file, 0 when the
-// number names none; installed by the file layer, null while there is none.
-// TAB for a file counts from it.
-extern int32_t (*print_file_column)(int32_t file_number);
+// The output engine's switches and the hooks other modules install.
+struct text_output_state {
+    // Draws c in a loaded font (handle 32 and up) at the destination's text
+    // cursor; installed by the font module, null while none is.
+    void (*loaded_glyph_drawer)(uint32_t c) = nullptr;
+    // The file layer's current column (1-based) of an open file, 0 when the
+    // number names none; installed by the file layer, null while there is none.
+    // TAB for a file counts from it.
+    int32_t (*print_file_column)(int32_t file_number) = nullptr;
 
-// Set by the control-character statement: control codes print as glyphs.
-extern int32_t control_chars_off;
-// Set around single-character prints of the soft-key line: control codes
-// print as glyphs.
-extern int32_t glyph_only_output;
+    // Set by the control-character statement: control codes print as glyphs.
+    int32_t control_chars_off = 0;
+    // Set around single-character prints of the soft-key line: control codes
+    // print as glyphs.
+    int32_t glyph_only_output = 0;
+};
+extern text_output_state text_output;
 
 // ---------------------------------------------------------------------------
 // Printer page
 // ---------------------------------------------------------------------------
 
-// Image handle of the 640 x 960 printer page; 0 until the first printer output.
-extern int32_t printer_page;
-// Printer head column, 1 up to printer_width (program thread).
-extern int32_t printer_column;
-// Set while printer_print runs on the program thread.
-extern std::atomic<int32_t> printer_active;
-// The page holds output not yet flushed.
-extern std::atomic<int32_t> printer_unflushed;
-// Held by the housekeeping thread while it runs the flush check.
-extern std::atomic<int32_t> printer_busy;
-// TIMER value (0.001 s steps) of the last printer output.
-extern std::atomic<double> printer_last_output;
+// The printer page and its head; the program thread prints, the housekeeping
+// thread flushes.
+struct printer_state {
+    // Image handle of the 640 x 960 printer page; 0 until the first printer output.
+    int32_t printer_page = 0;
+    // Printer head column, 1 up to printer_width (program thread).
+    int32_t printer_column = 1;
+    // Set while printer_print runs on the program thread.
+    std::atomic<int32_t> printer_active{0};
+    // The page holds output not yet flushed.
+    std::atomic<int32_t> printer_unflushed{0};
+    // Held by the housekeeping thread while it runs the flush check.
+    std::atomic<int32_t> printer_busy{0};
+    // TIMER value (0.001 s steps) of the last printer output.
+    std::atomic<double> printer_last_output{0.0};
+};
+extern printer_state printer;
 
 // Would send the page to a printer; this build has none, so it does nothing.
 void printer_flush();

@@ -54,14 +54,14 @@ void scroll_text_pixels(image_record& image) {
 }  // namespace
 
 void new_line() {
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     ++image.cursor_row;
     image.cursor_col = 1;
     if (image.cursor_row <= image.text_bottom) return;
-    if (printer_active.load(std::memory_order_relaxed) != 0) {
+    if (printer.printer_active.load(std::memory_order_relaxed) != 0) {
         printer_flush();
         clear_screen(0, printer_paper, 2);
-        printer_unflushed.store(0, std::memory_order_relaxed);
+        printer.printer_unflushed.store(0, std::memory_order_relaxed);
         return;
     }
     if (image.is_text)

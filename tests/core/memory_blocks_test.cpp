@@ -494,8 +494,8 @@ TEST_F(MemoryBlock, ImageBlockCoversThePixels) {
 TEST_F(MemoryBlock, ImageBlockWithoutAHandleIsTheDestinationAndPagesGoBySlot) {
     mem_block destination = mem_of_image(0, 0);
     EXPECT_EQ(take_error(), none);
-    EXPECT_EQ(destination.image, -destination_slot);
-    EXPECT_EQ(destination.offset, destination_image->pixels);
+    EXPECT_EQ(destination.image, -image_table.destination_slot);
+    EXPECT_EQ(destination.offset, image_table.destination_image->pixels);
     // The start-up screen is 80 x 25 text cells of two bytes.
     EXPECT_EQ(destination.size, 80 * 25 * 2);
     EXPECT_EQ(destination.type, 3202);

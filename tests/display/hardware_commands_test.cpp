@@ -42,30 +42,30 @@ class HardwareCommands : public ::testing::Test {
     void TearDown() override { pending_error = 0; }
 
     static void queue_put(int64_t frame, int32_t destination, int marker) {
-        frame_order.store(frame);
+        frame_producer.frame_order.store(frame);
         hgc_record put{};
         put.kind = hgc_put_image;
         put.source = 1;
         put.destination = destination;
         put.destination_points[0] = static_cast<float>(marker);
-        std::lock_guard lock(hardware_lock);
+        std::lock_guard lock(hardware_images.hardware_lock);
         enqueue_hgc(put);
     }
 
     static void queue(int64_t frame, hgc_kind kind, int32_t destination, int32_t source = 1) {
-        frame_order.store(frame);
+        frame_producer.frame_order.store(frame);
         hgc_record command{};
         command.kind = kind;
         command.source = source;
         command.destination = destination;
-        std::lock_guard lock(hardware_lock);
+        std::lock_guard lock(hardware_images.hardware_lock);
         enqueue_hgc(command);
     }
 
     // One render of frame F with both hardware layers in display order.
     static std::vector<std::string> render(int64_t frame) {
         executed.clear();
-        std::lock_guard lock(hardware_lock);
+        std::lock_guard lock(hardware_images.hardware_lock);
         begin_command_passes();
         command_pass(frame, hardware_layer, true, recorder);
         command_pass(frame, second_hardware_layer, false, recorder);
@@ -87,7 +87,7 @@ TEST_F(HardwareCommands, EachLayerPassDrawsItsOwnCommands) {
     queue_put(7, second_hardware_layer, 1);
     queue_put(7, hardware_layer, 2);
     executed.clear();
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     begin_command_passes();
     command_pass(7, hardware_layer, true, recorder);
     EXPECT_EQ(executed, (strings{"draw 2"}));
@@ -118,7 +118,7 @@ TEST_F(HardwareCommands, WithoutLayersImageCommandsStillRun) {
     queue_put(4, hardware_layer, 1);
     queue_put(4, 2, 2);
     executed.clear();
-    std::lock_guard lock(hardware_lock);
+    std::lock_guard lock(hardware_images.hardware_lock);
     begin_command_passes();
     command_pass(4, no_layer, true, recorder);
     EXPECT_EQ(executed, (strings{"draw 2"}));
@@ -154,7 +154,7 @@ TEST_F(HardwareCommands, CollectionRemovesWhatThePresenterPassed) {
         render(frame);
     }
     int32_t live = 0;
-    for (int32_t i = hgc_queue.first_retained; i != 0; i = hgc_at(i)->next) ++live;
+    for (int32_t i = hardware_images.hgc_queue.first_retained; i != 0; i = hgc_at(i)->next) ++live;
     EXPECT_LE(live, 3) << "commands of frames long shown are still queued";
 }
 
@@ -162,7 +162,7 @@ TEST_F(HardwareCommands, FreeingAHardwareImageInvalidatesItsHandle) {
     int32_t index;
     uint32_t pixels[4] = {1, 2, 3, 4};
     {
-        std::lock_guard lock(hardware_lock);
+        std::lock_guard lock(hardware_images.hardware_lock);
         index = create_hardware_img(2, 2, pixels, create_deferred | create_copy_pixels);
     }
     ASSERT_GT(index, 0);
@@ -170,10 +170,10 @@ TEST_F(HardwareCommands, FreeingAHardwareImageInvalidatesItsHandle) {
     hardware_image_free(handle);
     EXPECT_EQ(pending_error.load(), 0u);
     {
-        std::lock_guard lock(hardware_lock);
+        std::lock_guard lock(hardware_images.hardware_lock);
         EXPECT_EQ(hardware_index_of(handle), 0);
         EXPECT_NE(hardware_img_at(index), nullptr) << "the record stays until the texture goes";
-        EXPECT_EQ(hgc_at(hgc_queue.tail)->kind, hgc_free_request);
+        EXPECT_EQ(hgc_at(hardware_images.hgc_queue.tail)->kind, hgc_free_request);
     }
     hardware_image_free(handle);
     EXPECT_EQ(pending_error.load(), number(error_code::invalid_handle));
@@ -183,16 +183,16 @@ TEST_F(HardwareCommands, PutsAreStampedWithTheCurrentFrameAndChecked) {
     uint32_t pixels[1] = {0xFFFFFFFF};
     int32_t source, target;
     {
-        std::lock_guard lock(hardware_lock);
+        std::lock_guard lock(hardware_images.hardware_lock);
         source = create_hardware_img(1, 1, pixels, create_deferred | create_copy_pixels);
         target = create_hardware_img(1, 1, pixels, create_deferred | create_copy_pixels);
         hardware_img_at(target)->no_blend = 1;
     }
-    frame_order.store(42);
+    frame_producer.frame_order.store(42);
     hardware_image_put(hardware_handle_base + source, 1, 1, 2, 3, 4, 5, 6, 7, 8, 1);
     {
-        std::lock_guard lock(hardware_lock);
-        const hgc_record* put = hgc_at(hgc_queue.tail);
+        std::lock_guard lock(hardware_images.hardware_lock);
+        const hgc_record* put = hgc_at(hardware_images.hgc_queue.tail);
         EXPECT_EQ(put->order, 42);
         EXPECT_EQ(put->destination, second_hardware_layer);
         EXPECT_EQ(put->blend, 1);
@@ -203,9 +203,9 @@ TEST_F(HardwareCommands, PutsAreStampedWithTheCurrentFrameAndChecked) {
     hardware_image_put(hardware_handle_base + source, hardware_handle_base + target, 0, 0, 0, 0, 0,
                        0, 0, 0, 0);
     {
-        std::lock_guard lock(hardware_lock);
-        EXPECT_EQ(hgc_at(hgc_queue.tail)->destination, target);
-        EXPECT_EQ(hgc_at(hgc_queue.tail)->blend, 0) << "the target has blending off";
+        std::lock_guard lock(hardware_images.hardware_lock);
+        EXPECT_EQ(hgc_at(hardware_images.hgc_queue.tail)->destination, target);
+        EXPECT_EQ(hgc_at(hardware_images.hgc_queue.tail)->blend, 0) << "the target has blending off";
     }
     hardware_image_put(hardware_handle_base + source, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
@@ -225,19 +225,19 @@ TEST_F(HardwareCommands, ImageStatementsReachHardwareImages) {
     EXPECT_EQ(image_height(handle, 1), 2);
     blend_off(handle, 1);
     {
-        std::lock_guard lock(hardware_lock);
+        std::lock_guard lock(hardware_images.hardware_lock);
         EXPECT_EQ(hardware_img_at(hardware_index_of(handle))->no_blend, 1);
     }
     blend_on(handle, 1);
     {
-        std::lock_guard lock(hardware_lock);
+        std::lock_guard lock(hardware_images.hardware_lock);
         EXPECT_EQ(hardware_img_at(hardware_index_of(handle))->no_blend, 0);
     }
     free_image(handle, 1);
     EXPECT_EQ(pending_error.load(), 0u);
     {
-        std::lock_guard lock(hardware_lock);
-        EXPECT_EQ(hgc_at(hgc_queue.tail)->kind, hgc_free_request);
+        std::lock_guard lock(hardware_images.hardware_lock);
+        EXPECT_EQ(hgc_at(hardware_images.hgc_queue.tail)->kind, hgc_free_request);
     }
     EXPECT_EQ(image_width(handle, 1), 0);
     EXPECT_EQ(pending_error.load(), number(error_code::invalid_handle)) << "a freed hardware image is no image";

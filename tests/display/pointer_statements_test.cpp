@@ -16,11 +16,11 @@ class PointerStatements : public MouseFixture {
   protected:
     void SetUp() override {
         MouseFixture::SetUp();
-        screen_hidden = 1;
+        main_window.screen_hidden = 1;
         mouse_cursor_shape = 1;
     }
     void TearDown() override {
-        screen_hidden = 0;
+        main_window.screen_hidden = 0;
         MouseFixture::TearDown();
     }
 };

@@ -47,25 +47,25 @@ class Producer : public ImageFixture {
         display_lock = display_lock_state::free;
         frame_cache_valid = 0;
         frame_tick_count = 0;
-        screen_hidden = 0;
+        main_window.screen_hidden = 0;
         stopping = 0;
-        display_order[layer_software_screen] = 1;
+        presenter.display_order[layer_software_screen] = 1;
     }
     void TearDown() override {
         auto_display = auto_display_state::on;
-        display_order[layer_software_screen] = 1;
+        presenter.display_order[layer_software_screen] = 1;
         ImageFixture::TearDown();
     }
 
     static int32_t count_in(int32_t state) {
         return static_cast<int32_t>(std::count_if(
-            std::begin(software_frames), std::end(software_frames),
+            std::begin(frame_producer.software_frames), std::end(frame_producer.software_frames),
             [&](const software_frame& s) { return s.state.load() == state; }));
     }
     // The ready frame with the highest order, or null.
     static software_frame* newest_ready() {
         software_frame* best = nullptr;
-        for (auto& s : software_frames) {
+        for (auto& s : frame_producer.software_frames) {
             if (s.state.load() == frame_ready && (!best || s.order > best->order)) best = &s;
         }
         return best;
@@ -73,13 +73,13 @@ class Producer : public ImageFixture {
     // The newest frame made, ready or shown, or null.
     static software_frame* newest() {
         software_frame* best = nullptr;
-        for (auto& s : software_frames) {
+        for (auto& s : frame_producer.software_frames) {
             const int32_t state = s.state.load();
             if ((state == frame_ready || state == frame_shown) && (!best || s.order > best->order)) best = &s;
         }
         return best;
     }
-    static int index_of(const software_frame* s) { return static_cast<int>(s - software_frames); }
+    static int index_of(const software_frame* s) { return static_cast<int>(s - frame_producer.software_frames); }
     static uint32_t at(const software_frame& f, int x, int y) {
         return f.pixels[static_cast<size_t>(y) * f.width + x];
     }
@@ -88,7 +88,7 @@ class Producer : public ImageFixture {
     static software_frame* present() {
         software_frame* shown = newest_ready();
         if (!shown) return nullptr;
-        for (auto& s : software_frames) {
+        for (auto& s : frame_producer.software_frames) {
             if (&s != shown && (s.state == frame_shown || s.state == frame_ready)) s.state = frame_free;
         }
         shown->state = frame_shown;
@@ -112,9 +112,9 @@ TEST_F(Producer, FreeSlotsAreTakenLastFirstThenTheOldestReadyOne) {
         ASSERT_NE(s, nullptr);
         taken.push_back(index_of(s));
         orders.push_back(s->order);
-        EXPECT_EQ(frame_order.load(), i + 2);
-        EXPECT_EQ(latest_frame_order.load(), i + 1);
-        EXPECT_EQ(frame_done.load(), 1);
+        EXPECT_EQ(frame_producer.frame_order.load(), i + 2);
+        EXPECT_EQ(frame_producer.latest_frame_order.load(), i + 1);
+        EXPECT_EQ(frame_producer.frame_done.load(), 1);
     }
     // Free slots 2, 1, 0; then no slot is free and the oldest ready frames
     // (orders 1 and 2, in slots 2 and 1) are produced again.
@@ -131,30 +131,30 @@ TEST_F(Producer, ShownSlotIsLeftToThePresenter) {
         produce_frame();
     }
     // Slot 2 holds the oldest frame (order 1); the presenter shows it.
-    ASSERT_EQ(software_frames[2].order, 1);
-    software_frames[2].state = frame_shown;
+    ASSERT_EQ(frame_producer.software_frames[2].order, 1);
+    frame_producer.software_frames[2].state = frame_shown;
     byte_at(p, 0, 0) = 9;
     produce_frame();
-    EXPECT_EQ(software_frames[2].state.load(), frame_shown);
-    EXPECT_EQ(software_frames[2].order, 1);
+    EXPECT_EQ(frame_producer.software_frames[2].state.load(), frame_shown);
+    EXPECT_EQ(frame_producer.software_frames[2].order, 1);
     // The oldest ready frame was slot 1 (order 2).
-    EXPECT_EQ(software_frames[1].order, 4);
-    EXPECT_EQ(software_frames[1].state.load(), frame_ready);
+    EXPECT_EQ(frame_producer.software_frames[1].order, 4);
+    EXPECT_EQ(frame_producer.software_frames[1].state.load(), frame_ready);
 }
 
 TEST_F(Producer, NoSlotAvailableAlertsAndClosesNoFrame) {
     screen(13);
-    for (auto& s : software_frames) s.state = frame_shown;
-    frame_done = 0;
+    for (auto& s : frame_producer.software_frames) s.state = frame_shown;
+    frame_producer.frame_done = 0;
     auto_display = auto_display_state::last_frame;
     DialogScript dialogs;
     produce_frame();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, no_slot_message);
     EXPECT_EQ(dialogs.shown[0].caption, "Alert");
-    EXPECT_EQ(frame_order.load(), 1);
-    EXPECT_EQ(latest_frame_order.load(), 0);
-    EXPECT_EQ(frame_done.load(), 0);
+    EXPECT_EQ(frame_producer.frame_order.load(), 1);
+    EXPECT_EQ(frame_producer.latest_frame_order.load(), 0);
+    EXPECT_EQ(frame_producer.frame_done.load(), 0);
     EXPECT_EQ(auto_display.load(), auto_display_state::last_frame);
 }
 
@@ -162,12 +162,12 @@ TEST_F(Producer, SlotIsBeingProducedDuringTheCall) {
     // A text frame with no earlier frame to start from shows an alert from
     // inside the call: the slot is then in state 2.
     produce_frame();
-    for (auto& s : software_frames) s.state = frame_free;  // the presenter let them all go
+    for (auto& s : frame_producer.software_frames) s.state = frame_free;  // the presenter let them all go
     page(0).pixels[0] = 'X';
     std::vector<int32_t> states_seen;
     set_dialog_responder([&](const DialogRequest& request) {
         EXPECT_EQ(request.text, no_base_message);
-        for (auto& s : software_frames) states_seen.push_back(s.state.load());
+        for (auto& s : frame_producer.software_frames) states_seen.push_back(s.state.load());
         return static_cast<int>(answer_ok);
     });
     produce_frame();
@@ -204,8 +204,8 @@ class ProducerSkip : public Producer, public ::testing::WithParamInterface<scree
     }
     // Changes one visible byte of the display image.
     static void touch() {
-        display_image.load()->pixels[0] ^= 0x01;
-        display_image.load()->pixels[1] ^= 0x01;
+        image_table.display_image.load()->pixels[0] ^= 0x01;
+        image_table.display_image.load()->pixels[1] ^= 0x01;
     }
 };
 
@@ -215,13 +215,13 @@ TEST_P(ProducerSkip, UnchangedScreenMakesNoFrameButClosesItsNumber) {
     ASSERT_EQ(count_in(frame_ready), 1);
     const software_frame* first = newest_ready();
     for (int call = 2; call <= 4; ++call) {
-        frame_done = 0;
+        frame_producer.frame_done = 0;
         produce_frame();
         EXPECT_EQ(count_in(frame_ready), 1) << call;
         EXPECT_EQ(newest_ready(), first);
-        EXPECT_EQ(frame_order.load(), call + 1);
-        EXPECT_EQ(latest_frame_order.load(), call);
-        EXPECT_EQ(frame_done.load(), 1);
+        EXPECT_EQ(frame_producer.frame_order.load(), call + 1);
+        EXPECT_EQ(frame_producer.latest_frame_order.load(), call);
+        EXPECT_EQ(frame_producer.frame_done.load(), 1);
         EXPECT_EQ(count_in(frame_free), 2);
     }
     touch();
@@ -233,26 +233,26 @@ TEST_P(ProducerSkip, UnchangedScreenMakesNoFrameButClosesItsNumber) {
 TEST_P(ProducerSkip, ForceRefreshMakesAFrameAndIsCleared) {
     show_kind();
     produce_frame();
-    force_refresh = 1;
+    frame_producer.force_refresh = 1;
     produce_frame();
     if (GetParam().mode == 0) {
         // Text screens judge by their snapshot alone.
         EXPECT_EQ(count_in(frame_ready), 1);
     } else {
         EXPECT_EQ(count_in(frame_ready), 2);
-        EXPECT_EQ(force_refresh.load(), 0);
+        EXPECT_EQ(frame_producer.force_refresh.load(), 0);
     }
 }
 
 TEST_P(ProducerSkip, ScreenOutOfTheDisplayOrderIsNotRebuilt) {
     show_kind();
-    display_order[layer_software_screen] = 0;
+    presenter.display_order[layer_software_screen] = 0;
     produce_frame();  // the first frame is made all the same
     EXPECT_EQ(count_in(frame_ready), 1);
     touch();
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 1);
-    display_order[layer_software_screen] = 1;
+    presenter.display_order[layer_software_screen] = 1;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 2);
 }
@@ -272,29 +272,29 @@ INSTANTIATE_TEST_SUITE_P(ProducerKinds, ProducerSkip,
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Producer, HiddenScreenTouchesNoSlotAndStillClosesTheCall) {
-    screen_hidden = 1;
-    frame_done = 0;
+    main_window.screen_hidden = 1;
+    frame_producer.frame_done = 0;
     produce_frame();
     EXPECT_EQ(count_in(frame_free), 3);
-    EXPECT_EQ(frame_order.load(), 1);
-    EXPECT_EQ(frame_done.load(), 1);
-    screen_hidden = 0;
+    EXPECT_EQ(frame_producer.frame_order.load(), 1);
+    EXPECT_EQ(frame_producer.frame_done.load(), 1);
+    main_window.screen_hidden = 0;
 }
 
 TEST_F(Producer, HiddenScreenStillEndsAWaitingAutoDisplayStop) {
-    screen_hidden = 1;
+    main_window.screen_hidden = 1;
     auto_display = auto_display_state::last_frame;
     produce_frame();
     EXPECT_EQ(auto_display.load(), auto_display_state::off);
-    screen_hidden = 0;
+    main_window.screen_hidden = 0;
 }
 
 TEST_F(Producer, NoDisplayImageMakesNoFrame) {
-    display_image = nullptr;
+    image_table.display_image = nullptr;
     produce_frame();
     EXPECT_EQ(count_in(frame_free), 3);
-    EXPECT_EQ(frame_order.load(), 2);
-    EXPECT_EQ(latest_frame_order.load(), 1);
+    EXPECT_EQ(frame_producer.frame_order.load(), 2);
+    EXPECT_EQ(frame_producer.latest_frame_order.load(), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,8 +316,8 @@ TEST_F(Producer, IndexedPageIsConvertedThroughItsPaletteAsStored) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->width, 320);
     EXPECT_EQ(f->height, 200);
-    EXPECT_EQ(frame_width.load(), 320);
-    EXPECT_EQ(frame_height.load(), 200);
+    EXPECT_EQ(frame_producer.frame_width.load(), 320);
+    EXPECT_EQ(frame_producer.frame_height.load(), 200);
     EXPECT_EQ(at(*f, 0, 0), 0x12345678u);
     EXPECT_EQ(at(*f, 319, 0), 0x00ABCDEFu);
     EXPECT_EQ(at(*f, 0, 199), 0x80FFFFFFu);
@@ -444,7 +444,7 @@ TEST_F(Producer, Mode10ColoursFollowTheirAttributesByBlinkPhase) {
     } times[] = {{0, 0}, {511, 0}, {512, 1}, {1023, 1}, {1024, 0}, {1536 + 100, 1}};
     for (const auto& t : times) {
         clock.set(t.now_ms);
-        force_refresh = 1;
+        frame_producer.force_refresh = 1;
         produce_frame();
         const software_frame* f = newest_ready();
         ASSERT_NE(f, nullptr);
@@ -453,7 +453,7 @@ TEST_F(Producer, Mode10ColoursFollowTheirAttributesByBlinkPhase) {
                 << "colour " << i << " at " << t.now_ms << " ms";
             EXPECT_EQ(p.palette[i], mode10_level(attributes[i], t.phase));
         }
-        for (auto& s : software_frames) s.state = frame_free;
+        for (auto& s : frame_producer.software_frames) s.state = frame_free;
     }
 }
 
@@ -833,7 +833,7 @@ TEST_F(ProducerText, UnknownFontMakesNoFrame) {
     page(0).font = 40;  // no loaded fonts in this build
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 0);
-    EXPECT_EQ(frame_order.load(), 2);
+    EXPECT_EQ(frame_producer.frame_order.load(), 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -842,14 +842,14 @@ TEST_F(ProducerText, UnknownFontMakesNoFrame) {
 
 TEST_F(Producer, RequestedLockIsGrantedAndNoFrameIsMade) {
     display_lock = display_lock_state::requested;
-    frame_done = 0;
+    frame_producer.frame_done = 0;
     produce_frame();
     EXPECT_EQ(display_lock.load(), display_lock_state::granted);
     EXPECT_EQ(count_in(frame_free), 3);
-    EXPECT_EQ(frame_order.load(), 1);
-    EXPECT_EQ(frame_done.load(), 1);
+    EXPECT_EQ(frame_producer.frame_order.load(), 1);
+    EXPECT_EQ(frame_producer.frame_done.load(), 1);
     produce_frame();  // still granted: still nothing
-    EXPECT_EQ(frame_order.load(), 1);
+    EXPECT_EQ(frame_producer.frame_order.load(), 1);
     display_lock = display_lock_state::free;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 1);
@@ -866,7 +866,7 @@ TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
     std::thread producer([&] {
         while (!done.load()) {
             produce_frame();
-            for (auto& s : software_frames) {
+            for (auto& s : frame_producer.software_frames) {
                 int32_t expected = frame_ready;
                 if (s.state.compare_exchange_strong(expected, frame_shown, std::memory_order_acquire)) {
                     const std::pair<int, int> size{s.width, s.height};
@@ -929,17 +929,17 @@ TEST_F(Producer, DisplayNowWithAutoDisplayOffMakesTheFrameItself) {
     auto_display = auto_display_state::off;
     display_now();
     EXPECT_EQ(count_in(frame_ready), 1);
-    EXPECT_EQ(frame_done.load(), 1);
+    EXPECT_EQ(frame_producer.frame_done.load(), 1);
 }
 
 TEST_F(Producer, DisplayNowWithAutoDisplayOnWaitsForTheNextFrame) {
     auto_display = auto_display_state::on;
-    frame_done = 1;
+    frame_producer.frame_done = 1;
     {
         FrameSlotThread loop;
         display_now();
-        EXPECT_EQ(frame_done.load(), 1);
-        EXPECT_GE(frame_order.load(), 2);
+        EXPECT_EQ(frame_producer.frame_done.load(), 1);
+        EXPECT_GE(frame_producer.frame_order.load(), 2);
     }
     EXPECT_GE(count_in(frame_ready), 1);
 }
@@ -948,7 +948,7 @@ TEST_F(Producer, DisplayNowDoesNotWaitOnceTheRuntimeStops) {
     auto_display = auto_display_state::on;
     stopping = 1;
     display_now();  // no loop makes frames any more
-    EXPECT_EQ(frame_done.load(), 0);
+    EXPECT_EQ(frame_producer.frame_done.load(), 0);
     stopping = 0;
 }
 
@@ -956,7 +956,7 @@ TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {
     auto_display = auto_display_state::off;
     pending_error = number(error_code::illegal_function_call);
     display_now();
-    EXPECT_EQ(frame_order.load(), 1);
+    EXPECT_EQ(frame_producer.frame_order.load(), 1);
     take_error();
 }
 
@@ -967,11 +967,11 @@ TEST_F(Producer, StopAutoDisplayShowsTheLastStateThenLeavesItOff) {
         FrameSlotThread loop;
         stop_auto_display();
         EXPECT_EQ(auto_display.load(), auto_display_state::off);
-        const int64_t order = frame_order.load();
+        const int64_t order = frame_producer.frame_order.load();
         // The loop still counts its slots but makes no frames.
         const int32_t ticks = frame_tick_count.load();
         while (frame_tick_count.load() < ticks + 3) std::this_thread::yield();
-        EXPECT_EQ(frame_order.load(), order);
+        EXPECT_EQ(frame_producer.frame_order.load(), order);
     }
     const software_frame* f = newest_ready();
     ASSERT_NE(f, nullptr);
@@ -988,22 +988,22 @@ TEST_F(Producer, StopAutoDisplayWhenOffMakesTheFrameDirectly) {
 
 TEST_F(Producer, StopAutoDisplayDoesNothingWhileHidden) {
     auto_display = auto_display_state::on;
-    screen_hidden = 1;
+    main_window.screen_hidden = 1;
     stop_auto_display();
     EXPECT_EQ(auto_display.load(), auto_display_state::on);
-    EXPECT_EQ(frame_order.load(), 1);
-    screen_hidden = 0;
+    EXPECT_EQ(frame_producer.frame_order.load(), 1);
+    main_window.screen_hidden = 0;
 }
 
 TEST_F(Producer, AutoDisplayOnHandsFramesBackToTheLoop) {
     auto_display = auto_display_state::off;
     housekeeping_frame_slot();
-    EXPECT_EQ(frame_order.load(), 1);
+    EXPECT_EQ(frame_producer.frame_order.load(), 1);
     EXPECT_EQ(frame_tick_count.load(), 1);
     auto_display_on();
     EXPECT_EQ(auto_display.load(), auto_display_state::on);
     housekeeping_frame_slot();
-    EXPECT_EQ(frame_order.load(), 2);
+    EXPECT_EQ(frame_producer.frame_order.load(), 2);
     EXPECT_EQ(frame_tick_count.load(), 2);
 }
 

@@ -19,7 +19,7 @@ class WindowStatements : public ::testing::Test {
     void SetUp() override {
         reset_presenter();
         pending_error = 0;
-        force_refresh = 0;
+        frame_producer.force_refresh = 0;
     }
     void TearDown() override {
         reset_presenter();
@@ -42,11 +42,11 @@ TEST_F(WindowStatements, FullScreenModesRequestTheirStates) {
     };
     for (const auto& c : cases) {
         reset_presenter();
-        force_refresh = 0;
+        frame_producer.force_refresh = 0;
         full_screen(c.mode, c.options);
-        EXPECT_EQ(fullscreen_request.load(), c.request) << "mode " << c.mode;
-        EXPECT_EQ(fullscreen_smooth.load(), c.smooth) << "mode " << c.mode;
-        EXPECT_EQ(force_refresh.load(), 1) << "mode " << c.mode;
+        EXPECT_EQ(presenter.fullscreen_request.load(), c.request) << "mode " << c.mode;
+        EXPECT_EQ(presenter.fullscreen_smooth.load(), c.smooth) << "mode " << c.mode;
+        EXPECT_EQ(frame_producer.force_refresh.load(), 1) << "mode " << c.mode;
         EXPECT_EQ(full_screen_function(), c.request == -1 ? 0 : c.request);
     }
 }
@@ -55,7 +55,7 @@ TEST_F(WindowStatements, AskingForTheCurrentStateWithdrawsAPendingRequest) {
     full_screen(3, 0);
     EXPECT_EQ(full_screen_function(), 2);
     full_screen(1, 0);
-    EXPECT_EQ(fullscreen_request.load(), -1);
+    EXPECT_EQ(presenter.fullscreen_request.load(), -1);
     EXPECT_EQ(full_screen_function(), 0);
 }
 
@@ -69,22 +69,22 @@ TEST_F(WindowStatements, FullScreenCycleVisitsEveryStateAndReturns) {
     for (const state& next : expected) {
         full_screen_cycle();
         // The presenter applies each request at its next render.
-        if (fullscreen_request.load() != -1) {
-            fullscreen_mode.store(fullscreen_request.load());
-            fullscreen_request.store(-1);
+        if (presenter.fullscreen_request.load() != -1) {
+            presenter.fullscreen_mode.store(presenter.fullscreen_request.load());
+            presenter.fullscreen_request.store(-1);
         }
-        EXPECT_EQ((state{fullscreen_mode.load(), fullscreen_smooth.load()}), next);
+        EXPECT_EQ((state{presenter.fullscreen_mode.load(), presenter.fullscreen_smooth.load()}), next);
     }
 }
 
 TEST_F(WindowStatements, ResizeSettingAndResizeEvent) {
-    EXPECT_EQ(window_follows_frame.load(), 1);
+    EXPECT_EQ(presenter.window_follows_frame.load(), 1);
     note_window_resize(800, 600);
     EXPECT_EQ(resize_event_function(), 0) << "the window follows the screen: no event";
 
     resize_setting(1, 2, 3);  // resizing allowed, smooth stretch
-    EXPECT_EQ(window_follows_frame.load(), 0);
-    EXPECT_EQ(resize_mode.load(), 2);
+    EXPECT_EQ(presenter.window_follows_frame.load(), 0);
+    EXPECT_EQ(presenter.resize_mode.load(), 2);
     note_window_resize(1024, 768);
     EXPECT_EQ(resize_event_function(), -1);
     EXPECT_EQ(resize_event_function(), 0) << "the event is reported once";
@@ -92,20 +92,20 @@ TEST_F(WindowStatements, ResizeSettingAndResizeEvent) {
     EXPECT_EQ(resize_height_function(), 768);
 
     resize_setting(2, 0, 1);  // follow the screen again, scaling not given: off
-    EXPECT_EQ(window_follows_frame.load(), 1);
-    EXPECT_EQ(resize_mode.load(), 0);
+    EXPECT_EQ(presenter.window_follows_frame.load(), 1);
+    EXPECT_EQ(presenter.resize_mode.load(), 0);
 }
 
 TEST_F(WindowStatements, DisplayOrderGivesEachLayerItsPosition) {
     set_display_order(2, 1, 0, 3);
-    EXPECT_EQ(display_order[layer_hardware].load(), 1);
-    EXPECT_EQ(display_order[layer_software_screen].load(), 2);
-    EXPECT_EQ(display_order[layer_second_hardware].load(), 4);
-    EXPECT_EQ(display_order[layer_opengl].load(), 0);
+    EXPECT_EQ(presenter.display_order[layer_hardware].load(), 1);
+    EXPECT_EQ(presenter.display_order[layer_software_screen].load(), 2);
+    EXPECT_EQ(presenter.display_order[layer_second_hardware].load(), 4);
+    EXPECT_EQ(presenter.display_order[layer_opengl].load(), 0);
 
     set_display_order(1, 2, 1, 0);
     EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << "a layer named twice";
-    EXPECT_EQ(display_order[layer_hardware].load(), 1) << "the order is unchanged";
+    EXPECT_EQ(presenter.display_order[layer_hardware].load(), 1) << "the order is unchanged";
     pending_error = 0;
 
     const struct {
@@ -114,10 +114,10 @@ TEST_F(WindowStatements, DisplayOrderGivesEachLayerItsPosition) {
     } presets[] = {{1, 2, 3, 4, 1}, {2, 1, 2, 4, 3}, {3, 0, 0, 0, 1}};
     for (const auto& p : presets) {
         set_display_order_preset(p.preset);
-        EXPECT_EQ(display_order[layer_software_screen].load(), p.software) << p.preset;
-        EXPECT_EQ(display_order[layer_hardware].load(), p.hardware) << p.preset;
-        EXPECT_EQ(display_order[layer_second_hardware].load(), p.second) << p.preset;
-        EXPECT_EQ(display_order[layer_opengl].load(), p.opengl) << p.preset;
+        EXPECT_EQ(presenter.display_order[layer_software_screen].load(), p.software) << p.preset;
+        EXPECT_EQ(presenter.display_order[layer_hardware].load(), p.hardware) << p.preset;
+        EXPECT_EQ(presenter.display_order[layer_second_hardware].load(), p.second) << p.preset;
+        EXPECT_EQ(presenter.display_order[layer_opengl].load(), p.opengl) << p.preset;
     }
     set_display_order_preset(4);
     EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
@@ -130,22 +130,22 @@ TEST_F(WindowStatements, MoveWithModeZeroOrThreeIsAnIllegalCall) {
         EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << mode;
     }
     pending_error = 0;
-    fullscreen_mode.store(1);
+    presenter.fullscreen_mode.store(1);
     move_window(10, 10, 2);  // full screen: nothing happens, no error, no wait
     EXPECT_EQ(pending_error.load(), 0u);
 }
 
 TEST_F(WindowStatements, HidingAndShowingBeforeTheWindowExists) {
-    ASSERT_EQ(window_created.load(), 0);
-    const int32_t gate = window_gate.load();
+    ASSERT_EQ(main_window.window_created.load(), 0);
+    const int32_t gate = main_window.window_gate.load();
     hide_screen();
     EXPECT_EQ(screen_hidden_function(), -1);
-    window_gate = 0;
+    main_window.window_gate = 0;
     show_screen();
     EXPECT_EQ(screen_hidden_function(), 0);
-    EXPECT_EQ(window_gate.load(), 1) << "showing opens the window that start-up waits for";
-    window_gate = gate;
-    screen_hidden = 0;
+    EXPECT_EQ(main_window.window_gate.load(), 1) << "showing opens the window that start-up waits for";
+    main_window.window_gate = gate;
+    main_window.screen_hidden = 0;
 }
 
 TEST_F(WindowStatements, ViewSizeBeforeTheFirstRenderIsTheStartingWindow) {

@@ -127,7 +127,7 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
             {
                 set_current_thread(runtime_thread::program);
                 set_fatal_box_preparation(show_last_frame_before_fatal_box);
-                screen_hidden = 0;
+                main_window.screen_hidden = 0;
                 auto_display = auto_display_state::on;
                 std::thread([] {
                     for (;;) {

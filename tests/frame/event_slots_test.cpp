@@ -29,13 +29,13 @@ class EventSlotsTest : public ::testing::Test {
         event_flag = 0;
         in_error_handler = 0;
         set_event_handler_runner(record_handler);
-        device_count = 0;
+        devices.device_count = 0;
         controller_device_count = 0;
     }
     void TearDown() override {
         set_event_handler_runner(nullptr);
         clear_event_slots();
-        device_count = 0;
+        devices.device_count = 0;
         controller_device_count = 0;
         pending_error = 0;
     }
@@ -132,9 +132,9 @@ TEST_F(EventSlotsTest, DeviceCodesSelectSlotsOfTheirDevice) {
 
 TEST_F(EventSlotsTest, DeviceEventsRunOnlyForControllers) {
     // The k-th controller owns block k, whatever its device number.
-    device_table[1].type = device_type_keyboard;
-    device_table[2].type = device_type_controller;
-    device_count = 2;
+    devices.device_table[1].type = device_type_keyboard;
+    devices.device_table[2].type = device_type_controller;
+    devices.device_count = 2;
     controller_device_count = count_controller_devices();
     ASSERT_EQ(controller_device_count, 1);
     arm_device_event(0, 11, 42, 1, 1);  // block 0
@@ -143,8 +143,8 @@ TEST_F(EventSlotsTest, DeviceEventsRunOnlyForControllers) {
     checkpoint(1, 0, nullptr);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].value, 42);
-    device_table[1] = input_device{};
-    device_table[2] = input_device{};
+    devices.device_table[1] = input_device{};
+    devices.device_table[2] = input_device{};
 }
 
 TEST_F(EventSlotsTest, TimerEventsRunOnceAndWakeSleep) {

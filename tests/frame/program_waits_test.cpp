@@ -31,20 +31,20 @@ struct wait_case {
 // that returns instead of parking ends with 2.
 TEST(ProgramWaits, AStopWhileTheProgramWaitsParksIt) {
     const wait_case cases[] = {
-        {"window x before the window exists", [] { window_created = 0; },
+        {"window x before the window exists", [] { main_window.window_created = 0; },
          [] { window_x_function(); }},
-        {"window y before the window exists", [] { window_created = 0; },
+        {"window y before the window exists", [] { main_window.window_created = 0; },
          [] { window_y_function(); }},
-        {"centring the window before it exists", [] { window_created = 0; },
+        {"centring the window before it exists", [] { main_window.window_created = 0; },
          [] { move_window(0, 0, 1); }},
-        {"window x while the window thread has not answered", [] { window_created = 1; },
+        {"window x while the window thread has not answered", [] { main_window.window_created = 1; },
          [] { window_x_function(); }},
-        {"printer output while the flush check runs", [] { printer_busy = 1; },
+        {"printer output while the flush check runs", [] { printer.printer_busy = 1; },
          [] { printer_print(string_new(0, 1), 0); }},
         {"END's console prompt with no key coming",
          [] {
              console_option = 1;
-             screen_hidden = 1;
+             main_window.screen_hidden = 1;
              // Standard input stays open and empty.
              int input[2];
              if (pipe(input) != 0 || dup2(input[0], STDIN_FILENO) < 0) std::_Exit(4);

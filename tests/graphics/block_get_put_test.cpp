@@ -26,12 +26,12 @@ constexpr int32_t transparent = 4;  // any flag bit above the clip flag
 
 // Pixel (x, y) of the destination, whatever its depth.
 uint32_t pixel_at(int32_t x, int32_t y) {
-    return destination_image->bytes_per_pixel == 1 ? byte_at(x, y) : pixel32_at(x, y);
+    return image_table.destination_image->bytes_per_pixel == 1 ? byte_at(x, y) : pixel32_at(x, y);
 }
 
 void set_pixel(int32_t x, int32_t y, uint32_t v) {
-    if (destination_image->bytes_per_pixel == 1)
-        destination_image->pixels[static_cast<size_t>(y) * destination_image->width + x] =
+    if (image_table.destination_image->bytes_per_pixel == 1)
+        image_table.destination_image->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x] =
             static_cast<uint8_t>(v);
     else
         pixel32_at(x, y) = v;
@@ -50,8 +50,8 @@ std::vector<uint32_t> row_of(int32_t y, size_t count) {
 // Every pixel of the destination, for before-and-after comparisons.
 std::vector<uint32_t> all_pixels() {
     std::vector<uint32_t> out;
-    for (int32_t y = 0; y < destination_image->height; ++y)
-        for (int32_t x = 0; x < destination_image->width; ++x) out.push_back(pixel_at(x, y));
+    for (int32_t y = 0; y < image_table.destination_image->height; ++y)
+        for (int32_t x = 0; x < image_table.destination_image->width; ++x) out.push_back(pixel_at(x, y));
     return out;
 }
 
@@ -276,7 +276,7 @@ TEST_F(GraphicsGetPutTest, PsetRestoresAndXorTwiceLeavesTheImageAsItWas) {
     for (const int32_t mode : modes) {
         init_images();
         off_screen(16, 4, mode);
-        const uint32_t mask = destination_image->colour_mask;
+        const uint32_t mask = image_table.destination_image->colour_mask;
         for (int32_t y = 0; y < 4; ++y)
             for (int32_t x = 0; x < 16; ++x)
                 set_pixel(x, y, static_cast<uint32_t>(x * 7 + y * 3 + 0x5A5A5A00) & mask);
@@ -451,7 +451,7 @@ TEST_F(GraphicsGetPutTest, BadBlocksRaiseIllegalFunctionCallAndDrawNothing) {
         off_screen(16, 16, c.mode);
         for (int32_t y = 0; y < 16; ++y)
             for (int32_t x = 0; x < 16; ++x)
-                set_pixel(x, y, static_cast<uint32_t>(x + y) & destination_image->colour_mask);
+                set_pixel(x, y, static_cast<uint32_t>(x + y) & image_table.destination_image->colour_mask);
         const std::vector<uint32_t> before = all_pixels();
         graphics_put(0, 0, c.block.empty() ? nullptr : c.block.data(),
                      static_cast<int64_t>(c.given), put_pset, 0, c.flags);

@@ -28,7 +28,7 @@ class ClearTest : public GraphicsFixture {
     // The text screen of start-up, every cell holding a marker, with the
     // text view on rows 3-10.
     static image_record& marked_text_screen(int32_t foreground) {
-        image_record& image = *destination_image;
+        image_record& image = *image_table.destination_image;
         EXPECT_TRUE(image.is_text);
         for (int32_t i = 0; i < image.width * image.height; ++i) cells()[i] = marker;
         image.foreground = foreground;
@@ -38,9 +38,9 @@ class ClearTest : public GraphicsFixture {
         image.cursor_col = 9;
         return image;
     }
-    static uint16_t* cells() { return reinterpret_cast<uint16_t*>(destination_image->pixels); }
+    static uint16_t* cells() { return reinterpret_cast<uint16_t*>(image_table.destination_image->pixels); }
     static uint16_t cell(int32_t col, int32_t row) {
-        return cells()[(row - 1) * destination_image->width + (col - 1)];
+        return cells()[(row - 1) * image_table.destination_image->width + (col - 1)];
     }
     // A mode 12 page filled with colour 7.
     static image_record& grey_page() {
@@ -268,7 +268,7 @@ namespace {
 TEST_F(ClearTest, ClsDropsAHeldLineWrap) {
     for (const int32_t mode : {0, 12}) {
         init_images();
-        image_record& image = mode == 0 ? *destination_image : screen(mode);
+        image_record& image = mode == 0 ? *image_table.destination_image : screen(mode);
         const int32_t columns = mode == 0 ? image.width : image.width / 8;
         image.cursor_row = 5;
         image.cursor_col = 1;
@@ -290,7 +290,7 @@ TEST_F(ClearTest, ClsDropsAHeldLineWrap) {
 TEST_F(ClearTest, SoftKeyLineAfterClsOnA32BitScreenIsBlended) {
     const int32_t handle = new_image(96, 32, 32, 1);
     screen_mode(handle, 0, 0, 0, 0, 1);
-    image_record& image = *destination_image;
+    image_record& image = *image_table.destination_image;
     ASSERT_EQ(image.bytes_per_pixel, 4);
     image.foreground = static_cast<int32_t>(0x80FFFFFFu);
     image.background = 0xFF000000u;

@@ -181,7 +181,7 @@ TEST_F(ViewTest, BadArgumentsRaiseIllegalFunctionCallAndChangeNothing) {
 }
 
 TEST_F(ViewTest, TextScreenIsRefused) {
-    ASSERT_TRUE(destination_image->is_text);
+    ASSERT_TRUE(image_table.destination_image->is_text);
     graphics_view(1, 1, 5, 5, 0, 0, 1);
     EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
 }

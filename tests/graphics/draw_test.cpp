@@ -91,8 +91,8 @@ void check_cases(const std::vector<draw_case>& cases) {
         EXPECT_EQ(pending_error, 0) << c.commands;
         pending_error = 0;
         EXPECT_EQ(lit_pixels(), c.pixels) << "mode " << c.mode << ": " << c.commands;
-        EXPECT_NEAR(destination_image->gfx.gfx_x, c.cursor_x, 1e-3) << c.commands;
-        EXPECT_NEAR(destination_image->gfx.gfx_y, c.cursor_y, 1e-3) << c.commands;
+        EXPECT_NEAR(image_table.destination_image->gfx.gfx_x, c.cursor_x, 1e-3) << c.commands;
+        EXPECT_NEAR(image_table.destination_image->gfx.gfx_y, c.cursor_y, 1e-3) << c.commands;
     }
 }
 
@@ -291,15 +291,15 @@ TEST_F(DrawTest, AbsoluteMovesIgnoreTheViewOriginWhileTheCursorStaysViewRelative
     draw("C1M+2,+3");
     // Steep line: x grows by 2/3 a row, 420, 420.67 → 421, 421.33 → 421, 422.
     EXPECT_EQ(lit_pixels(), (std::set<pixel>{{420, 340}, {421, 341}, {421, 342}, {422, 343}}));
-    EXPECT_NEAR(destination_image->gfx.gfx_x, 322, 1e-4);
-    EXPECT_NEAR(destination_image->gfx.gfx_y, 243, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_x, 322, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_y, 243, 1e-4);
     draw("BM150,120C2R5");
     EXPECT_EQ(pending_error, 0);
     EXPECT_EQ(byte_at(150, 120), 2);
     EXPECT_EQ(byte_at(155, 120), 2);
     EXPECT_EQ(byte_at(156, 120), 0);
-    EXPECT_NEAR(destination_image->gfx.gfx_x, 55, 1e-4);
-    EXPECT_NEAR(destination_image->gfx.gfx_y, 20, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_x, 55, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_y, 20, 1e-4);
     // Lines are clipped to the view.
     draw("BM90,200C3R20");
     EXPECT_EQ(byte_at(99, 200), 0);
@@ -315,8 +315,8 @@ TEST_F(DrawTest, WindowCoordinatesGoInAndOutThroughTheWindowMapping) {
     graphics_window(0, 0, 200, 200, 3);
     draw("C1R4");
     EXPECT_EQ(lit_pixels(), run(320, 240, 324, 240));
-    EXPECT_NEAR(destination_image->gfx.gfx_x, 162, 1e-4);
-    EXPECT_NEAR(destination_image->gfx.gfx_y, 120, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_x, 162, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_y, 120, 1e-4);
 }
 
 TEST_F(DrawTest, ColourCommandSetsTheColourForThisAndLaterStatements) {
@@ -343,8 +343,8 @@ TEST_F(DrawTest, PaintFillsAShapeFromThePen) {
         expected.set(x, y, 4);
     expect_page(expected);
     // The pen stays where P found it; the colour is the paint colour from there on.
-    EXPECT_NEAR(destination_image->gfx.gfx_x, 105, 1e-4);
-    EXPECT_NEAR(destination_image->gfx.gfx_y, 105, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_x, 105, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_y, 105, 1e-4);
     draw("BM120,120R2");
     EXPECT_EQ(byte_at(121, 120), 2);
 }
@@ -357,8 +357,8 @@ TEST_F(DrawTest, SubstringsRunAndResumeTheStringThatCalledThem) {
     EXPECT_EQ(pending_error, 0);
     EXPECT_EQ(lit_pixels(), joined({run(320, 240, 322, 240), run(322, 240, 322, 242),
                                     run(322, 242, 320, 242)}));
-    EXPECT_NEAR(destination_image->gfx.gfx_x, 320, 1e-4);
-    EXPECT_NEAR(destination_image->gfx.gfx_y, 242, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_x, 320, 1e-4);
+    EXPECT_NEAR(image_table.destination_image->gfx.gfx_y, 242, 1e-4);
 
     // A reference as the number of a command.
     const int16_t three = 3;
@@ -413,7 +413,7 @@ TEST_F(DrawTest, RecursiveSubstringsEndWithOverflow) {
     EXPECT_EQ(pending_error, 6);
     pending_error = 0;
     EXPECT_EQ(lit_pixels(), run(320, 240, 639, 240));
-    EXPECT_EQ(destination_image->gfx.gfx_x, 320);
+    EXPECT_EQ(image_table.destination_image->gfx.gfx_x, 320);
 
     // A string that only calls itself.
     rt_string* loop = string_new_low(4, 0);
@@ -528,8 +528,8 @@ TEST_F(DrawTest, RotationAndScaleLastUntilViewClsOrScreen) {
         draw("C1U5");  // 10 to the left
         EXPECT_EQ(lit_pixels(), run(320, 240, 310, 240)) << r.name;
         r.reset();
-        EXPECT_EQ(destination_image->gfx.draw_scale, 1.0) << r.name;
-        EXPECT_EQ(destination_image->gfx.draw_angle, 0.0) << r.name;
+        EXPECT_EQ(image_table.destination_image->gfx.draw_scale, 1.0) << r.name;
+        EXPECT_EQ(image_table.destination_image->gfx.draw_angle, 0.0) << r.name;
     }
 }
 

@@ -53,7 +53,7 @@ class GraphicsFixture : public ::testing::Test {
     // SCREEN mode, as a program issues it.
     static image_record& screen(int32_t mode) {
         screen_mode(mode, 0, 0, 0, 0, 1);
-        return *destination_image;
+        return *image_table.destination_image;
     }
     // A new off-screen image made the destination and the source.
     static image_record& off_screen(int32_t width, int32_t height, int32_t mode) {
@@ -61,7 +61,7 @@ class GraphicsFixture : public ::testing::Test {
         EXPECT_NE(slot, 0);
         set_destination_slot(slot);
         set_source_slot(slot);
-        return *destination_image;
+        return *image_table.destination_image;
     }
 };
 
@@ -91,19 +91,19 @@ struct page {
 };
 
 inline uint8_t byte_at(int32_t x, int32_t y) {
-    return destination_image->pixels[static_cast<size_t>(y) * destination_image->width + x];
+    return image_table.destination_image->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x];
 }
 
 inline uint32_t& pixel32_at(int32_t x, int32_t y) {
     return reinterpret_cast<uint32_t*>(
-        destination_image->pixels)[static_cast<size_t>(y) * destination_image->width + x];
+        image_table.destination_image->pixels)[static_cast<size_t>(y) * image_table.destination_image->width + x];
 }
 
 // Pixels of the destination (1-byte) that are not 0.
 inline std::set<pixel> lit_pixels() {
     std::set<pixel> lit;
-    for (int32_t y = 0; y < destination_image->height; ++y)
-        for (int32_t x = 0; x < destination_image->width; ++x)
+    for (int32_t y = 0; y < image_table.destination_image->height; ++y)
+        for (int32_t x = 0; x < image_table.destination_image->width; ++x)
             if (byte_at(x, y) != 0) lit.insert({x, y});
     return lit;
 }
@@ -125,9 +125,9 @@ inline std::string describe_differences(const page& actual, const page& expected
 
 // The whole destination page compared with the expected one.
 inline void expect_page(const page& expected) {
-    ASSERT_EQ(destination_image->width, expected.width);
-    ASSERT_EQ(destination_image->height, expected.height);
-    EXPECT_EQ(describe_differences(page::of(*destination_image), expected), "");
+    ASSERT_EQ(image_table.destination_image->width, expected.width);
+    ASSERT_EQ(image_table.destination_image->height, expected.height);
+    EXPECT_EQ(describe_differences(page::of(*image_table.destination_image), expected), "");
 }
 
 // Halves away from zero: v + 0.5 truncated for v >= 0, v - 0.5 truncated below.

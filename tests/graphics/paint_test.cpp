@@ -25,7 +25,7 @@ class PaintTest : public GraphicsFixture {
    protected:
     // Sets a pixel of the destination and of the expected page alike.
     static void both(page& expected, int32_t x, int32_t y, uint8_t v) {
-        destination_image->pixels[static_cast<size_t>(y) * destination_image->width + x] = v;
+        image_table.destination_image->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x] = v;
         expected.set(x, y, v);
     }
     // The outline of the rectangle in both.
@@ -46,9 +46,9 @@ TEST_F(PaintTest, FillsTheInsideOfARectangleUpToItsBorder) {
     paint(15, 15, 1, 4, colour_and_border);
     expected.fill(11, 11, 29, 19, 1);
     expect_page(expected);
-    EXPECT_EQ(destination_image->draw_colour, 1);
-    EXPECT_EQ(destination_image->gfx.gfx_x, 15.0f);
-    EXPECT_EQ(destination_image->gfx.gfx_y, 15.0f);
+    EXPECT_EQ(image_table.destination_image->draw_colour, 1);
+    EXPECT_EQ(image_table.destination_image->gfx.gfx_x, 15.0f);
+    EXPECT_EQ(image_table.destination_image->gfx.gfx_y, 15.0f);
 }
 
 // A diamond |dx| + |dy| = 12 touches itself only diagonally: a 4-connected fill
@@ -119,7 +119,7 @@ TEST_F(PaintTest, ColoursAreMaskedToTheScreenDepth) {
     paint(15, 15, 0x101, 0x202, colour_and_border);  // 1 and 2 after masking
     expected.fill(11, 11, 29, 19, 1);
     expect_page(expected);
-    EXPECT_EQ(destination_image->draw_colour, 1);
+    EXPECT_EQ(image_table.destination_image->draw_colour, 1);
 }
 
 TEST_F(PaintTest, StartOnTheBorderOrOutsideTheViewPaintsNothing) {
@@ -133,7 +133,7 @@ TEST_F(PaintTest, StartOnTheBorderOrOutsideTheViewPaintsNothing) {
     paint(60, 60, 1, 4, colour_and_border);  // absolute (110, 110)
     expect_page(expected);
     EXPECT_EQ(pending_error, 0);
-    EXPECT_EQ(destination_image->gfx.gfx_x, 60.0f);
+    EXPECT_EQ(image_table.destination_image->gfx.gfx_x, 60.0f);
 }
 
 // A fill with no border around it stops at the view; in view coordinates
@@ -155,7 +155,7 @@ TEST_F(PaintTest, StepIsRelativeToTheCursor) {
     paint(10, 10, 1, 4, colour_and_border | paint_step);  // (15, 15)
     expected.fill(11, 11, 29, 19, 1);
     expect_page(expected);
-    EXPECT_EQ(destination_image->gfx.gfx_x, 15.0f);
+    EXPECT_EQ(image_table.destination_image->gfx.gfx_x, 15.0f);
 }
 
 // A fill of a whole 640 × 480 page (far more than one wave's worth of pixels),
@@ -217,7 +217,7 @@ TEST_F(PaintTest, TranslucentFillTintsEachPixelOnce) {
 // work map.
 TEST_F(PaintTest, DirectFillOnALargeImageStoresTheColour) {
     off_screen(1000, 700, 32);
-    destination_image->no_blend = 1;
+    image_table.destination_image->no_blend = 1;
     for (int32_t x = 0; x < 1000; ++x)
         pixel32_at(x, 350) = 0x00FFFFFF;  // not the border: alpha differs
     for (int32_t x = 0; x < 1000; ++x) pixel32_at(x, 600) = 0xFFFFFFFF;
@@ -337,8 +337,8 @@ TEST_F(PaintTest, TiledFillsLayThePatternOverThePage) {
     for (const tile_case& c : tile_cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         screen(c.mode);
-        const int32_t w = destination_image->width, h = destination_image->height;
-        const uint8_t border = static_cast<uint8_t>(destination_image->colour_mask);
+        const int32_t w = image_table.destination_image->width, h = image_table.destination_image->height;
+        const uint8_t border = static_cast<uint8_t>(image_table.destination_image->colour_mask);
         page expected(w, h);
         outline(expected, 9, 7, 37, 29, border);
         rt_string* tile = string_from_bytes(c.tile.data(), static_cast<int32_t>(c.tile.size()));

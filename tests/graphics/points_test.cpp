@@ -81,7 +81,7 @@ TEST_F(PointTest, PsetRoundsTheWindowProductSumWithoutNarrowing) {
 }
 
 TEST_F(PointTest, TextScreenRefusesPsetPresetAndPoint) {
-    ASSERT_TRUE(destination_image->is_text);
+    ASSERT_TRUE(image_table.destination_image->is_text);
     graphics_pset(1, 1, 1, 2);
     EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
     clear_errors();
@@ -143,7 +143,7 @@ TEST_F(PointTest, PointFormReadsTheSourceInsideItsView) {
 
 TEST_F(PointTest, PointFormReadsTheSourceImageNotTheDestination) {
     off_screen(8, 8, 13);
-    const int32_t one_slot = destination_slot;
+    const int32_t one_slot = image_table.destination_slot;
     graphics_pset(2, 3, 200, 2);
     off_screen(8, 8, 13);  // the new image is now destination and source
     EXPECT_EQ(point_function(2, 3, 1), 0.0);

@@ -139,7 +139,7 @@ TEST_F(ImagePixels, IndexedPixelsKeepOnlyTheMaskBits) {
 
 TEST_F(ImagePixels, ClippedPixelsStayInsideTheView) {
     screen(12);
-    graphics_state& g = destination_image->gfx;
+    graphics_state& g = image_table.destination_image->gfx;
     g.view_x1 = 10;
     g.view_y1 = 20;
     g.view_x2 = 30;

@@ -31,8 +31,8 @@ class ImageFixture : public ::testing::Test {
     }
 
     static image_record& record(int32_t handle) { return *image_at(-handle); }
-    static image_record& page(int32_t n) { return *image_at(page_table.at(static_cast<size_t>(n))); }
-    static int32_t handle_of_page(int32_t n) { return -page_table.at(static_cast<size_t>(n)); }
+    static image_record& page(int32_t n) { return *image_at(image_table.page_table.at(static_cast<size_t>(n))); }
+    static int32_t handle_of_page(int32_t n) { return -image_table.page_table.at(static_cast<size_t>(n)); }
 
     static void screen(int32_t mode) { screen_mode(mode, 0, 0, 0, 0, 1); }
     static uint8_t& byte_at(image_record& r, int x, int y) {

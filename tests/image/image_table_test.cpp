@@ -81,11 +81,11 @@ TEST_F(ImageHandles, TableGrowthKeepsTheCurrentImages) {
     std::vector<int32_t> handles;
     for (int i = 0; i < 4200; ++i) handles.push_back(new_image(1, 1, 2, 1));
     ASSERT_LT(handles.back(), -4096) << "the table has grown";
-    EXPECT_EQ(destination_image, image_at(-mine));
-    EXPECT_EQ(destination_image->width, 7);
-    EXPECT_EQ(source_image, image_at(source_slot));
-    EXPECT_EQ(display_image.load(), image_at(display_slot));
-    EXPECT_TRUE(display_image.load()->is_text);
+    EXPECT_EQ(image_table.destination_image, image_at(-mine));
+    EXPECT_EQ(image_table.destination_image->width, 7);
+    EXPECT_EQ(image_table.source_image, image_at(image_table.source_slot));
+    EXPECT_EQ(image_table.display_image.load(), image_at(image_table.display_slot));
+    EXPECT_TRUE(image_table.display_image.load()->is_text);
     for (int32_t h : handles) free_image(h, 1);
     EXPECT_EQ(take_error(), 0u);
 }
@@ -282,8 +282,8 @@ TEST_F(ImageFree, FreeingTheDestinationOrSourceFallsBackToTheDisplay) {
     set_source(h);
     free_image(0, 0);
     EXPECT_EQ(take_error(), 0u);
-    EXPECT_EQ(destination_slot, display_slot);
-    EXPECT_EQ(source_slot, display_slot);
+    EXPECT_EQ(image_table.destination_slot, image_table.display_slot);
+    EXPECT_EQ(image_table.source_slot, image_table.display_slot);
     EXPECT_FALSE(image_at(-h)->in_use);
 }
 
@@ -296,19 +296,19 @@ TEST_F(ImageFree, FreeUserImagesKeepsThePages) {
     EXPECT_FALSE(image_at(-a)->in_use);
     EXPECT_FALSE(image_at(-b)->in_use);
     for (int n = 0; n < 8; ++n) EXPECT_TRUE(page(n).in_use) << n;
-    EXPECT_EQ(destination_slot, display_slot);
+    EXPECT_EQ(image_table.destination_slot, image_table.display_slot);
 }
 
 using ImagePages = ImageFixture;
 
 TEST_F(ImagePages, PageFiveOnASinglePageScreen) {
     screen(12);
-    ASSERT_EQ(page_table.size(), 1u);
+    ASSERT_EQ(image_table.page_table.size(), 1u);
     const int32_t slot = page_image(5);
     ASSERT_NE(slot, 0);
-    ASSERT_EQ(page_table.size(), 6u);
-    for (int n = 1; n <= 4; ++n) EXPECT_EQ(page_table[static_cast<size_t>(n)], 0) << n;
-    EXPECT_EQ(page_table[5], slot);
+    ASSERT_EQ(image_table.page_table.size(), 6u);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(image_table.page_table[static_cast<size_t>(n)], 0) << n;
+    EXPECT_EQ(image_table.page_table[5], slot);
     const image_record& p5 = *image_at(slot);
     EXPECT_EQ(p5.palette, page(0).palette);
     EXPECT_FALSE(p5.ownership_flags & owns_palette);
@@ -329,8 +329,8 @@ TEST_F(ImagePages, NewPagesTakePageZerosFont) {
 TEST_F(ImagePages, HandlesFromZeroUpAreCreatedOnUse) {
     screen(12);
     EXPECT_EQ(image_width(3, 1), 640);
-    EXPECT_EQ(page_table.size(), 4u);
-    EXPECT_NE(page_table[3], 0);
+    EXPECT_EQ(image_table.page_table.size(), 4u);
+    EXPECT_NE(image_table.page_table[3], 0);
 }
 
 TEST_F(ImagePages, PagesOfADirectColourScreenHaveNoPalette) {

@@ -22,7 +22,7 @@ class PaletteStatement : public ImageFixture {
     // mode) an image of its own.
     static image_record& destination_in(int32_t mode) {
         screen(mode == 256 ? 13 : mode);
-        set_destination_slot(page_table[0]);
+        set_destination_slot(image_table.page_table[0]);
         if (mode != 256) return page(0);
         const int32_t slot = create_image(16, 16, 256);
         EXPECT_NE(slot, 0);

@@ -20,10 +20,10 @@ TEST_F(PaletteTables, VgaPaletteTellingRows) {
     };
     for (int row = 0; row < 3; ++row) {
         for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(vga_palette_256[row * 8 + i], 0xFF000000u | rows[row][i]) << row * 8 + i;
+            EXPECT_EQ(default_palettes.vga_palette_256[row * 8 + i], 0xFF000000u | rows[row][i]) << row * 8 + i;
         }
     }
-    for (int i = 248; i < 256; ++i) EXPECT_EQ(vga_palette_256[i], 0xFF000000u) << i;
+    for (int i = 248; i < 256; ++i) EXPECT_EQ(default_palettes.vga_palette_256[i], 0xFF000000u) << i;
 }
 
 TEST_F(PaletteTables, VgaPaletteHueRampsAndGreys) {
@@ -48,7 +48,7 @@ TEST_F(PaletteTables, VgaPaletteHueRampsAndGreys) {
         {247, 0x2D3141}, // last entry of the last ramp: (11, 12, 16)
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(vga_palette_256[c.index], 0xFF000000u | c.rgb) << c.index;
+        EXPECT_EQ(default_palettes.vga_palette_256[c.index], 0xFF000000u | c.rgb) << c.index;
     }
 }
 
@@ -60,7 +60,7 @@ TEST_F(PaletteTables, EgaColoursFromTheColourNumberBits) {
                  {18, 0x00FF00}, {20, 0xAA5500}, {36, 0xFF0000}, {56, 0x555555},
                  {63, 0xFFFFFF}};
     for (const auto& c : cases) {
-        EXPECT_EQ(ega_palette_64[c.number], 0xFF000000u | c.rgb) << c.number;
+        EXPECT_EQ(default_palettes.ega_palette_64[c.number], 0xFF000000u | c.rgb) << c.number;
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(PaletteTables, Mode10ColourPairsTwoBlinkPhases) {
     const uint32_t grey = 0x808080, white = 0xFFFFFF;
     const uint32_t expected[18] = {0, 0, 0, grey, grey, grey, white, white, white,
                                    0, grey, white, 0, grey, white, 0, grey, white};
-    for (int i = 0; i < 18; ++i) EXPECT_EQ(mode10_colour_pairs[i], expected[i]) << i;
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(default_palettes.mode10_colour_pairs[i], expected[i]) << i;
 }
 
 TEST_F(PaletteTables, DefaultPaletteByMode) {
@@ -122,7 +122,7 @@ TEST_F(PaletteEntries, WriteStoresTheColourUnchanged) {
 
 TEST_F(PaletteEntries, WithoutAHandleTheDestinationIsUsed) {
     set_palette_colour(1, 0x00ABCDEF, 0, 0);
-    EXPECT_EQ(destination_image->palette[1], 0x00ABCDEFu);
+    EXPECT_EQ(image_table.destination_image->palette[1], 0x00ABCDEFu);
     EXPECT_EQ(palette_colour(1, 0, 0), 0xFFABCDEFu);
 }
 

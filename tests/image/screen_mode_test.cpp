@@ -26,7 +26,7 @@ class ScreenMode : public ImageFixture {
 };
 
 TEST_F(ScreenMode, StartUpTextScreen) {
-    ASSERT_EQ(page_table.size(), 8u);
+    ASSERT_EQ(image_table.page_table.size(), 8u);
     for (int n = 0; n < 8; ++n) {
         const image_record& p = page(n);
         SCOPED_TRACE(n);
@@ -36,30 +36,30 @@ TEST_F(ScreenMode, StartUpTextScreen) {
         EXPECT_EQ(p.font, 16);
         EXPECT_EQ(p.text_bottom, 24);
         EXPECT_EQ(p.foreground, 7);
-        // 80 x 25 pages take 4096 bytes each inside text_memory.
-        EXPECT_EQ(p.pixels, text_memory + n * 4096);
+        // 80 x 25 pages take 4096 bytes each inside emulated_screen.text_memory.
+        EXPECT_EQ(p.pixels, emulated_screen.text_memory + n * 4096);
         EXPECT_FALSE(p.ownership_flags & owns_pixels);
         EXPECT_TRUE(p.ownership_flags & is_screen_page);
     }
-    EXPECT_EQ(text_memory[0], 0x20);
-    EXPECT_EQ(text_memory[1], 0x07);
-    EXPECT_EQ(text_memory[65535], 0x07);
-    EXPECT_EQ(destination_slot, page_table[0]);
-    EXPECT_EQ(source_slot, page_table[0]);
-    EXPECT_EQ(display_slot, page_table[0]);
-    EXPECT_EQ(startup_screen, 1);
+    EXPECT_EQ(emulated_screen.text_memory[0], 0x20);
+    EXPECT_EQ(emulated_screen.text_memory[1], 0x07);
+    EXPECT_EQ(emulated_screen.text_memory[65535], 0x07);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[0]);
+    EXPECT_EQ(image_table.source_slot, image_table.page_table[0]);
+    EXPECT_EQ(image_table.display_slot, image_table.page_table[0]);
+    EXPECT_EQ(emulated_screen.startup_screen, 1);
 }
 
 TEST_F(ScreenMode, Mode12PageZero) {
     screen(12);
-    ASSERT_EQ(page_table.size(), 1u);
+    ASSERT_EQ(image_table.page_table.size(), 1u);
     const image_record& p = page(0);
     EXPECT_EQ(p.width, 640);
     EXPECT_EQ(p.height, 480);
     EXPECT_EQ(p.mode, 12);
     EXPECT_EQ(p.bits_per_pixel, 4);
     EXPECT_EQ(p.colour_mask, 15u);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(p.palette[i], vga_palette_256[i]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(p.palette[i], default_palettes.vga_palette_256[i]) << i;
     for (int i = 16; i < 256; ++i) EXPECT_EQ(p.palette[i], 0u) << i;
     EXPECT_EQ(p.palette[1], 0xFF0000AAu);
     EXPECT_EQ(p.foreground, 15);
@@ -77,11 +77,11 @@ TEST_F(ScreenMode, Mode12PageZero) {
     EXPECT_EQ(p.gfx.view_y2, 479);
     EXPECT_EQ(p.gfx.coord_mode, 0);
     EXPECT_TRUE(p.ownership_flags & is_screen_page);
-    EXPECT_EQ(destination_slot, page_table[0]);
-    EXPECT_EQ(source_slot, page_table[0]);
-    EXPECT_EQ(display_slot, page_table[0]);
-    EXPECT_EQ(startup_screen, 0);
-    EXPECT_EQ(last_active_page, 0);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[0]);
+    EXPECT_EQ(image_table.source_slot, image_table.page_table[0]);
+    EXPECT_EQ(image_table.display_slot, image_table.page_table[0]);
+    EXPECT_EQ(emulated_screen.startup_screen, 0);
+    EXPECT_EQ(emulated_screen.last_active_page, 0);
 }
 
 TEST_F(ScreenMode, PageSizesFontsAndDepthByMode) {
@@ -102,20 +102,20 @@ TEST_F(ScreenMode, PageSizesFontsAndDepthByMode) {
 }
 
 TEST_F(ScreenMode, Mode13LivesInVgaMemory) {
-    vga_memory[100] = 7;
+    emulated_screen.vga_memory[100] = 7;
     screen(13);
-    EXPECT_EQ(page(0).pixels, vga_memory);
+    EXPECT_EQ(page(0).pixels, emulated_screen.vga_memory);
     EXPECT_FALSE(page(0).ownership_flags & owns_pixels);
-    EXPECT_EQ(vga_memory[100], 0) << "cleared";
-    EXPECT_EQ(page(0).palette[255], vga_palette_256[255]);
+    EXPECT_EQ(emulated_screen.vga_memory[100], 0) << "cleared";
+    EXPECT_EQ(page(0).palette[255], default_palettes.vga_palette_256[255]);
 }
 
 TEST_F(ScreenMode, SameModeTwiceChangesNothing) {
     screen(12);
-    const int32_t slot = page_table[0];
+    const int32_t slot = image_table.page_table[0];
     byte_at(page(0), 10, 10) = 4;
     screen(12);
-    EXPECT_EQ(page_table[0], slot);
+    EXPECT_EQ(image_table.page_table[0], slot);
     EXPECT_EQ(byte_at(page(0), 10, 10), 4);
 }
 
@@ -125,25 +125,25 @@ TEST_F(ScreenMode, ModeChangeReplacesAllPagesButKeepsUserImages) {
     page_image(3);
     set_destination(user);
     screen(9);
-    EXPECT_EQ(page_table.size(), 1u);
+    EXPECT_EQ(image_table.page_table.size(), 1u);
     EXPECT_EQ(page(0).mode, 9);
     EXPECT_TRUE(record(user).in_use);
-    EXPECT_EQ(destination_slot, page_table[0]);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[0]);
 }
 
 TEST_F(ScreenMode, StartUpFlagSurvivesOnlyAPlainScreenZero) {
     screen(0);
-    EXPECT_EQ(startup_screen, 1);
+    EXPECT_EQ(emulated_screen.startup_screen, 1);
     screen_mode(0, 0, 0, 0, 0, 1 | 4);
-    EXPECT_EQ(startup_screen, 0);
-    startup_screen = 1;
+    EXPECT_EQ(emulated_screen.startup_screen, 0);
+    emulated_screen.startup_screen = 1;
     screen(12);
-    EXPECT_EQ(startup_screen, 0);
+    EXPECT_EQ(emulated_screen.startup_screen, 0);
 }
 
 TEST_F(ScreenMode, Refusals) {
     screen(12);
-    const int32_t slot = page_table[0];
+    const int32_t slot = image_table.page_table[0];
     const struct {
         int32_t mode, active, visual, passed;
         uint32_t error;
@@ -158,13 +158,13 @@ TEST_F(ScreenMode, Refusals) {
     for (const auto& c : cases) {
         screen_mode(c.mode, 0, c.active, c.visual, 0, c.passed);
         EXPECT_EQ(take_error(), c.error) << c.mode << " " << c.active << " " << c.visual;
-        EXPECT_EQ(page_table[0], slot);
+        EXPECT_EQ(image_table.page_table[0], slot);
         EXPECT_EQ(page(0).mode, 12);
-        EXPECT_EQ(page_table.size(), 1u);
+        EXPECT_EQ(image_table.page_table.size(), 1u);
     }
     screen_mode(0, 0, 4095, 4095, 0, 4 | 8);  // the last page number is a page
     EXPECT_EQ(take_error(), 0u);
-    EXPECT_EQ(page_table.size(), 4096u);
+    EXPECT_EQ(image_table.page_table.size(), 4096u);
     // An error raised before the call makes it do nothing.
     raise_error(error_code::file_not_found);
     screen(1);
@@ -184,17 +184,17 @@ TEST_F(ScreenMode, UserImageAsTheScreen) {
     const int32_t h = new_image(100, 50, 32, 1);
     screen(h);
     EXPECT_EQ(take_error(), 0u);
-    EXPECT_EQ(page_table[0], -h);
-    EXPECT_EQ(screen_from_image, 1);
+    EXPECT_EQ(image_table.page_table[0], -h);
+    EXPECT_EQ(emulated_screen.screen_from_image, 1);
     EXPECT_TRUE(record(h).ownership_flags & is_screen_page);
-    EXPECT_EQ(display_slot, -h);
+    EXPECT_EQ(image_table.display_slot, -h);
     free_image(h, 1);
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "a screen page cannot be freed";
 
     screen(12);
     EXPECT_TRUE(record(h).in_use) << "the user image outlives its time as the screen";
     EXPECT_FALSE(record(h).ownership_flags & is_screen_page);
-    EXPECT_EQ(screen_from_image, 0);
+    EXPECT_EQ(emulated_screen.screen_from_image, 0);
     free_image(h, 1);
     EXPECT_EQ(take_error(), 0u);
 }
@@ -208,14 +208,14 @@ TEST_F(ScreenMode, AnotherScreenPageCannotBecomePageZero) {
 
 TEST_F(ScreenMode, VisualPageOnly) {
     screen(12);
-    destination_image->foreground = 3;
-    destination_image->background = 2;
-    const int32_t page0 = page_table[0];
+    image_table.destination_image->foreground = 3;
+    image_table.destination_image->background = 2;
+    const int32_t page0 = image_table.page_table[0];
     pages(0, 1, 8);
-    ASSERT_GE(page_table.size(), 2u);
-    EXPECT_EQ(display_slot, page_table[1]);
-    EXPECT_EQ(destination_slot, page0);
-    EXPECT_EQ(source_slot, page0);
+    ASSERT_GE(image_table.page_table.size(), 2u);
+    EXPECT_EQ(image_table.display_slot, image_table.page_table[1]);
+    EXPECT_EQ(image_table.destination_slot, page0);
+    EXPECT_EQ(image_table.source_slot, page0);
     EXPECT_EQ(page(0).foreground, 15);
     EXPECT_EQ(page(0).background, 0u);
     EXPECT_EQ(page(1).palette, page(0).palette);
@@ -235,10 +235,10 @@ TEST_F(ScreenMode, ActivePageTakesThePreviousPagesGraphicsState) {
     g0.gfx_x = 12.5f;
     g0.draw_angle = 90.0;
     pages(1, 0, 4 | 8);
-    EXPECT_EQ(destination_slot, page_table[1]);
-    EXPECT_EQ(source_slot, page_table[1]);
-    EXPECT_EQ(display_slot, page_table[0]);
-    EXPECT_EQ(last_active_page, 1);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[1]);
+    EXPECT_EQ(image_table.source_slot, image_table.page_table[1]);
+    EXPECT_EQ(image_table.display_slot, image_table.page_table[0]);
+    EXPECT_EQ(emulated_screen.last_active_page, 1);
     const graphics_state& g1 = page(1).gfx;
     EXPECT_EQ(g1.view_x1, 100);
     EXPECT_EQ(g1.view_y2, 450);
@@ -252,27 +252,27 @@ TEST_F(ScreenMode, ActivePageTakesThePreviousPagesGraphicsState) {
     // Back to page 0, which now receives page 1's state.
     page(1).gfx.view_x1 = 5;
     pages(0, 0, 4 | 8);
-    EXPECT_EQ(destination_slot, page_table[0]);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[0]);
     EXPECT_EQ(page(0).gfx.view_x1, 5);
-    EXPECT_EQ(last_active_page, 0);
+    EXPECT_EQ(emulated_screen.last_active_page, 0);
 }
 
 TEST_F(ScreenMode, ADiscardedLastActivePageIsNotRecreated) {
     screen(12);
     pages(1, 1, 4 | 8);
     text_width(0, 80, 60, 3);  // a new font discards every page but 0
-    ASSERT_EQ(page_table[1], 0);
+    ASSERT_EQ(image_table.page_table[1], 0);
     pages(2, 2, 4 | 8);
-    EXPECT_EQ(destination_slot, page_table[2]);
-    EXPECT_EQ(page_table[1], 0);
-    EXPECT_EQ(last_active_page, 2);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[2]);
+    EXPECT_EQ(image_table.page_table[1], 0);
+    EXPECT_EQ(emulated_screen.last_active_page, 2);
 }
 
 TEST_F(ScreenMode, ActivePageAloneAlsoShowsIt) {
     screen(12);
     pages(2, 0, 4);
-    EXPECT_EQ(destination_slot, page_table[2]);
-    EXPECT_EQ(display_slot, page_table[2]);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[2]);
+    EXPECT_EQ(image_table.display_slot, image_table.page_table[2]);
 }
 
 TEST_F(ScreenMode, ActivePageChangeResetsColoursAndTextView) {
@@ -290,17 +290,17 @@ TEST_F(ScreenMode, ActivePageChangeResetsColoursAndTextView) {
 
 TEST_F(ScreenMode, TextPagesSwitchWithoutCopyingGraphicsState) {
     pages(3, 3, 4 | 8);
-    EXPECT_EQ(destination_slot, page_table[3]);
-    EXPECT_EQ(display_slot, page_table[3]);
-    EXPECT_EQ(last_active_page, 3);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[3]);
+    EXPECT_EQ(image_table.display_slot, image_table.page_table[3]);
+    EXPECT_EQ(emulated_screen.last_active_page, 3);
     EXPECT_EQ(page(3).foreground, 7);
 }
 
 TEST_F(ScreenMode, ModeTogetherWithPages) {
     screen_mode(12, 0, 1, 0, 0, 1 | 4 | 8);
     EXPECT_EQ(page(0).mode, 12);
-    EXPECT_EQ(destination_slot, page_table[1]);
-    EXPECT_EQ(display_slot, page_table[0]);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[1]);
+    EXPECT_EQ(image_table.display_slot, image_table.page_table[0]);
     EXPECT_EQ(page(1).gfx.view_x2, 639);
 }
 

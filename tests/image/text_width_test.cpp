@@ -19,7 +19,7 @@ class ScreenWidth : public ImageFixture {
     static void width_cols(int32_t cols) { text_width(0, cols, 0, 1); }
     static void width_rows(int32_t rows) { text_width(0, 0, rows, 2); }
     static void expect_text_screen(int32_t cols, int32_t rows, int32_t font, int32_t page_bytes) {
-        ASSERT_EQ(page_table.size(), 8u);
+        ASSERT_EQ(image_table.page_table.size(), 8u);
         for (int n = 0; n < 8; ++n) {
             const image_record& p = page(n);
             SCOPED_TRACE(n);
@@ -29,14 +29,14 @@ class ScreenWidth : public ImageFixture {
             EXPECT_EQ(p.font, font);
             EXPECT_EQ(p.text_bottom, rows - 1);
             if ((n + 1) * page_bytes <= 65536) {
-                EXPECT_EQ(p.pixels, text_memory + n * page_bytes);
+                EXPECT_EQ(p.pixels, emulated_screen.text_memory + n * page_bytes);
                 EXPECT_FALSE(p.ownership_flags & owns_pixels);
             } else {
                 EXPECT_TRUE(p.ownership_flags & owns_pixels);
             }
         }
-        EXPECT_EQ(display_slot, page_table[0]);
-        EXPECT_EQ(destination_slot, page_table[0]);
+        EXPECT_EQ(image_table.display_slot, image_table.page_table[0]);
+        EXPECT_EQ(image_table.destination_slot, image_table.page_table[0]);
     }
 };
 
@@ -92,7 +92,7 @@ TEST_F(ScreenWidth, TextScreenSizes) {
         {80, 50, 3, 80, 50, 8, 8000},
         {40, 50, 3, 40, 50, 9, 4000},
         {80, 30, 3, 80, 30, 16, 4800},
-        {100, 60, 3, 100, 60, 8, 12000},  // five pages fit in text_memory, three are separate
+        {100, 60, 3, 100, 60, 8, 12000},  // five pages fit in emulated_screen.text_memory, three are separate
     };
     for (const auto& c : cases) {
         init_images();
@@ -100,9 +100,9 @@ TEST_F(ScreenWidth, TextScreenSizes) {
         EXPECT_EQ(take_error(), 0u);
         SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
         expect_text_screen(c.want_cols, c.want_rows, c.font, c.page_bytes);
-        EXPECT_EQ(pending_text_cols, -1);
-        EXPECT_EQ(pending_text_rows, -1);
-        EXPECT_EQ(pending_text_font, -1);
+        EXPECT_EQ(emulated_screen.pending_text_cols, -1);
+        EXPECT_EQ(emulated_screen.pending_text_rows, -1);
+        EXPECT_EQ(emulated_screen.pending_text_font, -1);
     }
 }
 
@@ -115,11 +115,11 @@ TEST_F(ScreenWidth, SeparateTextPagesAreFilledWithSpaces) {
 
 TEST_F(ScreenWidth, SameTextGridChangesNothing) {
     width(80, 25);
-    const int32_t slot = page_table[0];
+    const int32_t slot = image_table.page_table[0];
     page(0).pixels[0] = 'X';
     width(80, 25);
     width_cols(80);
-    EXPECT_EQ(page_table[0], slot);
+    EXPECT_EQ(image_table.page_table[0], slot);
     EXPECT_EQ(page(0).pixels[0], 'X');
 }
 
@@ -194,7 +194,7 @@ TEST_F(ScreenWidth, EightyBySixtyInMode12) {
     EXPECT_EQ(byte_at(q, 5, 5), 0) << "the page is cleared";
     EXPECT_EQ(q.gfx.view_x2, 639);
     EXPECT_EQ(q.gfx.coord_mode, 0);
-    EXPECT_EQ(page_table[2], 0) << "other pages are discarded";
+    EXPECT_EQ(image_table.page_table[2], 0) << "other pages are discarded";
 
     screen(11);
     EXPECT_EQ(page(0).font, 8) << "the old grid was 80 x 60";
@@ -208,11 +208,11 @@ TEST_F(ScreenWidth, DiscardedPagesLeaveTheCurrentImages) {
     screen_mode(0, 0, 0, 1, 0, 4 | 8);  // draw on 0, show 1
     set_source(2);
     width(80, 60);
-    EXPECT_EQ(display_slot, page_table[0]);
-    EXPECT_EQ(source_slot, page_table[0]);
-    EXPECT_EQ(destination_slot, page_table[0]);
-    EXPECT_EQ(page_table[1], 0);
-    EXPECT_EQ(page_table[2], 0);
+    EXPECT_EQ(image_table.display_slot, image_table.page_table[0]);
+    EXPECT_EQ(image_table.source_slot, image_table.page_table[0]);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table[0]);
+    EXPECT_EQ(image_table.page_table[1], 0);
+    EXPECT_EQ(image_table.page_table[2], 0);
 }
 
 TEST_F(ScreenWidth, GraphicsFonts) {
@@ -255,7 +255,7 @@ TEST_F(ScreenWidth, TextRequestsFromGraphicsModesMustBeTextSizes) {
         text_width(0, c.cols, c.rows, c.flags);
         EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.cols << " x " << c.rows;
         EXPECT_EQ(page(0).mode, 12);
-        EXPECT_EQ(pending_text_cols, -1);
+        EXPECT_EQ(emulated_screen.pending_text_cols, -1);
     }
     screen(1);
     width_rows(43);  // only the rows request is set; the columns come from the old 40 x 25
@@ -265,8 +265,8 @@ TEST_F(ScreenWidth, TextRequestsFromGraphicsModesMustBeTextSizes) {
 TEST_F(ScreenWidth, UserImageScreenIsResized) {
     const int32_t h = new_image(320, 200, 32, 1);
     screen(h);
-    destination_image->foreground = 0xFF00FF00;
-    destination_image->background = 0xFF0000FF;
+    image_table.destination_image->foreground = 0xFF00FF00;
+    image_table.destination_image->background = 0xFF0000FF;
     pixel32_at(record(h), 0, 0) = 0xFFFFFFFF;
     width(80, 30);
     EXPECT_EQ(take_error(), 0u);
@@ -280,7 +280,7 @@ TEST_F(ScreenWidth, UserImageScreenIsResized) {
     EXPECT_EQ(r.font, 16);
     EXPECT_EQ(r.text_bottom, 29);
     EXPECT_EQ(r.gfx.view_x2, 639);
-    EXPECT_EQ(destination_slot, -h);
+    EXPECT_EQ(image_table.destination_slot, -h);
 }
 
 TEST_F(ScreenWidth, UserImageScreenRefusals) {
@@ -295,7 +295,7 @@ TEST_F(ScreenWidth, UserImageScreenRefusals) {
 
 TEST_F(ScreenWidth, WidthClearsTheStartUpFlag) {
     width(80, 25);
-    EXPECT_EQ(startup_screen, 0);
+    EXPECT_EQ(emulated_screen.startup_screen, 0);
 }
 
 TEST_F(ScreenWidth, ResetScreen) {
@@ -304,8 +304,8 @@ TEST_F(ScreenWidth, ResetScreen) {
     reset_screen();
     EXPECT_EQ(take_error(), 0u);
     expect_text_screen(80, 25, 16, 4096);
-    EXPECT_EQ(destination_image->foreground, 7);
-    EXPECT_EQ(destination_image->palette[1], 0xFF0000AAu);
+    EXPECT_EQ(image_table.destination_image->foreground, 7);
+    EXPECT_EQ(image_table.destination_image->palette[1], 0xFF0000AAu);
 
     width(40, 25);
     reset_screen();
@@ -322,8 +322,8 @@ TEST(ScreenFonts, BuiltInFontMetrics) {
         EXPECT_EQ(font_width(c.handle), c.width) << c.handle;
         EXPECT_EQ(font_height(c.handle), c.height) << c.handle;
     }
-    EXPECT_EQ(font_width_table.size(), 49u);
-    for (int32_t h : {8, 9, 14, 15, 16, 17}) EXPECT_EQ(font_flags_table[static_cast<size_t>(h)], 16);
+    EXPECT_EQ(font_metrics.font_width_table.size(), 49u);
+    for (int32_t h : {8, 9, 14, 15, 16, 17}) EXPECT_EQ(font_metrics.font_flags_table[static_cast<size_t>(h)], 16);
 }
 
 using ScreenStartUp = ImageFixture;

@@ -25,7 +25,7 @@ TEST_F(DeviceFunctions, SetUpDevicesHoldTwoZeroedStates) {
         int32_t device, state_size;
     } cases[] = {{1, 520}, {2, 32}};  // (512 + 15) & ~7; (3 + 4 * 5 + 15) & ~7
     for (const auto& c : cases) {
-        const input_device& d = device_table[c.device];
+        const input_device& d = devices.device_table[c.device];
         EXPECT_EQ(d.state_size, c.state_size);
         EXPECT_EQ(d.count, 2);
         EXPECT_EQ(d.capacity, 2);
@@ -49,7 +49,7 @@ TEST_F(DeviceFunctions, AHeldKeyGivesOneStateAndItsReleaseAnother) {
     for (int repeat = 0; repeat < 5; ++repeat) keyboard_device_key(scan_a, true);
     keyboard_device_key(scan_a, false);
     keyboard_device_key(scan_a, false);  // already up: nothing
-    EXPECT_EQ(device_table[1].count, 4);
+    EXPECT_EQ(devices.device_table[1].count, 4);
 
     ASSERT_EQ(device_input(0, 0), 1);
     EXPECT_EQ(device_button(scan_a + 1, 1), -1);
@@ -93,13 +93,13 @@ TEST_F(DeviceFunctions, HistoriesGrowTo1024StatesThenDropTheOldest) {
     int32_t capacity_seen = 2;
     for (int32_t i = 0; i < changes; ++i) {
         keyboard_device_key(scan_a, i % 2 == 0);
-        const input_device& keyboard = device_table[1];
+        const input_device& keyboard = devices.device_table[1];
         if (keyboard.capacity != capacity_seen) {
             EXPECT_EQ(keyboard.capacity, capacity_seen * 2) << "after change " << i;
             capacity_seen = keyboard.capacity;
         }
     }
-    const input_device& keyboard = device_table[1];
+    const input_device& keyboard = devices.device_table[1];
     EXPECT_EQ(keyboard.capacity, device_history_limit);
     ASSERT_EQ(keyboard.count, device_history_limit);
     // 2 + 2000 states made, the last 1024 kept: changes with serials 976 to 1999.

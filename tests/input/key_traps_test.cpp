@@ -48,7 +48,7 @@ class KeyTraps : public ::testing::Test {
         clear_event_slots();
         init_key_event_codes();
         clear_soft_key_texts();
-        key_line_on = key_line_shown = key_line_dirty = 0;
+        emulated_screen.key_line_on = emulated_screen.key_line_shown = emulated_screen.key_line_dirty = 0;
         soft_key_injecting = 0;
         pending_error = 0;
         event_flag = 0;

@@ -40,7 +40,7 @@ void clear_flags() {
     pause_requested = 0;
     event_flag = 0;
     sleep_wake_flag = 0;
-    force_refresh = 0;
+    frame_producer.force_refresh = 0;
     pending_error = 0;
 }
 
@@ -462,16 +462,16 @@ TEST_F(Keyboard, AltEnterCyclesFullScreenBackToWindowed) {
     key_press(key_code::left_alt);
     std::vector<int32_t> modes;
     for (int i = 0; i < 5; ++i) {
-        force_refresh = 0;
+        frame_producer.force_refresh = 0;
         key_press(13);
         key_release(13);
-        EXPECT_EQ(force_refresh.load(), 1);
+        EXPECT_EQ(frame_producer.force_refresh.load(), 1);
         // What the presenter does with a request.
-        if (fullscreen_request.load() != -1) {
-            fullscreen_mode.store(fullscreen_request.load());
-            fullscreen_request.store(-1);
+        if (presenter.fullscreen_request.load() != -1) {
+            presenter.fullscreen_mode.store(presenter.fullscreen_request.load());
+            presenter.fullscreen_request.store(-1);
         }
-        modes.push_back(fullscreen_mode.load() * 2 + fullscreen_smooth.load());
+        modes.push_back(presenter.fullscreen_mode.load() * 2 + presenter.fullscreen_smooth.load());
     }
     // Stretched, stretched smooth, square, square smooth, windowed.
     EXPECT_EQ(modes[0], 2);

@@ -129,10 +129,10 @@ mouse_message numbered(int32_t m) {
 TEST_F(MouseEvents, AFullQueueDropsItsOldestMessages) {
     constexpr int32_t ring = mouse_queue_last_index + 1;
     constexpr int32_t k = 5;
-    mouse_queue& queue = *mouse_queue_of(default_mouse_queue);
+    mouse_queue& queue = *mouse_queue_of(mouse_queues.default_mouse_queue);
     mouse_message* const buffer = queue.messages;
     {
-        std::lock_guard lock(mouse_queue_lock);
+        std::lock_guard lock(mouse_queues.mouse_queue_lock);
         for (int32_t m = 1; m <= ring + k; ++m) mouse_push(queue, numbered(m));
     }
     EXPECT_EQ(queue.messages, buffer) << "the ring never grows";
@@ -153,19 +153,19 @@ TEST_F(MouseEvents, AFullQueueDropsItsOldestMessages) {
 }
 
 TEST_F(MouseEvents, AFloodOfMotionKeepsTheRingAndTheDeviceHistoryBounded) {
-    mouse_queue& queue = *mouse_queue_of(default_mouse_queue);
+    mouse_queue& queue = *mouse_queue_of(mouse_queues.default_mouse_queue);
     mouse_message* const buffer = queue.messages;
     for (int32_t i = 0; i < 40000; ++i) mouse_motion(i % 640, i % 480);
     EXPECT_EQ(queue.messages, buffer);
-    EXPECT_EQ(device_table[2].count, device_history_limit);
-    EXPECT_EQ(device_table[2].capacity, device_history_limit);
+    EXPECT_EQ(devices.device_table[2].count, device_history_limit);
+    EXPECT_EQ(devices.device_table[2].capacity, device_history_limit);
 }
 
 TEST_F(MouseEvents, AnOpenedQueueTakesTheEventsAndPassesThemToItsParent) {
     const int32_t child = mouse_queue_open();
     ASSERT_GT(child, 0);
-    EXPECT_NE(child, default_mouse_queue);
-    EXPECT_EQ(current_mouse_queue.load(), child);
+    EXPECT_NE(child, mouse_queues.default_mouse_queue);
+    EXPECT_EQ(mouse_queues.current_mouse_queue.load(), child);
     mouse_press(1, 70, 80);
     EXPECT_EQ(mouse_input(0, 0), 0) << "the default queue got the event";
     ASSERT_EQ(mouse_input(child, 1), -1);
@@ -187,7 +187,7 @@ TEST_F(MouseEvents, AnOpenedQueueTakesTheEventsAndPassesThemToItsParent) {
     // Closing keeps the queue open and current.
     mouse_queue_close(grandchild);
     EXPECT_EQ(pending_error.load(), 0u);
-    EXPECT_EQ(current_mouse_queue.load(), grandchild);
+    EXPECT_EQ(mouse_queues.current_mouse_queue.load(), grandchild);
 }
 
 TEST_F(MouseEvents, BadQueueHandles) {
@@ -207,9 +207,9 @@ TEST_F(MouseEvents, BadQueueHandles) {
         call();
         EXPECT_EQ(take_error(), 258u);
     }
-    mouse_queue_pass(default_mouse_queue);
+    mouse_queue_pass(mouse_queues.default_mouse_queue);
     EXPECT_EQ(take_error(), 5u);
-    mouse_queue_close(default_mouse_queue);
+    mouse_queue_close(mouse_queues.default_mouse_queue);
     EXPECT_EQ(take_error(), 5u);
 }
 
@@ -273,7 +273,7 @@ TEST_F(MouseEvents, AWriterThreadAndTheReaderShareQueuesAndDevices) {
         if (done && !message && device == 0) break;
     }
     window_thread.join();
-    EXPECT_LE(device_table[1].count, device_history_limit);
+    EXPECT_LE(devices.device_table[1].count, device_history_limit);
     EXPECT_EQ(pending_error.load(), 0u);
 }
 }  // namespace

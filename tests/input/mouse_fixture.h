@@ -17,32 +17,32 @@ class MouseFixture : public ImageFixture {
   protected:
     void SetUp() override {
         ImageFixture::SetUp();
-        if (!mouse_queue_list) init_mouse_queues();
-        mouse_queue& queue = *mouse_queue_of(default_mouse_queue);
+        if (!mouse_queues.mouse_queue_list) init_mouse_queues();
+        mouse_queue& queue = *mouse_queue_of(mouse_queues.default_mouse_queue);
         std::memset(queue.messages, 0, sizeof(mouse_message) * (mouse_queue_last_index + 1));
         queue.read_index = 0;
         queue.write_index = 0;
         queue.child = 0;
-        current_mouse_queue = default_mouse_queue;
+        mouse_queues.current_mouse_queue = mouse_queues.default_mouse_queue;
         set_up_devices();
         show_frame(640, 400, 640, 400, view_settings{});
     }
     void TearDown() override {
-        current_mouse_queue = default_mouse_queue;
+        mouse_queues.current_mouse_queue = mouse_queues.default_mouse_queue;
         ImageFixture::TearDown();
     }
 
     // The keyboard and the mouse, as start-up sets them up.
     static void set_up_devices() {
-        state_serial = 0;
+        devices.state_serial = 0;
         init_input_devices();
     }
 
     // The presenter shows a frame of the size in a window of the size.
     static void show_frame(int32_t frame_w, int32_t frame_h, int32_t window_w, int32_t window_h,
                            const view_settings& settings) {
-        frame_width = frame_w;
-        frame_height = frame_h;
+        frame_producer.frame_width = frame_w;
+        frame_producer.frame_height = frame_h;
         publish_view_mapping(compute_view_mapping(frame_w, frame_h, window_w, window_h, settings));
     }
 };

@@ -62,7 +62,7 @@ TEST_F(MouseInterrupt, PositionAndButtonsOfTheNewestMessage) {
     for (const position_case& c : position_cases) {
         SCOPED_TRACE(c.name);
         if (c.mode != 0) screen(c.mode);
-        ASSERT_EQ(display_image.load()->mode, c.mode);
+        ASSERT_EQ(image_table.display_image.load()->mode, c.mode);
         show_frame(c.frame_width, c.frame_height, c.frame_width, c.frame_height, view_settings{});
         mouse_press(1, 0, 0);
         mouse_press(3, c.window_x, c.window_y);

@@ -399,7 +399,7 @@ TEST_F(ScreenMemoryFilesTest, TextPagesSaveAndLoadThroughB800) {
     // Loaded into page 1 (at B800:1000, the next 4 KiB), page 0 stays.
     bload(temp_of(path("text.bsv")), 0x1000, 1);
     ASSERT_EQ(take_error(), 0u);
-    const image_record& page1 = *image_at(page_table.at(1));
+    const image_record& page1 = *image_at(image_table.page_table.at(1));
     EXPECT_EQ(page1.pixels[0], 'H');
     EXPECT_EQ(page1.pixels[2], 'i');
     EXPECT_EQ(char_at(1, 1), 'H');

@@ -353,8 +353,8 @@ TEST_F(FileSystemStatements, FilesLaysOutEachEntry) {
         EXPECT_EQ(row_text(2), shown + std::string(80 - shown.size(), ' '));
         EXPECT_TRUE(std::regex_match(row_text(3), std::regex(" [0-9]+ Bytes free *")))
             << row_text(3);
-        EXPECT_EQ(destination_image->cursor_row, 4);
-        EXPECT_EQ(destination_image->cursor_col, 1);
+        EXPECT_EQ(image_table.destination_image->cursor_row, 4);
+        EXPECT_EQ(image_table.destination_image->cursor_col, 1);
     }
 }
 

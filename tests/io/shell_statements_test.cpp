@@ -259,14 +259,14 @@ TEST_F(ShellFixture, VisibleWaitingFormsLeaveFullScreenWhileTheCommandRuns) {
     // and notes the mode it applied.
     std::vector<int32_t> applied;
     std::atomic<bool> done{false};
-    fullscreen_mode = 2;
-    fullscreen_request = -1;
+    presenter.fullscreen_mode = 2;
+    presenter.fullscreen_request = -1;
     std::thread window([&] {
         while (!done) {
-            const int32_t request = fullscreen_request.exchange(-1);
+            const int32_t request = presenter.fullscreen_request.exchange(-1);
             if (request >= 0) {
                 applied.push_back(request);
-                fullscreen_mode = request;
+                presenter.fullscreen_mode = request;
             }
             std::this_thread::sleep_for(1ms);
         }
@@ -276,9 +276,9 @@ TEST_F(ShellFixture, VisibleWaitingFormsLeaveFullScreenWhileTheCommandRuns) {
     done = true;
     window.join();
     EXPECT_EQ(applied, (std::vector<int32_t>{0, 2}));
-    EXPECT_EQ(fullscreen_mode.load(), 2);
-    fullscreen_mode = 0;
-    fullscreen_request = -1;
+    EXPECT_EQ(presenter.fullscreen_mode.load(), 2);
+    presenter.fullscreen_mode = 0;
+    presenter.fullscreen_request = -1;
 }
 
 TEST_F(ShellFixture, NothingStartsWhileAnErrorIsPending) {

@@ -47,7 +47,7 @@ void watch_statement(int32_t line) {
     for (const int n : pass_numbers) {
         if (n != passes) continue;
         const std::lock_guard hold(pages_lock);
-        pages.emplace(n, page::of(*destination_image));
+        pages.emplace(n, page::of(*image_table.destination_image));
     }
     if (passes == last_pass) stopping.store(1);
 }

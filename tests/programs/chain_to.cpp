@@ -36,7 +36,7 @@ void basic_runtime::main_routine() {
     std::string result_path, which;
     words >> result_path >> which;
     std::ostringstream result;
-    const image_record& page = *destination_image;
+    const image_record& page = *image_table.destination_image;
     if (which == "subdirectory") {
         const std::string here = current_directory_text();
         if (here.size() < 4 || here.compare(here.size() - 4, 4, "/sub") != 0)

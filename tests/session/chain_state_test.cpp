@@ -44,12 +44,12 @@ TEST_F(ChainStateTest, GraphicsPagesCarryPixelsPaletteAndCursor) {
 
     std::string why;
     ASSERT_TRUE(reload(bytes, why)) << why;
-    const image_record& back = *destination_image;
+    const image_record& back = *image_table.destination_image;
     EXPECT_EQ(back.mode, 12);
     EXPECT_EQ(back.width, 640);
-    EXPECT_EQ(byte_at(*destination_image, 0, 0), 4);
-    EXPECT_EQ(byte_at(*destination_image, 639, 479), 9);
-    EXPECT_EQ(byte_at(*destination_image, 320, 240), 15);
+    EXPECT_EQ(byte_at(*image_table.destination_image, 0, 0), 4);
+    EXPECT_EQ(byte_at(*image_table.destination_image, 639, 479), 9);
+    EXPECT_EQ(byte_at(*image_table.destination_image, 320, 240), 15);
     EXPECT_EQ(back.gfx.gfx_x, 12.5f);
     EXPECT_EQ(back.cursor_row, 7);
     EXPECT_EQ(back.cursor_col, 3);
@@ -68,10 +68,10 @@ TEST_F(ChainStateTest, ANonFiniteCursorIsCarriedOver) {
 
     std::string why;
     ASSERT_TRUE(reload(bytes, why)) << why;
-    EXPECT_EQ(destination_image->mode, 12);
-    EXPECT_EQ(byte_at(*destination_image, 1, 1), 7);
-    EXPECT_TRUE(std::isinf(destination_image->gfx.gfx_x));
-    EXPECT_TRUE(std::isnan(destination_image->gfx.gfx_y));
+    EXPECT_EQ(image_table.destination_image->mode, 12);
+    EXPECT_EQ(byte_at(*image_table.destination_image, 1, 1), 7);
+    EXPECT_TRUE(std::isinf(image_table.destination_image->gfx.gfx_x));
+    EXPECT_TRUE(std::isnan(image_table.destination_image->gfx.gfx_y));
 }
 
 TEST_F(ChainStateTest, TextPagesCarryCellsAndTheActivePage) {
@@ -84,9 +84,9 @@ TEST_F(ChainStateTest, TextPagesCarryCellsAndTheActivePage) {
     std::string why;
     ASSERT_TRUE(reload(bytes, why)) << why;
     EXPECT_EQ(row_text(1, 1, 8), "page one");
-    EXPECT_EQ(destination_slot, page_table.at(1));
-    EXPECT_EQ(display_slot, page_table.at(0));
-    const image_record& zero = *image_at(page_table[0]);
+    EXPECT_EQ(image_table.destination_slot, image_table.page_table.at(1));
+    EXPECT_EQ(image_table.display_slot, image_table.page_table.at(0));
+    const image_record& zero = *image_at(image_table.page_table[0]);
     EXPECT_EQ(zero.pixels[0], 'p');
     EXPECT_EQ(zero.pixels[2 * 5], 'z');
 }
@@ -208,7 +208,7 @@ class ChainRestore : public ChainStateTest {
         chain_restore();
     }
     static bool screen_taken_over() {
-        return destination_image->mode == 13 && byte_at(*destination_image, 2, 2) == 7;
+        return image_table.destination_image->mode == 13 && byte_at(*image_table.destination_image, 2, 2) == 7;
     }
 
     std::string directory_, before_;
@@ -233,7 +233,7 @@ TEST_F(ChainRestore, TakesTheMarkerOffAndDeletesTheFile) {
     command_line = variable_of("plain arguments.tmp");
     chain_restore();
     EXPECT_EQ(text_of(command_line), "plain arguments.tmp");
-    EXPECT_EQ(destination_image->mode, 0);
+    EXPECT_EQ(image_table.destination_image->mode, 0);
 }
 
 // The state file lies where others may write. A symbolic link in its place

@@ -115,9 +115,9 @@ TEST_F(PrintAt, AnotherImagesSettingsDrawOnTheDestination) {
     o.gfx.view_origin_y = 10;
     print_at(5, 10, temp_of("Ab"), other, 2);
     EXPECT_EQ(take_error(), 0u);
-    expect_block(*image_at(page_table[0]), 10, 20, 3);
+    expect_block(*image_at(image_table.page_table[0]), 10, 20, 3);
     EXPECT_EQ(o.gfx.gfx_x, 5.0f);
-    EXPECT_EQ(image_at(page_table[0])->gfx.gfx_x, 320.0f);  // the destination's stays
+    EXPECT_EQ(image_at(image_table.page_table[0])->gfx.gfx_x, 320.0f);  // the destination's stays
 }
 
 TEST_F(PrintAt, EmptyTextAndBadHandle) {
@@ -134,8 +134,8 @@ TEST_F(PrintAt, TextImagePrintsAtRowAndColumnAndPutsTheCursorBack) {
     print_at(10.9f, 3.2f, temp_of("Hi"), 0, 0);
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(row_text(3, 10, 11), "Hi");
-    EXPECT_EQ(destination_image->cursor_row, 5);
-    EXPECT_EQ(destination_image->cursor_col, 7);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 5);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 7);
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ class Fonts : public TextFixture {
     // Marks a handle as loaded, as a working back-end would.
     static void pretend_loaded(int32_t f, int32_t width, int32_t height, int32_t flags) {
         const auto i = static_cast<size_t>(f);
-        font_backend_table[i] = 1000 + f;
-        font_width_table[i] = width;
-        font_height_table[i] = height;
-        font_flags_table[i] = flags;
+        font_metrics.font_backend_table[i] = 1000 + f;
+        font_metrics.font_width_table[i] = width;
+        font_metrics.font_height_table[i] = height;
+        font_metrics.font_flags_table[i] = flags;
     }
     std::string font_file_;
 };
@@ -124,13 +124,13 @@ TEST_F(Fonts, PendingErrorAnswersZero) {
 TEST_F(Fonts, FullTablesGrowByOneAndStayGrown) {
     for (int32_t f = 32; f <= 48; ++f) pretend_loaded(f, 0, 16, 0);
     EXPECT_EQ(load(16, nullptr), -1);
-    EXPECT_EQ(font_backend_table.size(), 50u);
-    EXPECT_EQ(font_width_table.size(), 50u);
-    EXPECT_EQ(font_height_table.size(), 50u);
-    EXPECT_EQ(font_flags_table.size(), 50u);
-    EXPECT_EQ(font_backend_table[49], 0);
+    EXPECT_EQ(font_metrics.font_backend_table.size(), 50u);
+    EXPECT_EQ(font_metrics.font_width_table.size(), 50u);
+    EXPECT_EQ(font_metrics.font_height_table.size(), 50u);
+    EXPECT_EQ(font_metrics.font_flags_table.size(), 50u);
+    EXPECT_EQ(font_metrics.font_backend_table[49], 0);
     EXPECT_EQ(load(16, nullptr), -1);  // handle 49 is free: no further growth
-    EXPECT_EQ(font_backend_table.size(), 50u);
+    EXPECT_EQ(font_metrics.font_backend_table.size(), 50u);
 }
 
 TEST_F(Fonts, FontOnTheMode12Page) {
@@ -165,7 +165,7 @@ TEST_F(Fonts, TextImageThatIsNotAPageGetsTheFontAndAFreshView) {
 
 TEST_F(Fonts, TextScreenPagesShareTheFontAndKeepTheirCursors) {
     page_image(1);
-    image_record& page0 = *image_at(page_table[0]);
+    image_record& page0 = *image_at(image_table.page_table[0]);
     page0.cursor_row = 3;
     page0.cursor_col = 9;
     page0.text_bottom = 20;
@@ -173,7 +173,7 @@ TEST_F(Fonts, TextScreenPagesShareTheFontAndKeepTheirCursors) {
     set_font(14, 0, 0);
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(page0.font, 14);
-    EXPECT_EQ(image_at(page_table[1])->font, 14);
+    EXPECT_EQ(image_at(image_table.page_table[1])->font, 14);
     EXPECT_EQ(page0.cursor_row, 3);
     EXPECT_EQ(page0.cursor_col, 9);
     EXPECT_EQ(page0.text_bottom, 20);
@@ -196,7 +196,7 @@ TEST_F(Fonts, SetFontRefusals) {
         set_font(c.font, c.handle, c.flags);
         EXPECT_EQ(take_error(), c.error) << c.font << " " << c.handle;
     }
-    EXPECT_EQ(destination_image->font, 16);
+    EXPECT_EQ(image_table.destination_image->font, 16);
 }
 
 TEST_F(Fonts, TextImagesTakeOnlyMonospaceFonts) {
@@ -206,7 +206,7 @@ TEST_F(Fonts, TextImagesTakeOnlyMonospaceFonts) {
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     set_font(33, 0, 0);
     EXPECT_EQ(take_error(), 0u);
-    EXPECT_EQ(destination_image->font, 33);
+    EXPECT_EQ(image_table.destination_image->font, 33);
 }
 
 TEST_F(Fonts, WidthAndHeight) {

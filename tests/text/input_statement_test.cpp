@@ -93,8 +93,8 @@ TEST_F(InputStatement, KeysWaitingInTheBufferAreTyped) {
     input_statement(1, 1);
     EXPECT_EQ(value, 3276);  // 32768 is out of range: the 8 is refused
     EXPECT_EQ(row_text(1, 1, 6), "3276  ");
-    EXPECT_EQ(destination_image->cursor_row, 2);
-    EXPECT_EQ(destination_image->cursor_col, 1);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 2);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 1);
 }
 
 TEST_F(InputStatement, NumberFields) {
@@ -211,8 +211,8 @@ TEST_F(InputStatement, WithoutNewLineTheCursorStaysAfterTheText) {
     int16_t value = 0;
     input_targets[1] = {16, &value};
     type_into("42\r", 1, 0);
-    EXPECT_EQ(destination_image->cursor_row, 1);
-    EXPECT_EQ(destination_image->cursor_col, 3);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 1);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 3);
 }
 
 TEST_F(InputStatement, PendingErrorReturnsAtOnce) {
@@ -229,24 +229,24 @@ TEST_F(InputStatement, PendingErrorReturnsAtOnce) {
 TEST_F(InputStatement, StateIsRestoredAndNothingIsLeftBehind) {
     const int32_t other = new_image(8, 8, 13, 1);
     set_source(other);
-    const int32_t source_before = source_slot;
+    const int32_t source_before = image_table.source_slot;
     const int32_t images_before = images_in_use();
     const int32_t mark_before = temp_mark();
     int32_t shown_during = -1, source_during = -1, suppressed_during = -1;
     on_poll = [&] {
-        shown_during = destination_image->cursor_shown;
-        source_during = source_slot;
+        shown_during = image_table.destination_image->cursor_shown;
+        source_during = image_table.source_slot;
         suppressed_during = checkpoint_suppressed.load();
     };
     int16_t value = 0;
     input_targets[1] = {16, &value};
     type_into("9\r", 1);
     EXPECT_EQ(shown_during, 1);
-    EXPECT_EQ(source_during, destination_slot);
+    EXPECT_EQ(source_during, image_table.destination_slot);
     EXPECT_EQ(suppressed_during, 1);
     EXPECT_EQ(checkpoint_suppressed.load(), 0);
-    EXPECT_EQ(destination_image->cursor_shown, 0);
-    EXPECT_EQ(source_slot, source_before);
+    EXPECT_EQ(image_table.destination_image->cursor_shown, 0);
+    EXPECT_EQ(image_table.source_slot, source_before);
     EXPECT_EQ(images_in_use(), images_before);
     EXPECT_EQ(temp_mark(), mark_before);
 }
@@ -263,7 +263,7 @@ TEST_F(InputStatement, StoppingEndsInputAtOnce) {
     };
     input_statement(1, 1);
     EXPECT_EQ(value, 12);
-    EXPECT_EQ(destination_image->cursor_row, 1);  // no new line
+    EXPECT_EQ(image_table.destination_image->cursor_row, 1);  // no new line
     EXPECT_EQ(images_in_use(), images_before);
 }
 
@@ -309,7 +309,7 @@ TEST_F(InputOnGraphics, TypedCharactersAreDrawnAndTheCursorBlockRemoved) {
     input_targets[1] = {input_type_string, s};
     type_into("Ab\r", 1);
     EXPECT_EQ(text_of(s), "Ab");
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 24; ++x) {
             const int want = x < 8    ? glyph_pixel('A', x, y)
@@ -322,13 +322,13 @@ TEST_F(InputOnGraphics, TypedCharactersAreDrawnAndTheCursorBlockRemoved) {
 }
 
 TEST_F(InputOnGraphics, CursorBlockIsTheCellXorForeground) {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     byte_at(r, 3, 3) = 4;
     std::vector<int> cell;
     on_poll = [&] {
         if (!cell.empty()) return;
         for (int y = 0; y < 17; ++y)
-            for (int x = 0; x < 9; ++x) cell.push_back(byte_at(*destination_image, x, y));
+            for (int x = 0; x < 9; ++x) cell.push_back(byte_at(*image_table.destination_image, x, y));
     };
     int16_t value = 0;
     input_targets[1] = {16, &value};
@@ -340,19 +340,19 @@ TEST_F(InputOnGraphics, CursorBlockIsTheCellXorForeground) {
             EXPECT_EQ(cell[static_cast<size_t>(y * 9 + x)], want) << x << "," << y;
         }
     }
-    EXPECT_EQ(byte_at(*destination_image, 3, 3), 4);
-    EXPECT_EQ(byte_at(*destination_image, 0, 0), 0);
+    EXPECT_EQ(byte_at(*image_table.destination_image, 3, 3), 4);
+    EXPECT_EQ(byte_at(*image_table.destination_image, 0, 0), 0);
 }
 
 TEST_F(InputOnGraphics, DeletingRedrawsFromTheScreenAsInputFound) {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     r.cursor_col = 3;
     byte_at(r, 17, 2) = 4;  // inside the cell of column 3
     rt_string* s = variable_of("");
     input_targets[1] = {input_type_string, s};
     type_into("W\b\bX\b\r", 1, 0);
     EXPECT_EQ(text_of(s), "");
-    image_record& after = *destination_image;
+    image_record& after = *image_table.destination_image;
     for (int y = 0; y < 16; ++y) {
         for (int x = 16; x < 32; ++x) {
             ASSERT_EQ(byte_at(after, x, y), x == 17 && y == 2 ? 4 : 0) << x << "," << y;
@@ -389,11 +389,11 @@ class StdinPipe {
 
 TEST_F(InputStatement, ConsoleReadsStandardInput) {
     StdinPipe in("1x2\nrest");
-    destination_image->is_console = 1;
+    image_table.destination_image->is_console = 1;
     int16_t value = 0;
     input_targets[1] = {16, &value};
     input_statement(1, 1);
-    destination_image->is_console = 0;
+    image_table.destination_image->is_console = 0;
     EXPECT_EQ(value, 12);                 // x is refused; the line end finishes the input
     EXPECT_EQ(row_text(1, 1, 3), "   ");  // nothing is drawn on the image
 }

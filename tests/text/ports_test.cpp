@@ -25,9 +25,9 @@ class Ports : public TextFixture {
     void SetUp() override {
         TextFixture::SetUp();
         reset_keyboard();
-        palette_read_index = 0;
-        palette_read_phase = 0;
-        port_unsupported = 0;
+        ports.palette_read_index = 0;
+        ports.palette_read_phase = 0;
+        ports.port_unsupported = 0;
         retrace_latched = 0;
         in_retrace = 0;
         stopping = 0;
@@ -49,13 +49,13 @@ TEST_F(Ports, KeyboardPortAnswers129UntilAKeyArrives) {
     EXPECT_EQ(read_port(0x60), 30);
     EXPECT_EQ(read_port(0x60), 30 + 128);
     EXPECT_EQ(read_port(0x60), 30 + 128);  // nothing waiting: the last byte again
-    EXPECT_EQ(port_unsupported, 0);
+    EXPECT_EQ(ports.port_unsupported, 0);
 }
 
 TEST_F(Ports, PortNumbersAreTakenModulo65536) {
     EXPECT_EQ(read_port(0x60 - 65536), 129);
     EXPECT_EQ(read_port(-65536), 0);  // port 0
-    EXPECT_EQ(port_unsupported, 1);
+    EXPECT_EQ(ports.port_unsupported, 1);
     EXPECT_EQ(take_error(), 0u);
 }
 
@@ -68,9 +68,9 @@ TEST_F(Ports, PortsOutsideTheRangeOverflow) {
 
 TEST_F(Ports, UnemulatedPortReadsZeroAndSaysSo) {
     EXPECT_EQ(read_port(0x379), 0);
-    EXPECT_EQ(port_unsupported, 1);
+    EXPECT_EQ(ports.port_unsupported, 1);
     EXPECT_EQ(read_port(0x60), 129);
-    EXPECT_EQ(port_unsupported, 0);
+    EXPECT_EQ(ports.port_unsupported, 0);
 }
 
 TEST_F(Ports, DacScaleOfComponents) {
@@ -84,28 +84,28 @@ TEST_F(Ports, DacScaleOfComponents) {
 
 TEST_F(Ports, PaletteReadsRedGreenBlueThenTheNextEntry) {
     screen(12);
-    destination_image->palette[255] = 0xFF80FF04;
-    destination_image->palette[0] = 0xFF0000AA;
-    palette_read_index = 255;
+    image_table.destination_image->palette[255] = 0xFF80FF04;
+    image_table.destination_image->palette[0] = 0xFF0000AA;
+    ports.palette_read_index = 255;
     EXPECT_EQ(read_port(0x3C9), 32);  // red 0x80
-    EXPECT_EQ(palette_read_phase, 1);
+    EXPECT_EQ(ports.palette_read_phase, 1);
     EXPECT_EQ(read_port(0x3C9), 63);  // green 0xFF
     EXPECT_EQ(read_port(0x3C9), 1);   // blue 0x04
-    EXPECT_EQ(palette_read_phase, 0);
-    EXPECT_EQ(palette_read_index, 0);
+    EXPECT_EQ(ports.palette_read_phase, 0);
+    EXPECT_EQ(ports.palette_read_index, 0);
     EXPECT_EQ(read_port(0x3C9), 0);
     EXPECT_EQ(read_port(0x3C9), 0);
     EXPECT_EQ(read_port(0x3C9), 42);  // blue 0xAA
-    EXPECT_EQ(palette_read_index, 1);
+    EXPECT_EQ(ports.palette_read_index, 1);
 }
 
 TEST_F(Ports, PaletteReadOfAnImageWithoutPaletteIsZeroAndStays) {
     const int32_t image = new_image(4, 4, 32, 1);
     set_destination(image);
-    palette_read_index = 7;
+    ports.palette_read_index = 7;
     EXPECT_EQ(read_port(0x3C9), 0);
-    EXPECT_EQ(palette_read_phase, 0);
-    EXPECT_EQ(palette_read_index, 7);
+    EXPECT_EQ(ports.palette_read_phase, 0);
+    EXPECT_EQ(ports.palette_read_index, 7);
 }
 
 TEST_F(Ports, StatusPortShowsAndClearsTheLatchedRetrace) {
@@ -121,7 +121,7 @@ TEST_F(Ports, StatusPortShowsAndClearsTheLatchedRetrace) {
 
 TEST_F(Ports, WaitOnAnUnemulatedPortReturnsAtOnce) {
     wait_port(0x379, 0x80, 0, 0);
-    EXPECT_EQ(port_unsupported, 1);
+    EXPECT_EQ(ports.port_unsupported, 1);
     EXPECT_EQ(take_error(), 0u);
 }
 

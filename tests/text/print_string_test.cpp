@@ -18,7 +18,7 @@ const std::string full_line(80, 'x');
 TEST_F(PrintStringTest, FullLineHoldsTheCursorOnColumn80) {
     at(5, 1);
     print(full_line);
-    const image_record& r = *destination_image;
+    const image_record& r = *image_table.destination_image;
     EXPECT_EQ(r.cursor_row, 5);
     EXPECT_EQ(r.cursor_col, 80);
     EXPECT_EQ(r.wrap_state, 1);
@@ -40,7 +40,7 @@ TEST_F(PrintStringTest, LineEndAfterAFullLineBreaksOnce) {
     at(5, 1);
     print(full_line);
     print("", true);
-    const image_record& r = *destination_image;
+    const image_record& r = *image_table.destination_image;
     EXPECT_EQ(r.cursor_row, 6);
     EXPECT_EQ(r.cursor_col, 1);
     EXPECT_EQ(r.wrap_state, 0);
@@ -55,8 +55,8 @@ TEST_F(PrintStringTest, LineEndAfterAFullLineBreaksOnce) {
 TEST_F(PrintStringTest, EmptyPrintWithoutLineEndKeepsTheHeldLine) {
     print(full_line);
     print("");
-    EXPECT_EQ(destination_image->wrap_state, 1);
-    EXPECT_EQ(destination_image->cursor_row, 1);
+    EXPECT_EQ(image_table.destination_image->wrap_state, 1);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 1);
 }
 
 TEST_F(PrintStringTest, LongTextWrapsOntoTheNextRow) {
@@ -64,12 +64,12 @@ TEST_F(PrintStringTest, LongTextWrapsOntoTheNextRow) {
     print("0123456789");
     EXPECT_EQ(row_text(3, 75, 80), "012345");
     EXPECT_EQ(row_text(4, 1, 5), "6789 ");
-    EXPECT_EQ(destination_image->cursor_row, 4);
-    EXPECT_EQ(destination_image->cursor_col, 5);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 4);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 5);
 }
 
 TEST_F(PrintStringTest, FullLineOnTheBottomRowScrollsOnlyWithMoreOutput) {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     ASSERT_EQ(r.text_bottom, 24);
     print("top");
     at(2, 1);
@@ -104,7 +104,7 @@ TEST_F(PrintStringTest, GraphicsLineHoldsAfterEightyGlyphs) {
 }
 
 TEST_F(PrintStringTest, CursorControlCodes) {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     view_print(3, 10, 1);
     const struct {
         int32_t row, col;
@@ -139,7 +139,7 @@ TEST_F(PrintStringTest, TabReachesTheNextColumnAfterAMultipleOfEight) {
         at(4, c.from);
         for (int32_t col = 1; col <= 80; ++col) cell(col, 4)[0] = '#';
         print("\t");
-        const image_record& r = *destination_image;
+        const image_record& r = *image_table.destination_image;
         if (c.from == 73) {
             // 73-80 become spaces; the line then holds (tab was the last character).
             EXPECT_EQ(r.cursor_col, 80);
@@ -158,7 +158,7 @@ TEST_F(PrintStringTest, TabStopsAtTheEndOfALineThatIsNoMultipleOfEight) {
     const int32_t slot = create_image(100, 32, 13);
     ASSERT_NE(slot, 0);
     set_destination_slot(slot);
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     at(1, 10);
     print("\t");
     EXPECT_EQ(r.cursor_row, 1);
@@ -176,18 +176,18 @@ TEST_F(PrintStringTest, TabStopsAtTheEndOfALineThatIsNoMultipleOfEight) {
 TEST_F(PrintStringTest, BellPrintsNothingUnlessControlCodesAreOff) {
     at(2, 5);
     print("\a");
-    EXPECT_EQ(destination_image->cursor_col, 5);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 5);
     EXPECT_EQ(char_at(5, 2), ' ');
 
     control_chars_statement(2);
-    EXPECT_EQ(control_chars_off, 1);
+    EXPECT_EQ(text_output.control_chars_off, 1);
     print("\a\t\r");
     EXPECT_EQ(row_text(2, 5, 7), "\a\t\r");
-    EXPECT_EQ(destination_image->cursor_col, 8);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 8);
 
     control_chars_statement(0);
-    EXPECT_EQ(control_chars_off, 0);
-    glyph_only_output = 1;
+    EXPECT_EQ(text_output.control_chars_off, 0);
+    text_output.glyph_only_output = 1;
     print("\n");
     EXPECT_EQ(char_at(8, 2), '\n');
 }
@@ -197,8 +197,8 @@ TEST_F(PrintStringTest, FormFeedClearsTheScreen) {
     at(7, 9);
     print("\f");
     EXPECT_EQ(char_at(1, 1), ' ');
-    EXPECT_EQ(destination_image->cursor_row, 1);
-    EXPECT_EQ(destination_image->cursor_col, 1);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 1);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 1);
 }
 
 TEST_F(PrintStringTest, NothingHappensWithAPendingError) {
@@ -206,18 +206,18 @@ TEST_F(PrintStringTest, NothingHappensWithAPendingError) {
     at(3, 3);
     print("abc", true);
     EXPECT_EQ(char_at(3, 3), ' ');
-    EXPECT_EQ(destination_image->cursor_row, 3);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 3);
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
 }
 
 TEST_F(PrintStringTest, ConsoleGetsTextUpToTheFirstZeroByte) {
-    destination_image->is_console = 1;
+    image_table.destination_image->is_console = 1;
     testing::internal::CaptureStdout();
     print(std::string("AB\0CD", 5), true);
     print("EF");
     print("", true);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "AB\nEF\n");
-    destination_image->is_console = 0;
+    image_table.destination_image->is_console = 0;
     EXPECT_EQ(char_at(1, 1), ' ');
 }
 

@@ -28,23 +28,23 @@ TEST_F(PrintZonesTest, CommasPlaceItemsInZonesAndTheSixthWraps) {
         print(item);
         print_comma();
     }
-    EXPECT_EQ(destination_image->cursor_col, 80);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 80);
     print("F", true);
     for (const auto& [col, c] :
          {std::pair{1, 'A'}, {15, 'B'}, {29, 'C'}, {43, 'D'}, {57, 'E'}, {80, 'F'}})
         EXPECT_EQ(char_at(col, 3), c) << col;
     EXPECT_EQ(row_text(3, 2, 14), std::string(13, ' '));
-    EXPECT_EQ(destination_image->cursor_row, 4);
-    EXPECT_EQ(destination_image->cursor_col, 1);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 4);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 1);
 }
 
 TEST_F(PrintZonesTest, CommaAfterAHeldLineStartsTheNextRow) {
     at(3, 1);
     print(std::string(80, 'z'));
     print_comma();
-    EXPECT_EQ(destination_image->cursor_row, 4);
-    EXPECT_EQ(destination_image->cursor_col, 1);
-    EXPECT_EQ(destination_image->wrap_state, 0);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 4);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 1);
+    EXPECT_EQ(image_table.destination_image->wrap_state, 0);
 }
 
 // An error raised earlier in the PRINT list (a function argument, say) stops
@@ -55,7 +55,7 @@ TEST_F(PrintZonesTest, CommaWithAnErrorPendingReturnsAndLeavesTheCursor) {
         at(2, 3);
         pending_error = number(error_code::illegal_function_call);
         print_comma();
-        EXPECT_EQ(destination_image->cursor_col, 3) << mode;
+        EXPECT_EQ(image_table.destination_image->cursor_col, 3) << mode;
         EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     }
 }
@@ -64,7 +64,7 @@ TEST_F(PrintZonesTest, CommaOnAGraphicsPage) {
     screen(12);
     at(2, 3);
     print_comma();
-    EXPECT_EQ(destination_image->cursor_col, 15);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 15);
 }
 
 TEST_F(PrintZonesTest, TabOnTheScreen) {
@@ -101,7 +101,7 @@ TEST_F(PrintZonesTest, TabForAFileCountsFromItsColumn) {
     print_newline_length = 2;
     print_file_number = 3;
     EXPECT_EQ(take(tab_string(5)), "    ");  // no file layer: column 1
-    print_file_column = [](int32_t file) { return file == 3 ? 10 : 0; };
+    text_output.print_file_column = [](int32_t file) { return file == 3 ? 10 : 0; };
     EXPECT_EQ(take(tab_string(5)), "\r\n    ");
     EXPECT_EQ(take(tab_string(200)), std::string(190, ' '));  // files have no line width
 }
@@ -134,10 +134,10 @@ TEST_F(PrintZonesTest, TabAndSpcForThePrinterMeasureThePrinterPage) {
     at(5, 10);
     printer_output = 1;
     EXPECT_EQ(take(tab_string(5)), "    ");
-    EXPECT_NE(printer_page, 0);
+    EXPECT_NE(printer.printer_page, 0);
     EXPECT_EQ(take(spc_string(3)), "   ");
-    EXPECT_EQ(destination_image, image_at(page_table[0]));  // the screen again
-    EXPECT_EQ(destination_image->cursor_col, 10);
+    EXPECT_EQ(image_table.destination_image, image_at(image_table.page_table[0]));  // the screen again
+    EXPECT_EQ(image_table.destination_image->cursor_col, 10);
 }
 
 TEST_F(PrintZonesTest, FitOrNewLine) {
@@ -145,13 +145,13 @@ TEST_F(PrintZonesTest, FitOrNewLine) {
     rt_string* six = variable_of("ABCDEF");
     at(5, 75);
     fit_or_new_line(six);
-    EXPECT_EQ(destination_image->cursor_row, 5);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 5);
     fit_or_new_line(seven);
-    EXPECT_EQ(destination_image->cursor_row, 6);
-    EXPECT_EQ(destination_image->cursor_col, 1);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 6);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 1);
     rt_string* long_text = variable_of(std::string(100, 'L'));
     fit_or_new_line(long_text);  // at column 1 a new line makes no room
-    EXPECT_EQ(destination_image->cursor_row, 6);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 6);
     string_free(seven);
     string_free(six);
     string_free(long_text);

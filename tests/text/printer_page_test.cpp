@@ -20,7 +20,7 @@ namespace {
 
 class PrinterPageTest : public TextFixture {
    protected:
-    static image_record& page() { return *image_at(-printer_page); }
+    static image_record& page() { return *image_at(-printer.printer_page); }
     static void lprint(const std::string& text, bool new_line = false) {
         printer_print(temp_of(text), new_line ? 1 : 0);
     }
@@ -44,10 +44,10 @@ class PrinterPageTest : public TextFixture {
 };
 
 TEST_F(PrinterPageTest, FirstOutputCreatesThePage) {
-    EXPECT_EQ(printer_page, 0);
-    const int32_t screen_slot = destination_slot;
+    EXPECT_EQ(printer.printer_page, 0);
+    const int32_t screen_slot = image_table.destination_slot;
     lprint("HI", true);
-    ASSERT_NE(printer_page, 0);
+    ASSERT_NE(printer.printer_page, 0);
     const image_record& r = page();
     EXPECT_EQ(r.width, 640);
     EXPECT_EQ(r.height, 960);
@@ -63,9 +63,9 @@ TEST_F(PrinterPageTest, FirstOutputCreatesThePage) {
     EXPECT_TRUE(glyph_at(1, 2, 'I'));
     EXPECT_TRUE(row_is_paper(2));
     EXPECT_TRUE(row_is_paper(60));
-    EXPECT_EQ(destination_slot, screen_slot);
-    EXPECT_EQ(printer_active.load(), 0);
-    EXPECT_EQ(printer_unflushed.load(), 1);
+    EXPECT_EQ(image_table.destination_slot, screen_slot);
+    EXPECT_EQ(printer.printer_active.load(), 0);
+    EXPECT_EQ(printer.printer_unflushed.load(), 1);
     EXPECT_EQ(char_at(1, 1), ' ');  // nothing on the screen
 }
 
@@ -73,7 +73,7 @@ TEST_F(PrinterPageTest, FirstOutputCreatesThePage) {
 // with its handle, must not hand its slot to another image.
 TEST_F(PrinterPageTest, PageOutlivesRestartAndFree) {
     lprint("A");
-    const int32_t handle = printer_page;
+    const int32_t handle = printer.printer_page;
     restart_program();
     free_image(handle, 1);
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
@@ -82,7 +82,7 @@ TEST_F(PrinterPageTest, PageOutlivesRestartAndFree) {
     EXPECT_NE(other, handle);
     std::memset(image_at(-other)->pixels, 4, 64);
     lprint("B", true);
-    EXPECT_EQ(printer_page, handle);
+    EXPECT_EQ(printer.printer_page, handle);
     EXPECT_TRUE(page().in_use);
     EXPECT_TRUE(glyph_at(1, 1, 'A'));
     EXPECT_TRUE(glyph_at(1, 2, 'B'));
@@ -109,7 +109,7 @@ TEST_F(PrinterPageTest, PrinterWidthEndsTheLine) {
     EXPECT_TRUE(glyph_at(1, 10, 'J'));
     EXPECT_TRUE(glyph_at(2, 1, 'K'));
     EXPECT_TRUE(glyph_at(2, 2, 'L'));
-    EXPECT_EQ(printer_column, 3);
+    EXPECT_EQ(printer.printer_column, 3);
     EXPECT_EQ(page().cursor_row, 2);
     EXPECT_EQ(page().cursor_col, 3);
 }
@@ -118,9 +118,9 @@ TEST_F(PrinterPageTest, PageEndFlushesAndClears) {
     for (int32_t line = 1; line <= 59; ++line) lprint("L", true);
     EXPECT_EQ(page().cursor_row, 60);
     lprint("M");
-    EXPECT_EQ(printer_unflushed.load(), 1);
+    EXPECT_EQ(printer.printer_unflushed.load(), 1);
     lprint("", true);  // past row 60: flush, clear
-    EXPECT_EQ(printer_unflushed.load(), 0);
+    EXPECT_EQ(printer.printer_unflushed.load(), 0);
     EXPECT_EQ(page().cursor_row, 1);
     EXPECT_EQ(page().cursor_col, 1);
     for (int32_t row = 1; row <= 60; ++row) ASSERT_TRUE(row_is_paper(row)) << row;
@@ -131,8 +131,8 @@ TEST_F(PrinterPageTest, PageEndFlushesAndClears) {
 TEST_F(PrinterPageTest, FormFeedClearsThePage) {
     lprint("AB");
     lprint("\f");
-    EXPECT_EQ(printer_unflushed.load(), 0);  // flushed by the form feed
-    EXPECT_EQ(printer_column, 1);
+    EXPECT_EQ(printer.printer_unflushed.load(), 0);  // flushed by the form feed
+    EXPECT_EQ(printer.printer_column, 1);
     EXPECT_TRUE(row_is_paper(1));
     EXPECT_EQ(page().cursor_row, 1);
 }
@@ -142,17 +142,17 @@ TEST_F(PrinterPageTest, FlushCheckTenSecondsAfterTheLastOutput) {
     lprint("Y", true);
     const int64_t now = clock_ms();
     printer_flush_check_at(now + 9000);
-    EXPECT_EQ(printer_unflushed.load(), 1);
+    EXPECT_EQ(printer.printer_unflushed.load(), 1);
     EXPECT_TRUE(glyph_at(1, 1, 'X'));
 
-    printer_active = 1;  // printer output running: the check stays out
+    printer.printer_active = 1;  // printer output running: the check stays out
     printer_flush_check_at(now + 10000);
-    EXPECT_EQ(printer_unflushed.load(), 1);
-    printer_active = 0;
+    EXPECT_EQ(printer.printer_unflushed.load(), 1);
+    printer.printer_active = 0;
 
     printer_flush_check_at(now + 10000);
-    EXPECT_EQ(printer_unflushed.load(), 0);
-    EXPECT_EQ(printer_busy.load(), 0);
+    EXPECT_EQ(printer.printer_unflushed.load(), 0);
+    EXPECT_EQ(printer.printer_busy.load(), 0);
     for (int32_t row = 1; row <= 60; ++row) ASSERT_TRUE(row_is_paper(row)) << row;
 
     // The next output starts at the top of the cleared page.
@@ -163,10 +163,10 @@ TEST_F(PrinterPageTest, FlushCheckTenSecondsAfterTheLastOutput) {
 
 TEST_F(PrinterPageTest, ShutdownFlushOnlyWithUnflushedOutput) {
     printer_shutdown_flush();
-    EXPECT_EQ(printer_unflushed.load(), 0);
+    EXPECT_EQ(printer.printer_unflushed.load(), 0);
     lprint("Q");
     printer_shutdown_flush();
-    EXPECT_EQ(printer_unflushed.load(), 0);
+    EXPECT_EQ(printer.printer_unflushed.load(), 0);
 }
 
 }  // namespace
@@ -184,8 +184,8 @@ TEST_F(PrinterPageTest, FlushCheckAndPrinterOutputExcludeEachOther) {
     for (int32_t i = 0; i < 300; ++i) lprint("line of printer output", true);
     done = true;
     housekeeping.join();
-    EXPECT_EQ(printer_active.load(), 0);
-    EXPECT_EQ(printer_busy.load(), 0);
+    EXPECT_EQ(printer.printer_active.load(), 0);
+    EXPECT_EQ(printer.printer_busy.load(), 0);
     EXPECT_GE(page().cursor_row, 1);
     EXPECT_LE(page().cursor_row, 60);
 }

@@ -33,7 +33,7 @@ TEST_F(PutCharTest, TextCellGetsCharacterAndAttribute) {
         {14, 36, 0x4E},                 // (72 + 0) * 8 + 14 = 590, modulo 256
     };
     for (const auto& c : cases) {
-        image_record& r = *destination_image;
+        image_record& r = *image_table.destination_image;
         r.foreground = c.foreground;
         r.background = c.background;
         at(2, 3);
@@ -109,7 +109,7 @@ TEST_F(PutCharTest, ThirtyTwoBitImageBlendsOpaqueColoursExactly) {
     const int32_t slot = create_image(32, 32, 32);
     ASSERT_NE(slot, 0);
     set_destination_slot(slot);
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     r.foreground = static_cast<int32_t>(0xFF112233);
     r.background = 0xFF445566;
     at(1, 2);
@@ -124,7 +124,7 @@ TEST_F(PutCharTest, ImageSmallerThanACharacterGetsThePartThatFits) {
     const int32_t slot = create_image(4, 4, 13);
     ASSERT_NE(slot, 0);
     set_destination_slot(slot);
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     r.foreground = 7;
     r.background = 1;
     at(1, 1);

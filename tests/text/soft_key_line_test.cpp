@@ -27,12 +27,12 @@ std::string labels_row() {
 }
 
 TEST_F(SoftKeyLineTest, KeyOnShowsTheLabelsAndKeyOffClearsThem) {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     for (int32_t col = 1; col <= 80; ++col) cell(col, 25)[0] = '#';
     at(7, 12);
     r.foreground = 14;
     key_line_show();
-    EXPECT_EQ(key_line_shown, 1);
+    EXPECT_EQ(emulated_screen.key_line_shown, 1);
     EXPECT_EQ(row_text(25), labels_row());
     EXPECT_EQ(char_at(1, 25), '1');
     EXPECT_EQ(char_at(73, 25), '1');
@@ -45,7 +45,7 @@ TEST_F(SoftKeyLineTest, KeyOnShowsTheLabelsAndKeyOffClearsThem) {
     EXPECT_EQ(r.foreground, 14);
 
     key_line_hide();
-    EXPECT_EQ(key_line_shown, 0);
+    EXPECT_EQ(emulated_screen.key_line_shown, 0);
     EXPECT_EQ(row_text(25), std::string(80, ' '));
     EXPECT_EQ(r.cursor_row, 7);
 }
@@ -57,22 +57,22 @@ TEST_F(SoftKeyLineTest, PaddingEndsWhileAnErrorIsPending) {
     pending_error = number(error_code::illegal_function_call);
     key_line_show();
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
-    EXPECT_EQ(key_line_shown, 1);
+    EXPECT_EQ(emulated_screen.key_line_shown, 1);
 }
 
 TEST_F(SoftKeyLineTest, RefreshWithoutChangeDoesNothing) {
     key_line_refresh();
     EXPECT_EQ(row_text(25), std::string(80, ' '));
-    key_line_dirty = 1;
+    emulated_screen.key_line_dirty = 1;
     key_line_refresh();  // dirty while off: only the mark is cleared
-    EXPECT_EQ(key_line_dirty, 0);
+    EXPECT_EQ(emulated_screen.key_line_dirty, 0);
     EXPECT_EQ(row_text(25), std::string(80, ' '));
 
     key_line_show();
     for (int32_t col = 1; col <= 80; ++col) cell(col, 25)[0] = '#';
     key_line_refresh();  // shown already
     EXPECT_EQ(row_text(25), std::string(80, '#'));
-    key_line_dirty = 1;
+    emulated_screen.key_line_dirty = 1;
     key_line_refresh();
     EXPECT_EQ(row_text(25), labels_row());
 }
@@ -92,12 +92,12 @@ TEST_F(SoftKeyLineTest, KeyTextsAreShownInvertedWithSymbols) {
     for (int32_t col = 2; col <= 7; ++col) EXPECT_EQ(attr_at(col, 25), 0x70) << col;  // 0 on 7
     EXPECT_EQ(attr_at(8, 25), 0x07);  // the slot's last column is not padded
     for (int32_t col = 10; col <= 16; ++col) EXPECT_EQ(attr_at(col, 25), 0x70) << col;
-    EXPECT_EQ(destination_image->foreground, 7);
-    EXPECT_EQ(destination_image->background, 0u);
+    EXPECT_EQ(image_table.destination_image->foreground, 7);
+    EXPECT_EQ(image_table.destination_image->background, 0u);
 
     // On a non-zero background the text shows 7 on 0.
     key_line_hide();
-    destination_image->background = 1;
+    image_table.destination_image->background = 1;
     key_line_show();
     EXPECT_EQ(attr_at(2, 25), 0x07);
     EXPECT_EQ(attr_at(1, 25), 0x17);
@@ -138,7 +138,7 @@ TEST_F(SoftKeyLineTest, KeyListPrintsEveryKey) {
         const std::string line = expected[row - 1];
         EXPECT_EQ(row_text(row, 1, static_cast<int32_t>(line.size()) + 1), line + " ") << row;
     }
-    EXPECT_EQ(destination_image->cursor_row, 13);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 13);
 }
 
 }  // namespace

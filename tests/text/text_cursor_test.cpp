@@ -17,15 +17,15 @@ constexpr int32_t row_given = 1, column_given = 2, shown_given = 4, first_given 
                   last_given = 16;
 
 TEST_F(TextCursorTest, LocateBelowTheStartupScreenGrowsItTo50Rows) {
-    ASSERT_EQ(startup_screen, 1);
+    ASSERT_EQ(emulated_screen.startup_screen, 1);
     for (int32_t row = 1; row <= 25; ++row) cell(1, row)[0] = static_cast<uint8_t>('a' + row);
     cell(80, 25)[1] = 0x4F;
-    destination_image->foreground = 14;
-    destination_image->background = 1;
+    image_table.destination_image->foreground = 14;
+    image_table.destination_image->background = 1;
 
     locate(40, 1, 0, 0, 0, row_given | column_given);
     EXPECT_EQ(take_error(), 0u);
-    const image_record& r = *destination_image;
+    const image_record& r = *image_table.destination_image;
     EXPECT_EQ(r.width, 80);
     EXPECT_EQ(r.height, 50);
     EXPECT_EQ(r.cursor_row, 40);
@@ -35,7 +35,7 @@ TEST_F(TextCursorTest, LocateBelowTheStartupScreenGrowsItTo50Rows) {
     for (int32_t row = 1; row <= 25; ++row) EXPECT_EQ(char_at(1, row), 'a' + row);
     EXPECT_EQ(attr_at(80, 25), 0x4F);
     EXPECT_EQ(char_at(1, 26), ' ');
-    EXPECT_EQ(startup_screen, 0);
+    EXPECT_EQ(emulated_screen.startup_screen, 0);
 }
 
 TEST_F(TextCursorTest, LocateAndPrintReachTheLastCellOfTheWidestAndTallestGrids) {
@@ -56,24 +56,24 @@ TEST_F(TextCursorTest, LocateAndPrintReachTheLastCellOfTheWidestAndTallestGrids)
 TEST_F(TextCursorTest, LocateBelowTheViewAfterTheProgramChangedTheScreen) {
     screen(12);
     screen(0);
-    ASSERT_EQ(startup_screen, 0);
+    ASSERT_EQ(emulated_screen.startup_screen, 0);
     at(3, 4);
     locate(40, 1, 0, 0, 0, row_given | column_given);
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
-    EXPECT_EQ(destination_image->height, 25);
-    EXPECT_EQ(destination_image->cursor_row, 3);
-    EXPECT_EQ(destination_image->cursor_col, 4);
+    EXPECT_EQ(image_table.destination_image->height, 25);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 3);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 4);
 }
 
 TEST_F(TextCursorTest, StartupScreenGrowsOnlyForRowsUpTo50) {
     locate(51, 1, 0, 0, 0, row_given | column_given);
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
-    EXPECT_EQ(destination_image->height, 25);
-    EXPECT_EQ(startup_screen, 0);  // the one chance is used up
+    EXPECT_EQ(image_table.destination_image->height, 25);
+    EXPECT_EQ(emulated_screen.startup_screen, 0);  // the one chance is used up
 }
 
 TEST_F(TextCursorTest, LocatePlacesTheCursor) {
-    const image_record& r = *destination_image;
+    const image_record& r = *image_table.destination_image;
     locate(25, 80, 0, 0, 0, row_given | column_given);  // the bottom row is allowed
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(r.cursor_row, 25);
@@ -98,10 +98,10 @@ TEST_F(TextCursorTest, LocateWithBadArgumentsChangesNothing) {
         at(3, 4);
         locate(c.row, c.column, c.shown, c.first, c.last, c.flags);
         EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.row << "," << c.column;
-        EXPECT_EQ(destination_image->cursor_row, 3);
-        EXPECT_EQ(destination_image->cursor_col, 4);
-        EXPECT_EQ(destination_image->cursor_shown, 0);
-        EXPECT_EQ(destination_image->cursor_first_line, 4);
+        EXPECT_EQ(image_table.destination_image->cursor_row, 3);
+        EXPECT_EQ(image_table.destination_image->cursor_col, 4);
+        EXPECT_EQ(image_table.destination_image->cursor_shown, 0);
+        EXPECT_EQ(image_table.destination_image->cursor_first_line, 4);
     }
     view_print(5, 10, 1);
     locate(4, 1, 0, 0, 0, row_given);  // above the view
@@ -110,11 +110,11 @@ TEST_F(TextCursorTest, LocateWithBadArgumentsChangesNothing) {
 
 TEST_F(TextCursorTest, LocateWithoutPositionKeepsTheHeldLineForTheCursor) {
     print(std::string(80, 'w'));
-    ASSERT_EQ(destination_image->wrap_state, 1);
+    ASSERT_EQ(image_table.destination_image->wrap_state, 1);
     locate(0, 0, 1, 0, 0, shown_given);
-    EXPECT_EQ(destination_image->wrap_state, 2);
+    EXPECT_EQ(image_table.destination_image->wrap_state, 2);
     locate(0, 3, 0, 0, 0, column_given);
-    EXPECT_EQ(destination_image->wrap_state, 0);
+    EXPECT_EQ(image_table.destination_image->wrap_state, 0);
 }
 
 TEST_F(TextCursorTest, CursorShapeGoesToEveryScreenPage) {
@@ -122,7 +122,7 @@ TEST_F(TextCursorTest, CursorShapeGoesToEveryScreenPage) {
     ASSERT_NE(page1, 0);
     locate(0, 0, 1, 0, 0, shown_given);
     locate(0, 0, 0, 2, 0, first_given);
-    for (const int32_t slot : {page_table[0], page1}) {
+    for (const int32_t slot : {image_table.page_table[0], page1}) {
         const image_record& r = *image_at(slot);
         EXPECT_EQ(r.cursor_shown, 1);
         EXPECT_EQ(r.cursor_first_line, 2);
@@ -135,11 +135,11 @@ TEST_F(TextCursorTest, CursorShapeGoesToEveryScreenPage) {
     locate(0, 0, 0, 7, 9, first_given | last_given);
     EXPECT_EQ(image_at(slot)->cursor_first_line, 7);
     EXPECT_EQ(image_at(slot)->cursor_last_line, 9);
-    EXPECT_EQ(image_at(page_table[0])->cursor_first_line, 2);
+    EXPECT_EQ(image_at(image_table.page_table[0])->cursor_first_line, 2);
 }
 
 TEST_F(TextCursorTest, ViewPrintSetsTheViewAndHomesTheCursor) {
-    const image_record& r = *destination_image;
+    const image_record& r = *image_table.destination_image;
     at(20, 30);
     view_print(5, 10, 1);
     EXPECT_EQ(take_error(), 0u);
@@ -162,7 +162,7 @@ TEST_F(TextCursorTest, ViewPrintSetsTheViewAndHomesTheCursor) {
     screen(12);
     view_print(30, 30, 1);
     EXPECT_EQ(take_error(), 0u);
-    EXPECT_EQ(destination_image->text_top, 30);
+    EXPECT_EQ(image_table.destination_image->text_top, 30);
 }
 
 }  // namespace

@@ -28,13 +28,13 @@ class TextFixture : public ::testing::Test {
     static void reset() {
         pending_error = 0;
         event_flag = 0;
-        control_chars_off = 0;
-        glyph_only_output = 0;
-        key_line_on = key_line_shown = key_line_dirty = 0;
+        text_output.control_chars_off = 0;
+        text_output.glyph_only_output = 0;
+        emulated_screen.key_line_on = emulated_screen.key_line_shown = emulated_screen.key_line_dirty = 0;
         print_newline_length = 1;
         print_file_number = 0;
         printer_output = 0;
-        print_file_column = nullptr;
+        text_output.print_file_column = nullptr;
         printer_width = 80;
         clear_soft_key_texts();
         init_string_storage();
@@ -52,21 +52,21 @@ class TextFixture : public ::testing::Test {
     // SCREEN mode as a program issues it.
     static image_record& screen(int32_t mode) {
         screen_mode(mode, 0, 0, 0, 0, 1);
-        return *destination_image;
+        return *image_table.destination_image;
     }
     static void print(std::string_view text, bool new_line = false) {
         print_string(temp_of(text), new_line ? 1 : 0);
     }
     static void at(int32_t row, int32_t col) {
-        destination_image->cursor_row = static_cast<int16_t>(row);
-        destination_image->cursor_col = static_cast<int16_t>(col);
+        image_table.destination_image->cursor_row = static_cast<int16_t>(row);
+        image_table.destination_image->cursor_col = static_cast<int16_t>(col);
     }
 
     // Text cells of the destination (1-based column and row).
     static uint8_t char_at(int32_t col, int32_t row) { return cell(col, row)[0]; }
     static uint8_t attr_at(int32_t col, int32_t row) { return cell(col, row)[1]; }
     static uint8_t* cell(int32_t col, int32_t row) {
-        const image_record& r = *destination_image;
+        const image_record& r = *image_table.destination_image;
         return r.pixels + (static_cast<size_t>(row - 1) * r.width + (col - 1)) * 2;
     }
     // The characters of a text row, columns first..last.

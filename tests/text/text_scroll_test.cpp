@@ -12,7 +12,7 @@ namespace {
 using TextScrollTest = TextFixture;
 
 TEST_F(TextScrollTest, TextViewScrollsWithTheFillAttribute) {
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     for (int32_t row = 1; row <= 25; ++row)
         for (int32_t col = 1; col <= 80; ++col) {
             cell(col, row)[0] = static_cast<uint8_t>('@' + row);
@@ -40,8 +40,8 @@ TEST_F(TextScrollTest, NewLineInsideTheViewOnlyMovesTheCursor) {
     print("keep");
     at(10, 30);
     new_line();
-    EXPECT_EQ(destination_image->cursor_row, 11);
-    EXPECT_EQ(destination_image->cursor_col, 1);
+    EXPECT_EQ(image_table.destination_image->cursor_row, 11);
+    EXPECT_EQ(image_table.destination_image->cursor_col, 1);
     EXPECT_EQ(row_text(1, 1, 4), "keep");
 }
 
@@ -101,7 +101,7 @@ TEST_F(TextScrollTest, ThirtyTwoBitBackgroundIsStoredUnblended) {
     const int32_t slot = create_image(16, 48, 32);
     ASSERT_NE(slot, 0);
     set_destination_slot(slot);
-    image_record& r = *destination_image;
+    image_record& r = *image_table.destination_image;
     for (int32_t y = 0; y < 48; ++y)
         for (int32_t x = 0; x < 16; ++x)
             pixel32_at(r, x, y) = 0xFF000000u + static_cast<uint32_t>(y);
