@@ -90,7 +90,7 @@ void sleep_statement(int32_t seconds, int32_t given) {
     for (;;) {
         checkpoint(0, 0, nullptr);
         if (sleep_wake_flag.load(std::memory_order_relaxed) ||
-            stopping.load(std::memory_order_acquire))
+            lifecycle.stopping.load(std::memory_order_acquire))
             return;
         if (timed) {
             const int64_t now = clock_ms();

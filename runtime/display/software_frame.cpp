@@ -486,7 +486,7 @@ void display_now() {
         frame_done.store(0, std::memory_order_relaxed);
         // The wait also ends when the runtime stops, which no longer makes frames.
         while (frame_done.load(std::memory_order_acquire) == 0 &&
-               stopping.load(std::memory_order_relaxed) == 0) {
+               lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             sleep_ms(1);
         }
     } else {
@@ -500,7 +500,7 @@ void stop_auto_display() {
         auto_display.store(auto_display_state::last_frame, std::memory_order_relaxed);
         // Acquire: the producer's state passes to this thread as it turns the display off.
         while (auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
-               stopping.load(std::memory_order_relaxed) == 0) {
+               lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             sleep_ms(1);
         }
     } else {

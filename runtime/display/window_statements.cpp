@@ -28,7 +28,7 @@ std::atomic<int32_t> last_resize_height{0};
 
 void wait_for_window() {
     while (!window_created.load(std::memory_order_acquire)) {
-        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();
         sleep_ms(100);
         checkpoint(0, 0, nullptr);
     }

@@ -35,7 +35,7 @@ constexpr int first_picture_look_ms = 2;
 void wait_for_first_picture() {
     for (int look = 0; look < first_picture_looks &&
                        first_picture_hold.load(std::memory_order_acquire) != 0 &&
-                       stopping.load(std::memory_order_acquire) == 0;
+                       lifecycle.stopping.load(std::memory_order_acquire) == 0;
          ++look)
         sleep_ms(first_picture_look_ms);
 }
@@ -53,8 +53,8 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
     wait_for_first_picture();
 
     while (pause_requested.load(std::memory_order_relaxed) ||
-           stopping.load(std::memory_order_acquire)) {
-        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+           lifecycle.stopping.load(std::memory_order_acquire)) {
+        if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();
         sleep_ms(10);
     }
 
@@ -71,8 +71,8 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
 }
 
 void park_program_thread() {
-    thread_end_bits.fetch_or(program_thread_parked, std::memory_order_release);
-    while (!stopping.load(std::memory_order_acquire)) sleep_ms(16);
+    lifecycle.thread_end_bits.fetch_or(program_thread_parked, std::memory_order_release);
+    while (!lifecycle.stopping.load(std::memory_order_acquire)) sleep_ms(16);
     for (;;) sleep_ms(16);
 }
 

@@ -27,7 +27,7 @@ bool begin_layout_change() {
         // never end and is not needed; nor once shutdown has begun.
         while (display_lock.load(std::memory_order_acquire) != display_lock_state::granted &&
                auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
-               stopping.load(std::memory_order_relaxed) == 0) {
+               lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             std::this_thread::yield();
         }
         taken = true;

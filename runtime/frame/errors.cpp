@@ -229,7 +229,7 @@ void handle_pending_error() {
     int answer = show_message(texts.body.c_str(), texts.caption.c_str(),
                               message_system_modal | message_yes_no);
     if (answer == answer_no || answer == answer_ok) {
-        stop_requested.store(1, std::memory_order_relaxed);
+        lifecycle.stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
     pending_error.store(no_error, std::memory_order_relaxed);
@@ -255,7 +255,7 @@ void trap_division_by_zero() {
     catch_arithmetic_faults([] { raise_error(error_code::division_by_zero); },
                             [] {
                                 if (current_thread() == runtime_thread::program)
-                                    thread_end_bits.fetch_or(program_thread_parked,
+                                    lifecycle.thread_end_bits.fetch_or(program_thread_parked,
                                                              std::memory_order_release);
                             });
 }

@@ -123,7 +123,7 @@ bool timer_step(double now, double interval, double& last) {
 
 void timer_thread() {
     thread_active.store(true, std::memory_order_seq_cst);
-    while (!stopping.load(std::memory_order_acquire)) {
+    while (!lifecycle.stopping.load(std::memory_order_acquire)) {
         int32_t requested = 1;
         timer_pause.compare_exchange_strong(requested, 2, std::memory_order_seq_cst);
         // A request made during the scan is acknowledged at once, without the sleep.
@@ -131,7 +131,7 @@ void timer_thread() {
         sleep_ms(1);
     }
     thread_active.store(false, std::memory_order_seq_cst);
-    thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
+    lifecycle.thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
 }
 
 int32_t new_timer() {

@@ -57,7 +57,7 @@ bool may_start_programs() {
     return true;
 }
 
-bool stop_under_way() { return stopping.load(std::memory_order_acquire) != 0; }
+bool stop_under_way() { return lifecycle.stopping.load(std::memory_order_acquire) != 0; }
 
 // Starts argv; a waiting start holds shell_running while it waits. A stop of
 // the runtime during the wait ends the command (SIGTERM) and parks the
@@ -233,7 +233,7 @@ void run_program(rt_string* program_command) {
         raise_error(error_code::file_not_found);
         return;
     }
-    stop_requested.store(1, std::memory_order_relaxed);
+    lifecycle.stop_requested.store(1, std::memory_order_relaxed);
     park_program_thread();
 }
 

@@ -44,8 +44,8 @@ void housekeeping_frame_slot() {
 
 namespace {
 bool close_ends_program() {
-    return close_request.load(std::memory_order_relaxed) != 0 &&
-           exit_polled.load(std::memory_order_relaxed) == 0;
+    return lifecycle.close_request.load(std::memory_order_relaxed) != 0 &&
+           lifecycle.exit_polled.load(std::memory_order_relaxed) == 0;
 }
 }  // namespace
 
@@ -64,7 +64,7 @@ void ask_for_output_flush() {
 
 namespace {
 
-bool stop_asked() { return stop_requested.load(std::memory_order_relaxed) != 0; }
+bool stop_asked() { return lifecycle.stop_requested.load(std::memory_order_relaxed) != 0; }
 
 // While a waiting command runs: the screen is shown once as it starts, then
 // the loop idles. A stop still ends the program as it does between commands:
@@ -122,12 +122,12 @@ void housekeeping_loop() {
 }
 
 void shutdown_runtime() {
-    stopping.store(1, std::memory_order_release);
+    lifecycle.stopping.store(1, std::memory_order_release);
     event_flag.store(1, std::memory_order_relaxed);
-    while (thread_end_bits.load(std::memory_order_acquire) != all_threads_ended) sleep_ms(16);
+    while (lifecycle.thread_end_bits.load(std::memory_order_acquire) != all_threads_ended) sleep_ms(16);
     printer_shutdown_flush();
     close_all_files_at_exit();
-    end_process(shutdown_status.load(std::memory_order_relaxed));
+    end_process(lifecycle.shutdown_status.load(std::memory_order_relaxed));
 }
 
 }  // namespace basic_runtime

@@ -54,7 +54,7 @@ rt_string* permanent_string(const std::string& text) {
 void program_thread() {
     main_routine();
     // A routine that returns has ended the program.
-    stop_requested.store(1, std::memory_order_relaxed);
+    lifecycle.stop_requested.store(1, std::memory_order_relaxed);
     park_program_thread();
 }
 

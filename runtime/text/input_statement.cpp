@@ -34,7 +34,7 @@ constexpr int32_t poll_interval_ms = 10;
 constexpr int32_t stopped = -1;  // next_key's answer once the runtime stops
 
 bool runtime_stopping() {
-    return stopping.load(std::memory_order_relaxed) != 0;
+    return lifecycle.stopping.load(std::memory_order_relaxed) != 0;
 }
 
 void print_character(uint8_t c) {

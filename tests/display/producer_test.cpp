@@ -45,7 +45,7 @@ class Producer : public ImageFixture {
         frame_cache_valid = 0;
         frame_tick_count = 0;
         screen_hidden = 0;
-        stopping = 0;
+        lifecycle.stopping = 0;
         display_order[layer_software_screen] = 1;
     }
     void TearDown() override {
@@ -943,10 +943,10 @@ TEST_F(Producer, DisplayNowWithAutoDisplayOnWaitsForTheNextFrame) {
 
 TEST_F(Producer, DisplayNowDoesNotWaitOnceTheRuntimeStops) {
     auto_display = auto_display_state::on;
-    stopping = 1;
+    lifecycle.stopping = 1;
     display_now();  // no loop makes frames any more
     EXPECT_EQ(frame_done.load(), 0);
-    stopping = 0;
+    lifecycle.stopping = 0;
 }
 
 TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {

@@ -42,9 +42,9 @@ TEST(Checkpoint, StoppingParksTheProgramThreadEvenWhilePaused) {
     EXPECT_EXIT(
         {
             pause_requested = 1;
-            stopping = 1;
+            lifecycle.stopping = 1;
             std::thread([] {
-                while ((thread_end_bits.load() & 1) == 0) std::this_thread::yield();
+                while ((lifecycle.thread_end_bits.load() & 1) == 0) std::this_thread::yield();
                 std::_Exit(0);
             }).detach();
             checkpoint(1, 0, nullptr);

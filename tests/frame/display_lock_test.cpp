@@ -22,7 +22,7 @@ class DisplayLock : public ::testing::Test {
     void TearDown() override {
         display_pipeline_started = 0;
         display_lock = display_lock_state::free;
-        stopping = 0;
+        lifecycle.stopping = 0;
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(DisplayLock, InnerChangeLeavesTheOuterLockHeld) {
 // Once shutdown has begun the producer grants nothing more: the request is
 // not waited for.
 TEST_F(DisplayLock, RequestDuringShutdownDoesNotWait) {
-    stopping = 1;
+    lifecycle.stopping = 1;
     const bool taken = begin_layout_change();
     end_layout_change(taken);
     EXPECT_EQ(display_lock.load(), display_lock_state::free);

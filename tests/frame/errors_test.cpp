@@ -269,9 +269,9 @@ TEST_F(ErrorsTest, NoStopsTheProgramThroughTheOrderlyShutdown) {
     EXPECT_EXIT(
         {
             DialogScript script(answer_no);
-            thread_end_bits.fetch_or(2);  // no timer thread here
+            lifecycle.thread_end_bits.fetch_or(2);  // no timer thread here
             std::thread([] {
-                while (!stop_requested.load()) std::this_thread::yield();
+                while (!lifecycle.stop_requested.load()) std::this_thread::yield();
                 shutdown_runtime();
             }).detach();
             raise_error(error_code::file_not_found);

@@ -59,10 +59,10 @@ TEST(ProgramWaits, AStopWhileTheProgramWaitsParksIt) {
                 c.prepare();
                 std::thread([] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    stopping = 1;
-                    for (int i = 0; i < 2000 && (thread_end_bits.load() & 1) == 0; ++i)
+                    lifecycle.stopping = 1;
+                    for (int i = 0; i < 2000 && (lifecycle.thread_end_bits.load() & 1) == 0; ++i)
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    std::_Exit((thread_end_bits.load() & 1) != 0 ? 0 : 3);
+                    std::_Exit((lifecycle.thread_end_bits.load() & 1) != 0 ? 0 : 3);
                 }).detach();
                 c.wait();
                 std::_Exit(2);

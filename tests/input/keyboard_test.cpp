@@ -34,9 +34,9 @@ std::vector<int> drain_port() {
 }
 
 void clear_flags() {
-    stop_requested = 0;
-    close_request = 0;
-    exit_polled = 0;
+    lifecycle.stop_requested = 0;
+    lifecycle.close_request = 0;
+    lifecycle.exit_polled = 0;
     pause_requested = 0;
     event_flag = 0;
     sleep_wake_flag = 0;
@@ -161,12 +161,12 @@ TEST_F(Keyboard, BreakStopsOrReportsACloseRequest) {
     for (const auto& c : cases) {
         reset_keyboard();
         clear_flags();
-        exit_polled = c.polled;
+        lifecycle.exit_polled = c.polled;
         if (c.ctrl) key_press(c.ctrl);
         drain_queue();
         key_press(c.code);
-        EXPECT_EQ(close_request.load(), c.close) << c.code << " polled " << c.polled;
-        EXPECT_EQ(stop_requested.load(), c.stop) << c.code << " polled " << c.polled;
+        EXPECT_EQ(lifecycle.close_request.load(), c.close) << c.code << " polled " << c.polled;
+        EXPECT_EQ(lifecycle.stop_requested.load(), c.stop) << c.code << " polled " << c.polled;
         const auto queued = drain_queue();
         EXPECT_EQ(queued.empty(), c.close || c.stop) << c.code;
         EXPECT_EQ(sleep_wake_flag.load(), 1);

@@ -297,7 +297,7 @@ TEST_F(ShellFixture, RunProgramThatCannotStartIsFileNotFound) {
         pending_error = 0;
         run_program(temp_of(command));
         EXPECT_EQ(pending_error.load(), 53u);
-        EXPECT_EQ(stop_requested.load(), 0);
+        EXPECT_EQ(lifecycle.stop_requested.load(), 0);
     }
     pending_error = 0;
 }
@@ -313,9 +313,9 @@ TEST_F(ShellFixture, RunProgramStartsTheProgramAndStopsThisOne) {
             const std::string directory = getenv("SHELL_TEST_DIRECTORY");
             if (directory != directory_) std::filesystem::remove_all(directory_);
             std::thread([] {
-                for (int i = 0; i < 3000 && (thread_end_bits.load() & 1) == 0; ++i)
+                for (int i = 0; i < 3000 && (lifecycle.thread_end_bits.load() & 1) == 0; ++i)
                     std::this_thread::sleep_for(10ms);
-                std::_Exit((thread_end_bits.load() & 1) != 0 && stop_requested.load() == 1 ? 0 : 3);
+                std::_Exit((lifecycle.thread_end_bits.load() & 1) != 0 && lifecycle.stop_requested.load() == 1 ? 0 : 3);
             }).detach();
             run_program(temp_of(directory + "/waiter.sh new program"));
             std::_Exit(2);

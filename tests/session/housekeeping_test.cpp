@@ -62,10 +62,10 @@ void program_thread_running_statements() {
 TEST(Housekeeping, CloseRequestShutsDownWithStatusZero) {
     EXPECT_EXIT(
         {
-            thread_end_bits.fetch_or(2);  // no timer thread here
+            lifecycle.thread_end_bits.fetch_or(2);  // no timer thread here
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
-            close_request.fetch_or(1);
+            lifecycle.close_request.fetch_or(1);
             std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
@@ -75,16 +75,16 @@ TEST(Housekeeping, CloseRequestShutsDownWithStatusZero) {
 TEST(Housekeeping, CloseRequestIsLeftToAProgramThatPollsForExit) {
     EXPECT_EXIT(
         {
-            thread_end_bits.fetch_or(2);
-            exit_polled = 1;
+            lifecycle.thread_end_bits.fetch_or(2);
+            lifecycle.exit_polled = 1;
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
-            close_request.fetch_or(1);
+            lifecycle.close_request.fetch_or(1);
             // The loop has seen the close request in a few cycles, and left it.
             const int32_t ticks = frame_tick_count.load();
             while (frame_tick_count.load() < ticks + 4) std::this_thread::yield();
-            if (stopping.load()) std::_Exit(3);
-            exit_polled = 0;  // the program ended: a pending close now stops it
+            if (lifecycle.stopping.load()) std::_Exit(3);
+            lifecycle.exit_polled = 0;  // the program ended: a pending close now stops it
             std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
@@ -96,11 +96,11 @@ TEST(Housekeeping, ShutdownWaitsForBothThreads) {
         {
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
-            stop_requested = 1;
+            lifecycle.stop_requested = 1;
             // The program thread parks; the process lives on until the timer
             // thread has ended too.
-            while ((thread_end_bits.load() & 1) == 0) std::this_thread::yield();
-            thread_end_bits.fetch_or(2);
+            while ((lifecycle.thread_end_bits.load() & 1) == 0) std::this_thread::yield();
+            lifecycle.thread_end_bits.fetch_or(2);
             std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
@@ -125,15 +125,15 @@ class HousekeepingCycle : public ::testing::Test {
     void SetUp() override {
         auto_display = auto_display_state::off;
         shell_running = shell_wait::none;
-        stop_requested = 0;
-        close_request = 0;
-        exit_polled = 0;
+        lifecycle.stop_requested = 0;
+        lifecycle.close_request = 0;
+        lifecycle.exit_polled = 0;
     }
     void TearDown() override {
         auto_display = auto_display_state::on;
         shell_running = shell_wait::none;
-        stop_requested = 0;
-        close_request = 0;
+        lifecycle.stop_requested = 0;
+        lifecycle.close_request = 0;
     }
     // Frame slots of n cycles.
     int32_t slots_of(int n) {
@@ -164,7 +164,7 @@ TEST_F(HousekeepingCycle, ACommandEndingBeforeTheMarkLeavesTheLoopRunning) {
     EXPECT_EQ(housekeeping_cycle(state, seen), cycle_end::next);
     EXPECT_EQ(shell_running.load(), shell_wait::none);
     EXPECT_EQ(slots_of(4), 2);
-    stop_requested = 1;
+    lifecycle.stop_requested = 1;
     EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
 }
 
@@ -185,8 +185,8 @@ TEST_F(HousekeepingCycle, EveryStopIsSeenWhileACommandRuns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         shell_running = c.shell;
-        stop_requested = c.stop;
-        close_request = c.close;
+        lifecycle.stop_requested = c.stop;
+        lifecycle.close_request = c.close;
         EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
     }
 }
@@ -208,7 +208,7 @@ TEST(Housekeeping, BreakEndsAWaitingCommandAndTheProgram) {
     const std::string pid_file = directory + "/child";
     EXPECT_EXIT(
         {
-            thread_end_bits.fetch_or(2);  // no timer thread here
+            lifecycle.thread_end_bits.fetch_or(2);  // no timer thread here
             std::thread([&] {
                 set_current_thread(runtime_thread::program);
                 shell_hidden_function(temp_of("sleep 600 & echo $! > " + pid_file + "; wait"));
@@ -248,16 +248,16 @@ TEST(StopSignals, ArriveAsTheBreakKeyOrTheCloseButton) {
         EXPECT_EXIT(
             {
                 catch_stop_signals();
-                exit_polled = c.polled;
+                lifecycle.exit_polled = c.polled;
                 raise(c.signal);
                 take_signal_requests();
                 const bool as_expected =
-                    close_request.load() == c.close_bits && stop_requested.load() == c.stop;
+                    lifecycle.close_request.load() == c.close_bits && lifecycle.stop_requested.load() == c.stop;
                 // Taken once: a second look finds nothing new.
-                close_request = 0;
-                stop_requested = 0;
+                lifecycle.close_request = 0;
+                lifecycle.stop_requested = 0;
                 take_signal_requests();
-                const bool once = close_request.load() == 0 && stop_requested.load() == 0;
+                const bool once = lifecycle.close_request.load() == 0 && lifecycle.stop_requested.load() == 0;
                 std::_Exit(as_expected && once ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");

@@ -38,7 +38,7 @@ void tap(int32_t code) {
 void feed_next_key() {
     if (on_poll) on_poll();
     if (keys_to_type.empty()) {
-        if (++idle_polls > 300) stopping = 1;
+        if (++idle_polls > 300) lifecycle.stopping = 1;
         return;
     }
     tap(keys_to_type.front());
@@ -62,7 +62,7 @@ class InputStatement : public TextFixture {
         keys_to_type.clear();
         idle_polls = 0;
         on_poll = nullptr;
-        stopping = 0;
+        lifecycle.stopping = 0;
         auto_display = auto_display_state::on;
         checkpoint_suppressed = 0;
     }
@@ -72,7 +72,7 @@ class InputStatement : public TextFixture {
     static void type_into(const std::string& keys, int32_t n, int32_t new_line = 1) {
         for (char c : keys) keys_to_type.push_back(static_cast<uint8_t>(c));
         input_statement(n, new_line);
-        EXPECT_EQ(stopping.load(), 0) << "INPUT did not finish on " << keys;
+        EXPECT_EQ(lifecycle.stopping.load(), 0) << "INPUT did not finish on " << keys;
     }
 
     static int32_t images_in_use() {
@@ -255,7 +255,7 @@ TEST_F(InputStatement, StoppingEndsInputAtOnce) {
     int32_t polls_without_keys = 0;
     // The 2 is read on the poll that finds no key left to type; stop on the next.
     on_poll = [&] {
-        if (keys_to_type.empty() && ++polls_without_keys == 2) stopping = 1;
+        if (keys_to_type.empty() && ++polls_without_keys == 2) lifecycle.stopping = 1;
     };
     input_statement(1, 1);
     EXPECT_EQ(value, 12);

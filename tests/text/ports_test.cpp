@@ -28,13 +28,13 @@ class Ports : public TextFixture {
         port_unsupported = 0;
         retrace_latched = 0;
         in_retrace = 0;
-        stopping = 0;
+        lifecycle.stopping = 0;
     }
     void TearDown() override {
         reset_keyboard();
         retrace_latched = 0;
         in_retrace = 0;
-        stopping = 0;
+        lifecycle.stopping = 0;
         TextFixture::TearDown();
     }
 };
@@ -147,7 +147,7 @@ TEST_F(Ports, WaitForRetraceEndsWhenTheLoopLatchesIt) {
 }
 
 TEST_F(Ports, WaitEndsWhenTheRuntimeStops) {
-    stopping = 1;
+    lifecycle.stopping = 1;
     wait_port(0x3DA, 8, 0, 0);
     EXPECT_EQ(take_error(), 0u);
 }
