@@ -109,7 +109,7 @@ void close_call() {
     // A requested stop of auto display takes effect now that the last frame
     // is closed. Release: the snapshots pass to the program thread with it.
     auto last_frame = auto_display_state::last_frame;
-    auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
+    housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
                                          std::memory_order_release, std::memory_order_relaxed);
     frame_done.store(1, std::memory_order_release);
 }
@@ -269,7 +269,7 @@ outcome produce_text(software_frame& slot, const image_record& image, int32_t ce
     bool changed = valid && std::memcmp(cells, snapshot, cell_bytes) != 0;
 
     // Blink and cursor phases change every 8 frame slots.
-    const int32_t phase = (frame_tick_count.load(std::memory_order_relaxed) >> 3) & 1;
+    const int32_t phase = (housekeeping_flags.frame_tick_count.load(std::memory_order_relaxed) >> 3) & 1;
     int32_t cursor_col = image.cursor_col - 1, cursor_row = image.cursor_row - 1;
     // After a full line the next output starts on the next row: show it there.
     if (image.wrap_state == 2 && cursor_row < rows - 1) {
@@ -422,7 +422,7 @@ void produce_frame() {
         // No frame while hidden; a waiting stop of auto display still ends,
         // so that its waiter is not held for ever.
         auto last_frame = auto_display_state::last_frame;
-        auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
+        housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
                                              std::memory_order_release, std::memory_order_relaxed);
         frame_done.store(1, std::memory_order_release);
         return;
@@ -482,7 +482,7 @@ void produce_frame() {
 
 void display_now() {
     if (error_pending()) return;
-    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
         frame_done.store(0, std::memory_order_relaxed);
         // The wait also ends when the runtime stops, which no longer makes frames.
         while (frame_done.load(std::memory_order_acquire) == 0 &&
@@ -496,10 +496,10 @@ void display_now() {
 
 void stop_auto_display() {
     if (screen_hidden.load(std::memory_order_relaxed) != 0) return;
-    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
-        auto_display.store(auto_display_state::last_frame, std::memory_order_relaxed);
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
+        housekeeping_flags.auto_display.store(auto_display_state::last_frame, std::memory_order_relaxed);
         // Acquire: the producer's state passes to this thread as it turns the display off.
-        while (auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
+        while (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
                lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             sleep_ms(1);
         }
@@ -519,7 +519,7 @@ void show_last_frame_before_fatal_box() {
 void auto_display_on() {
     if (error_pending()) return;
     // Release: frames this thread produced come before the loop's next one.
-    auto_display.store(auto_display_state::on, std::memory_order_release);
+    housekeeping_flags.auto_display.store(auto_display_state::on, std::memory_order_release);
 }
 
 void set_codepage_entry(int32_t code_point, int32_t character) {

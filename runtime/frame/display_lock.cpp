@@ -17,7 +17,7 @@ bool begin_layout_change() {
     // Only the program thread requests the lock: held already means held by an
     // enclosing change, which also releases it.
     if (display_lock.load(std::memory_order_acquire) == display_lock_state::free &&
-        auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
+        housekeeping_flags.auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
         display_pipeline_started.load(std::memory_order_acquire) != 0) {
         auto expected = display_lock_state::free;
         display_lock.compare_exchange_strong(expected, display_lock_state::requested,
@@ -26,7 +26,7 @@ bool begin_layout_change() {
         // display is off the producer no longer runs there, so waiting would
         // never end and is not needed; nor once shutdown has begun.
         while (display_lock.load(std::memory_order_acquire) != display_lock_state::granted &&
-               auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
+               housekeeping_flags.auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
                lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             std::this_thread::yield();
         }

@@ -64,9 +64,9 @@ bool stop_under_way() { return lifecycle.stopping.load(std::memory_order_acquire
 // program thread, as every wait of the program does.
 launch_result start_command(const std::vector<std::string>& argv, const shell_mode& mode) {
     if (!mode.wait) return {start_detached(argv, mode.hidden), 0};
-    shell_running.store(shell_wait::starting, std::memory_order_relaxed);
+    housekeeping_flags.shell_running.store(shell_wait::starting, std::memory_order_relaxed);
     const launch_result result = run_waiting({argv, mode.hidden, stop_under_way});
-    shell_running.store(shell_wait::none, std::memory_order_relaxed);
+    housekeeping_flags.shell_running.store(shell_wait::none, std::memory_order_relaxed);
     if (stop_under_way()) park_program_thread();
     return result;
 }

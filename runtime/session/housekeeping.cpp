@@ -38,8 +38,8 @@ void update_bios_tick_counter() {
 void housekeeping_frame_slot() {
     // Acquire: when the program thread switched auto display back on, its own
     // productions happened before this one.
-    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) produce_frame();
-    frame_tick_count.fetch_add(1, std::memory_order_relaxed);
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) produce_frame();
+    housekeeping_flags.frame_tick_count.fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -78,10 +78,10 @@ cycle_end command_cycle(shell_wait shell_seen) {
     // The command may have ended since the read; its none then stays, and
     // the next cycle is a normal one.
     shell_wait starting = shell_wait::starting;
-    if (shell_running.compare_exchange_strong(starting, shell_wait::screen_shown,
+    if (housekeeping_flags.shell_running.compare_exchange_strong(starting, shell_wait::screen_shown,
                                               std::memory_order_relaxed)) {
         housekeeping_frame_slot();
-        in_retrace.store(0, std::memory_order_relaxed);
+        housekeeping_flags.in_retrace.store(0, std::memory_order_relaxed);
     }
     return cycle_end::next;
 }
@@ -98,20 +98,20 @@ cycle_end housekeeping_cycle(housekeeping_state& state, shell_wait shell_seen) {
     // work is done, and latched for readers that come later.
     sleep_ms(16);
     ask_for_output_flush();
-    retrace_latched.store(1, std::memory_order_relaxed);
-    in_retrace.store(1, std::memory_order_relaxed);
+    housekeeping_flags.retrace_latched.store(1, std::memory_order_relaxed);
+    housekeeping_flags.in_retrace.store(1, std::memory_order_relaxed);
 
     if (stop_asked()) return cycle_end::stop;
     state.phase = !state.phase;
     if (printer_active.load() == 0) printer_flush_check();
     if (state.phase) housekeeping_frame_slot();
-    in_retrace.store(0, std::memory_order_relaxed);
+    housekeeping_flags.in_retrace.store(0, std::memory_order_relaxed);
     if (!state.phase) watch_lock_keys(read_lock_toggles());
     return cycle_end::next;
 }
 
 cycle_end housekeeping_cycle(housekeeping_state& state) {
-    return housekeeping_cycle(state, shell_running.load(std::memory_order_relaxed));
+    return housekeeping_cycle(state, housekeeping_flags.shell_running.load(std::memory_order_relaxed));
 }
 
 void housekeeping_loop() {

@@ -37,7 +37,7 @@ void press_any_key() {
     // Keys typed before the prompt do not count.
     const int32_t mark = temp_mark();
     while (key_read(mark)) sleep_ms(0);
-    auto_display.store(auto_display_state::on, std::memory_order_release);
+    housekeeping_flags.auto_display.store(auto_display_state::on, std::memory_order_release);
     for (;;) {
         sleep_ms(100);
         if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();

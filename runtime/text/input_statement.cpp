@@ -90,7 +90,7 @@ class line_editor {
 
   private:
     void start() {
-        saved_auto_display_ = auto_display.exchange(auto_display_state::on, std::memory_order_acq_rel);
+        saved_auto_display_ = housekeeping_flags.auto_display.exchange(auto_display_state::on, std::memory_order_acq_rel);
         saved_source_ = source_slot;
         set_source_slot(destination_slot);
         target_slot_ = destination_slot;
@@ -160,8 +160,8 @@ class line_editor {
         release_snapshots();
         if (saved_auto_display_ == auto_display_state::off) {
             // One final frame, then the program produces frames itself again.
-            auto_display.store(auto_display_state::last_frame, std::memory_order_release);
-            while (auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
+            housekeeping_flags.auto_display.store(auto_display_state::last_frame, std::memory_order_release);
+            while (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
                    !runtime_stopping())
                 sleep_ms(1);
         }

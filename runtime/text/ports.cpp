@@ -46,8 +46,8 @@ int32_t read_palette_port() {
 }
 
 int32_t read_status_port() {
-    const bool latched = retrace_latched.exchange(0, std::memory_order_relaxed) != 0;
-    return latched || in_retrace.load(std::memory_order_relaxed) != 0 ? retrace_bit : 0;
+    const bool latched = housekeeping_flags.retrace_latched.exchange(0, std::memory_order_relaxed) != 0;
+    return latched || housekeeping_flags.in_retrace.load(std::memory_order_relaxed) != 0 ? retrace_bit : 0;
 }
 
 }  // namespace

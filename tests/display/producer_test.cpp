@@ -39,17 +39,17 @@ class Producer : public ImageFixture {
     void SetUp() override {
         ImageFixture::SetUp();
         init_software_frames();
-        auto_display = auto_display_state::off;
+        housekeeping_flags.auto_display = auto_display_state::off;
         display_pipeline_started = 0;
         display_lock = display_lock_state::free;
         frame_cache_valid = 0;
-        frame_tick_count = 0;
+        housekeeping_flags.frame_tick_count = 0;
         screen_hidden = 0;
         lifecycle.stopping = 0;
         display_order[layer_software_screen] = 1;
     }
     void TearDown() override {
-        auto_display = auto_display_state::on;
+        housekeeping_flags.auto_display = auto_display_state::on;
         display_order[layer_software_screen] = 1;
         ImageFixture::TearDown();
     }
@@ -143,7 +143,7 @@ TEST_F(Producer, NoSlotAvailableAlertsAndClosesNoFrame) {
     screen(13);
     for (auto& s : software_frames) s.state = frame_shown;
     frame_done = 0;
-    auto_display = auto_display_state::last_frame;
+    housekeeping_flags.auto_display = auto_display_state::last_frame;
     DialogScript dialogs;
     produce_frame();
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(Producer, NoSlotAvailableAlertsAndClosesNoFrame) {
     EXPECT_EQ(frame_order.load(), 1);
     EXPECT_EQ(latest_frame_order.load(), 0);
     EXPECT_EQ(frame_done.load(), 0);
-    EXPECT_EQ(auto_display.load(), auto_display_state::last_frame);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::last_frame);
 }
 
 TEST_F(Producer, SlotIsBeingProducedDuringTheCall) {
@@ -280,9 +280,9 @@ TEST_F(Producer, HiddenScreenTouchesNoSlotAndStillClosesTheCall) {
 
 TEST_F(Producer, HiddenScreenStillEndsAWaitingAutoDisplayStop) {
     screen_hidden = 1;
-    auto_display = auto_display_state::last_frame;
+    housekeeping_flags.auto_display = auto_display_state::last_frame;
     produce_frame();
-    EXPECT_EQ(auto_display.load(), auto_display_state::off);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::off);
     screen_hidden = 0;
 }
 
@@ -548,7 +548,7 @@ TEST_F(ProducerText, CellShowsItsGlyphInTheAttributeColours) {
 
 TEST_F(ProducerText, BackgroundUsesOnlyThreeAttributeBits) {
     put(0, 0, 'B', 0x07 | 0x80 | 0x50);  // blink bit, background 5
-    frame_tick_count = 0;                // blink phase 0: shown
+    housekeeping_flags.frame_tick_count = 0;                // blink phase 0: shown
     produce_frame();
     const image_record& p = page(0);
     expect_cell(*newest_ready(), 0, 0, 'B', p.palette[7], p.palette[5]);
@@ -605,7 +605,7 @@ TEST_F(ProducerText, BlinkingCellsChangeEveryEightFrameSlots) {
     put(4, 2, 'Z', 0x2E);         // the same, not blinking
     for (int32_t tick : {0, 7, 8, 15, 16, 24}) {
         SCOPED_TRACE(tick);
-        frame_tick_count = tick;
+        housekeeping_flags.frame_tick_count = tick;
         produce_frame();
         const software_frame* f = newest();
         ASSERT_NE(f, nullptr);
@@ -619,12 +619,12 @@ TEST_F(ProducerText, BlinkingCellsChangeEveryEightFrameSlots) {
 
 TEST_F(ProducerText, SamePhaseMakesNoFrame) {
     put(3, 2, 'Z', 0x80 | 0x2E);
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
-    frame_tick_count = 15;
+    housekeeping_flags.frame_tick_count = 15;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 1);
-    frame_tick_count = 16;
+    housekeeping_flags.frame_tick_count = 16;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 2);
 }
@@ -668,14 +668,14 @@ TEST_F(ProducerText, PaletteChangeRedrawsTheWholeScreen) {
 
 TEST_F(ProducerText, BlinkPhaseRedrawsOnlyBlinkingCells) {
     put(3, 2, 'Z', 0x80 | 0x2E);
-    frame_tick_count = 0;
+    housekeeping_flags.frame_tick_count = 0;
     produce_frame();
     software_frame* first = present();
     // Cell (1, 0) does not blink; cell (0, 0) holds the cursor, whose phase
     // changes with the blink phase, so it is drawn anew.
     first->pixels[8] = 0xDEADBEEFu;
     first->pixels[0] = 0xDEADBEEFu;
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     const software_frame* second = newest_ready();
     ASSERT_NE(second, nullptr);
@@ -702,7 +702,7 @@ TEST_P(ProducerCursor, ShapeFromStartAndEndLines) {
     p.cursor_col = 3;
     p.cursor_row = 2;
     put(2, 1, 'A', 0x1E);
-    frame_tick_count = 8;  // cursor phase 1
+    housekeeping_flags.frame_tick_count = 8;  // cursor phase 1
     produce_frame();
     const software_frame* f = newest_ready();
     ASSERT_NE(f, nullptr);
@@ -752,17 +752,17 @@ TEST_F(ProducerText, CursorOnlyInPhaseOneAndWhenShown) {
     p.cursor_shown = 1;
     p.cursor_first_line = 0;
     p.cursor_last_line = 15;  // rows 0-15
-    frame_tick_count = 0;
+    housekeeping_flags.frame_tick_count = 0;
     produce_frame();
     EXPECT_TRUE(lit_rows(*newest_ready(), 0, 0, p.palette[7]).empty());
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     EXPECT_EQ(lit_rows(*newest_ready(), 0, 0, p.palette[7]), rows_from_to(0, 15));
     // Hiding it shows at the next phase change.
     p.cursor_shown = 0;
-    frame_tick_count = 16;
+    housekeeping_flags.frame_tick_count = 16;
     produce_frame();
-    frame_tick_count = 24;
+    housekeeping_flags.frame_tick_count = 24;
     produce_frame();
     EXPECT_TRUE(lit_rows(*newest_ready(), 0, 0, p.palette[7]).empty());
 }
@@ -773,7 +773,7 @@ TEST_F(ProducerText, CursorColourIgnoresTheBlinkSubstitution) {
     p.cursor_first_line = 0;
     p.cursor_last_line = 3;
     put(0, 0, ' ', 0x80 | 0x1C);  // blinking red on blue
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     EXPECT_EQ(lit_rows(*newest_ready(), 0, 0, p.palette[12]), rows_from_to(0, 3));
 }
@@ -785,7 +785,7 @@ TEST_F(ProducerText, MovingTheCursorRedrawsBothCells) {
     p.cursor_last_line = 7;
     p.cursor_col = 5;
     p.cursor_row = 1;
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     software_frame* first = present();
     EXPECT_EQ(lit_rows(*first, 4, 0, p.palette[7]), (std::set<int>{13, 14}));
@@ -807,7 +807,7 @@ TEST_F(ProducerText, AfterAFullLineTheCursorShowsAtTheNextRowStart) {
     p.cursor_col = 80;
     p.cursor_row = 5;
     p.wrap_state = 2;
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     const software_frame* f = newest_ready();
     EXPECT_EQ(lit_rows(*f, 0, 5, p.palette[7]), (std::set<int>{0}));
@@ -854,7 +854,7 @@ TEST_F(Producer, RequestedLockIsGrantedAndNoFrameIsMade) {
 
 TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
     DialogScript dialogs;
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     display_pipeline_started = 1;
     std::atomic<bool> done{false};
     std::atomic<int> frames{0};
@@ -923,14 +923,14 @@ class FrameSlotThread {
 };
 
 TEST_F(Producer, DisplayNowWithAutoDisplayOffMakesTheFrameItself) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     display_now();
     EXPECT_EQ(count_in(frame_ready), 1);
     EXPECT_EQ(frame_done.load(), 1);
 }
 
 TEST_F(Producer, DisplayNowWithAutoDisplayOnWaitsForTheNextFrame) {
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     frame_done = 1;
     {
         FrameSlotThread loop;
@@ -942,7 +942,7 @@ TEST_F(Producer, DisplayNowWithAutoDisplayOnWaitsForTheNextFrame) {
 }
 
 TEST_F(Producer, DisplayNowDoesNotWaitOnceTheRuntimeStops) {
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     lifecycle.stopping = 1;
     display_now();  // no loop makes frames any more
     EXPECT_EQ(frame_done.load(), 0);
@@ -950,7 +950,7 @@ TEST_F(Producer, DisplayNowDoesNotWaitOnceTheRuntimeStops) {
 }
 
 TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     pending_error = number(error_code::illegal_function_call);
     display_now();
     EXPECT_EQ(frame_order.load(), 1);
@@ -958,16 +958,16 @@ TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {
 }
 
 TEST_F(Producer, StopAutoDisplayShowsTheLastStateThenLeavesItOff) {
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     page(0).pixels[0] = 'Q';
     {
         FrameSlotThread loop;
         stop_auto_display();
-        EXPECT_EQ(auto_display.load(), auto_display_state::off);
+        EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::off);
         const int64_t order = frame_order.load();
         // The loop still counts its slots but makes no frames.
-        const int32_t ticks = frame_tick_count.load();
-        while (frame_tick_count.load() < ticks + 3) std::this_thread::yield();
+        const int32_t ticks = housekeeping_flags.frame_tick_count.load();
+        while (housekeeping_flags.frame_tick_count.load() < ticks + 3) std::this_thread::yield();
         EXPECT_EQ(frame_order.load(), order);
     }
     const software_frame* f = newest_ready();
@@ -977,31 +977,31 @@ TEST_F(Producer, StopAutoDisplayShowsTheLastStateThenLeavesItOff) {
 }
 
 TEST_F(Producer, StopAutoDisplayWhenOffMakesTheFrameDirectly) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     stop_auto_display();
     EXPECT_EQ(count_in(frame_ready), 1);
-    EXPECT_EQ(auto_display.load(), auto_display_state::off);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::off);
 }
 
 TEST_F(Producer, StopAutoDisplayDoesNothingWhileHidden) {
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     screen_hidden = 1;
     stop_auto_display();
-    EXPECT_EQ(auto_display.load(), auto_display_state::on);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::on);
     EXPECT_EQ(frame_order.load(), 1);
     screen_hidden = 0;
 }
 
 TEST_F(Producer, AutoDisplayOnHandsFramesBackToTheLoop) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     housekeeping_frame_slot();
     EXPECT_EQ(frame_order.load(), 1);
-    EXPECT_EQ(frame_tick_count.load(), 1);
+    EXPECT_EQ(housekeeping_flags.frame_tick_count.load(), 1);
     auto_display_on();
-    EXPECT_EQ(auto_display.load(), auto_display_state::on);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::on);
     housekeeping_frame_slot();
     EXPECT_EQ(frame_order.load(), 2);
-    EXPECT_EQ(frame_tick_count.load(), 2);
+    EXPECT_EQ(housekeeping_flags.frame_tick_count.load(), 2);
 }
 
 // ---------------------------------------------------------------------------

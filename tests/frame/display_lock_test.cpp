@@ -16,7 +16,7 @@ class DisplayLock : public ::testing::Test {
    protected:
     void SetUp() override {
         display_lock = display_lock_state::free;
-        auto_display = auto_display_state::on;
+        housekeeping_flags.auto_display = auto_display_state::on;
         display_pipeline_started = 1;
     }
     void TearDown() override {

@@ -124,16 +124,16 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
                 set_current_thread(runtime_thread::program);
                 set_fatal_box_preparation(show_last_frame_before_fatal_box);
                 screen_hidden = 0;
-                auto_display = auto_display_state::on;
+                housekeeping_flags.auto_display = auto_display_state::on;
                 std::thread([] {
                     for (;;) {
                         auto requested = auto_display_state::last_frame;
-                        auto_display.compare_exchange_strong(requested, auto_display_state::off);
+                        housekeeping_flags.auto_display.compare_exchange_strong(requested, auto_display_state::off);
                         std::this_thread::yield();
                     }
                 }).detach();
                 set_dialog_responder([](const DialogRequest&) {
-                    if (auto_display.load() != auto_display_state::off) std::_Exit(3);
+                    if (housekeeping_flags.auto_display.load() != auto_display_state::off) std::_Exit(3);
                     return int{answer_ok};
                 });
                 raise_error(c.number);

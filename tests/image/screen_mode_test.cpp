@@ -302,7 +302,7 @@ TEST_F(ScreenMode, ModeTogetherWithPages) {
 }
 
 TEST_F(ScreenMode, LayoutChangeWaitsForTheFramesGrant) {
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     display_pipeline_started = 1;
     frame_cache_valid = 1;
     std::atomic<bool> done{false};

@@ -199,7 +199,7 @@ TEST_F(ShellFixture, DontWaitFormsReturnWhileTheCommandRuns) {
         call();
         // The command cannot have finished: it waits for "go".
         EXPECT_FALSE(exists("out"));
-        EXPECT_EQ(shell_running.load(), shell_wait::none);
+        EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::none);
         release_waiter();
         EXPECT_TRUE(appears("out"));
         EXPECT_EQ(pending_error.load(), 0u);
@@ -219,7 +219,7 @@ TEST_F(ShellFixture, ShellRunningIsSetExactlyWhileAWaitingFormWaits) {
         std::atomic<shell_wait> seen{shell_wait::none};
         std::thread watcher([&] {
             for (int i = 0; i < 3000 && seen == shell_wait::none; ++i) {
-                seen = shell_running.load();
+                seen = housekeeping_flags.shell_running.load();
                 std::this_thread::sleep_for(10ms);
             }
             release_waiter();
@@ -227,7 +227,7 @@ TEST_F(ShellFixture, ShellRunningIsSetExactlyWhileAWaitingFormWaits) {
         call(path("waiter.sh"));
         watcher.join();
         EXPECT_EQ(seen.load(), shell_wait::starting);
-        EXPECT_EQ(shell_running.load(), shell_wait::none);
+        EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::none);
     }
 }
 

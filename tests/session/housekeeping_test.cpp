@@ -81,8 +81,8 @@ TEST(Housekeeping, CloseRequestIsLeftToAProgramThatPollsForExit) {
             std::thread(housekeeping_loop).detach();
             lifecycle.close_request.fetch_or(1);
             // The loop has seen the close request in a few cycles, and left it.
-            const int32_t ticks = frame_tick_count.load();
-            while (frame_tick_count.load() < ticks + 4) std::this_thread::yield();
+            const int32_t ticks = housekeeping_flags.frame_tick_count.load();
+            while (housekeeping_flags.frame_tick_count.load() < ticks + 4) std::this_thread::yield();
             if (lifecycle.stopping.load()) std::_Exit(3);
             lifecycle.exit_polled = 0;  // the program ended: a pending close now stops it
             std::this_thread::sleep_for(std::chrono::seconds(120));
@@ -110,9 +110,9 @@ TEST(Housekeeping, ShutdownWaitsForBothThreads) {
 TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
     EXPECT_EXIT(
         {
-            retrace_latched = 0;
+            housekeeping_flags.retrace_latched = 0;
             std::thread(housekeeping_loop).detach();
-            while (retrace_latched.load() != 1) std::this_thread::yield();
+            while (housekeeping_flags.retrace_latched.load() != 1) std::this_thread::yield();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -123,34 +123,34 @@ TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
 class HousekeepingCycle : public ::testing::Test {
    protected:
     void SetUp() override {
-        auto_display = auto_display_state::off;
-        shell_running = shell_wait::none;
+        housekeeping_flags.auto_display = auto_display_state::off;
+        housekeeping_flags.shell_running = shell_wait::none;
         lifecycle.stop_requested = 0;
         lifecycle.close_request = 0;
         lifecycle.exit_polled = 0;
     }
     void TearDown() override {
-        auto_display = auto_display_state::on;
-        shell_running = shell_wait::none;
+        housekeeping_flags.auto_display = auto_display_state::on;
+        housekeeping_flags.shell_running = shell_wait::none;
         lifecycle.stop_requested = 0;
         lifecycle.close_request = 0;
     }
     // Frame slots of n cycles.
     int32_t slots_of(int n) {
-        const int32_t before = frame_tick_count.load();
+        const int32_t before = housekeeping_flags.frame_tick_count.load();
         for (int i = 0; i < n; ++i) EXPECT_EQ(housekeeping_cycle(state), cycle_end::next);
-        return frame_tick_count.load() - before;
+        return housekeeping_flags.frame_tick_count.load() - before;
     }
     housekeeping_state state;
 };
 
 TEST_F(HousekeepingCycle, ACommandShowsTheScreenOnceThenTheLoopIdlesUntilItEnds) {
     EXPECT_EQ(slots_of(4), 2);  // normal cycles: a slot every second one
-    shell_running = shell_wait::starting;  // the program starts a command and waits
+    housekeeping_flags.shell_running = shell_wait::starting;  // the program starts a command and waits
     EXPECT_EQ(slots_of(1), 1);
-    EXPECT_EQ(shell_running.load(), shell_wait::screen_shown);
+    EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::screen_shown);
     EXPECT_EQ(slots_of(3), 0);
-    shell_running = shell_wait::none;  // the command ended
+    housekeeping_flags.shell_running = shell_wait::none;  // the command ended
     EXPECT_EQ(slots_of(4), 2);
 }
 
@@ -158,11 +158,11 @@ TEST_F(HousekeepingCycle, ACommandShowsTheScreenOnceThenTheLoopIdlesUntilItEnds)
 // the none the program stored stays, and the loop goes on with normal cycles
 // (a screen_shown left behind would keep it idle for ever: no frames, no stop).
 TEST_F(HousekeepingCycle, ACommandEndingBeforeTheMarkLeavesTheLoopRunning) {
-    shell_running = shell_wait::starting;
-    const shell_wait seen = shell_running.load();  // the loop reads starting ...
-    shell_running = shell_wait::none;              // ... and the command ends
+    housekeeping_flags.shell_running = shell_wait::starting;
+    const shell_wait seen = housekeeping_flags.shell_running.load();  // the loop reads starting ...
+    housekeeping_flags.shell_running = shell_wait::none;              // ... and the command ends
     EXPECT_EQ(housekeeping_cycle(state, seen), cycle_end::next);
-    EXPECT_EQ(shell_running.load(), shell_wait::none);
+    EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::none);
     EXPECT_EQ(slots_of(4), 2);
     lifecycle.stop_requested = 1;
     EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
@@ -184,7 +184,7 @@ TEST_F(HousekeepingCycle, EveryStopIsSeenWhileACommandRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        shell_running = c.shell;
+        housekeeping_flags.shell_running = c.shell;
         lifecycle.stop_requested = c.stop;
         lifecycle.close_request = c.close;
         EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
@@ -215,7 +215,7 @@ TEST(Housekeeping, BreakEndsAWaitingCommandAndTheProgram) {
                 std::_Exit(3);  // the wait ended without a stop
             }).detach();
             std::thread(housekeeping_loop).detach();
-            for (int i = 0; i < 6000 && (shell_running.load() != shell_wait::screen_shown || access(pid_file.c_str(), F_OK) != 0); ++i)
+            for (int i = 0; i < 6000 && (housekeeping_flags.shell_running.load() != shell_wait::screen_shown || access(pid_file.c_str(), F_OK) != 0); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             request_break();
             std::this_thread::sleep_for(std::chrono::seconds(120));

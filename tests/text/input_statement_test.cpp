@@ -63,7 +63,7 @@ class InputStatement : public TextFixture {
         idle_polls = 0;
         on_poll = nullptr;
         lifecycle.stopping = 0;
-        auto_display = auto_display_state::on;
+        housekeeping_flags.auto_display = auto_display_state::on;
         checkpoint_suppressed = 0;
     }
 
@@ -264,25 +264,25 @@ TEST_F(InputStatement, StoppingEndsInputAtOnce) {
 }
 
 TEST_F(InputStatement, AutomaticDisplayIsOnDuringInputAndHandedBackAfter) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     std::atomic<bool> running{true};
     // Stands in for the frame producer: closes the one final frame.
     std::thread producer([&] {
         while (running.load()) {
             auto last_frame = auto_display_state::last_frame;
-            if (auto_display.compare_exchange_strong(last_frame, auto_display_state::off)) return;
+            if (housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off)) return;
             sleep_ms(1);
         }
     });
     auto during = auto_display_state::last_frame;  // anything but on
-    on_poll = [&] { during = auto_display.load(); };
+    on_poll = [&] { during = housekeeping_flags.auto_display.load(); };
     int16_t value = 0;
     input_targets[1] = {16, &value};
     type_into("1\r", 1);
     running = false;
     producer.join();
     EXPECT_EQ(during, auto_display_state::on);
-    EXPECT_EQ(auto_display.load(), auto_display_state::off);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::off);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,14 +26,14 @@ class Ports : public TextFixture {
         palette_read_index = 0;
         palette_read_phase = 0;
         port_unsupported = 0;
-        retrace_latched = 0;
-        in_retrace = 0;
+        housekeeping_flags.retrace_latched = 0;
+        housekeeping_flags.in_retrace = 0;
         lifecycle.stopping = 0;
     }
     void TearDown() override {
         reset_keyboard();
-        retrace_latched = 0;
-        in_retrace = 0;
+        housekeeping_flags.retrace_latched = 0;
+        housekeeping_flags.in_retrace = 0;
         lifecycle.stopping = 0;
         TextFixture::TearDown();
     }
@@ -108,11 +108,11 @@ TEST_F(Ports, PaletteReadOfAnImageWithoutPaletteIsZeroAndStays) {
 
 TEST_F(Ports, StatusPortShowsAndClearsTheLatchedRetrace) {
     EXPECT_EQ(read_port(0x3DA), 0);
-    retrace_latched = 1;
+    housekeeping_flags.retrace_latched = 1;
     EXPECT_EQ(read_port(0x3DA), 8);
-    EXPECT_EQ(retrace_latched.load(), 0);
+    EXPECT_EQ(housekeeping_flags.retrace_latched.load(), 0);
     EXPECT_EQ(read_port(0x3DA), 0);
-    in_retrace = 1;
+    housekeeping_flags.in_retrace = 1;
     EXPECT_EQ(read_port(0x3DA), 8);
     EXPECT_EQ(read_port(0x3DA), 8);
 }
@@ -124,9 +124,9 @@ TEST_F(Ports, WaitOnAnUnemulatedPortReturnsAtOnce) {
 }
 
 TEST_F(Ports, WaitReturnsWhenTheMaskedValueIsNonZero) {
-    retrace_latched = 1;
+    housekeeping_flags.retrace_latched = 1;
     wait_port(0x3DA, 8, 0, 0);
-    EXPECT_EQ(retrace_latched.load(), 0);
+    EXPECT_EQ(housekeeping_flags.retrace_latched.load(), 0);
     // XOR 8 turns "no retrace" into a set bit.
     wait_port(0x3DA, 8, 8, 1);
     EXPECT_EQ(take_error(), 0u);
@@ -137,7 +137,7 @@ TEST_F(Ports, WaitForRetraceEndsWhenTheLoopLatchesIt) {
     std::thread retrace([&] {
         while (waiting.load()) {
             sleep_ms(5);
-            retrace_latched.store(1);
+            housekeeping_flags.retrace_latched.store(1);
         }
     });
     wait_port(0x3DA, 8, 0, 0);
