@@ -97,7 +97,7 @@ void ensure_buffer(software_frame& slot, int32_t width, int32_t height) {
 // program thread replaces them.
 void grant_display_lock() {
     auto requested = display_lock_state::requested;
-    if (display_lock.compare_exchange_strong(requested, display_lock_state::granted,
+    if (display_handshake.lock.compare_exchange_strong(requested, display_lock_state::granted,
                                              std::memory_order_acq_rel, std::memory_order_relaxed)) {
         std::this_thread::yield();
     }
@@ -250,7 +250,7 @@ outcome produce_text(software_frame& slot, const image_record& image, int32_t ce
     const int32_t cols = image.width, rows = image.height;
     const size_t cell_bytes = static_cast<size_t>(cols) * rows * 2;
 
-    bool valid = frame_cache_valid.load(std::memory_order_relaxed) != 0;
+    bool valid = display_handshake.frame_cache_valid.load(std::memory_order_relaxed) != 0;
     if (text_snapshot.cells.size() != cell_bytes) {
         resize_snapshot(text_snapshot.cells, cell_bytes);
         valid = false;
@@ -328,7 +328,7 @@ outcome produce_text(software_frame& slot, const image_record& image, int32_t ce
     text_snapshot.cursor_phase = phase;
     text_snapshot.cursor_col = cursor_col;
     text_snapshot.cursor_row = cursor_row;
-    frame_cache_valid.store(1, std::memory_order_relaxed);
+    display_handshake.frame_cache_valid.store(1, std::memory_order_relaxed);
     return outcome::produced;
 }
 
@@ -341,7 +341,7 @@ outcome produce_32_bit(software_frame& slot, const image_record& image) {
     const size_t bytes = static_cast<size_t>(width) * height * 4;
     const software_frame* newest = newest_frame();
     const bool must = force_refresh.load(std::memory_order_relaxed) != 0 || newest == nullptr ||
-                      frame_cache_valid.load(std::memory_order_relaxed) == 0 ||
+                      display_handshake.frame_cache_valid.load(std::memory_order_relaxed) == 0 ||
                       newest->width != width || newest->height != height;
     if (!must) {
         if (software_screen_display_position() == 0) return outcome::skipped;
@@ -381,7 +381,7 @@ outcome produce_indexed(software_frame& slot, image_record& image) {
     } else {
         produce = std::memcmp(image.pixels, page_snapshot.data(), bytes) != 0 ||
                   std::memcmp(image.palette, palette_snapshot, entries * 4) != 0 ||
-                  frame_cache_valid.load(std::memory_order_relaxed) == 0;
+                  display_handshake.frame_cache_valid.load(std::memory_order_relaxed) == 0;
     }
     if (!produce) return outcome::skipped;
 
@@ -428,7 +428,7 @@ void produce_frame() {
         return;
     }
     // Acquire: a page change that has ended is seen whole.
-    if (display_lock.load(std::memory_order_acquire) != display_lock_state::free) {
+    if (display_handshake.lock.load(std::memory_order_acquire) != display_lock_state::free) {
         close_call();
         return;
     }
@@ -467,7 +467,7 @@ void produce_frame() {
     const int64_t order = order_of(*slot);
     if (result == outcome::produced) {
         force_refresh.store(0, std::memory_order_relaxed);
-        frame_cache_valid.store(1, std::memory_order_relaxed);
+        display_handshake.frame_cache_valid.store(1, std::memory_order_relaxed);
         slot->state.store(frame_ready, std::memory_order_release);
         latest_frame_order.store(order, std::memory_order_release);
     } else {
@@ -512,7 +512,7 @@ void show_last_frame_before_fatal_box() {
     // Only the program thread may stop the automatic display, and not in the
     // middle of a screen change, where the producer waits for it.
     if (current_thread() == runtime_thread::program &&
-        display_lock.load(std::memory_order_acquire) == display_lock_state::free)
+        display_handshake.lock.load(std::memory_order_acquire) == display_lock_state::free)
         stop_auto_display();
 }
 

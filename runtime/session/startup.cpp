@@ -243,7 +243,7 @@ int runtime_start(int argc, char** argv) {
     // The worker threads. The display handshake is on before the program
     // thread starts: a screen change that found it off could otherwise still
     // be under way when the housekeeping thread makes its first frame.
-    display_pipeline_started.store(1, std::memory_order_release);
+    display_handshake.pipeline_started.store(1, std::memory_order_release);
     worker_threads_started.store(1, std::memory_order_release);
     start_thread(program_thread, "program", runtime_thread::program);
     start_thread(timer_thread, "timer", runtime_thread::timer);

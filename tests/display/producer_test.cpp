@@ -40,9 +40,9 @@ class Producer : public ImageFixture {
         ImageFixture::SetUp();
         init_software_frames();
         housekeeping_flags.auto_display = auto_display_state::off;
-        display_pipeline_started = 0;
-        display_lock = display_lock_state::free;
-        frame_cache_valid = 0;
+        display_handshake.pipeline_started = 0;
+        display_handshake.lock = display_lock_state::free;
+        display_handshake.frame_cache_valid = 0;
         housekeeping_flags.frame_tick_count = 0;
         screen_hidden = 0;
         lifecycle.stopping = 0;
@@ -257,10 +257,10 @@ TEST_P(ProducerSkip, ScreenOutOfTheDisplayOrderIsNotRebuilt) {
 TEST_P(ProducerSkip, LayoutChangeClearsTheCacheAndForcesAFrame) {
     show_kind();
     produce_frame();
-    frame_cache_valid = 0;  // what a screen-mode or font change does
+    display_handshake.frame_cache_valid = 0;  // what a screen-mode or font change does
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 2);
-    EXPECT_EQ(frame_cache_valid.load(), 1);
+    EXPECT_EQ(display_handshake.frame_cache_valid.load(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProducerKinds, ProducerSkip,
@@ -838,16 +838,16 @@ TEST_F(ProducerText, UnknownFontMakesNoFrame) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Producer, RequestedLockIsGrantedAndNoFrameIsMade) {
-    display_lock = display_lock_state::requested;
+    display_handshake.lock = display_lock_state::requested;
     frame_done = 0;
     produce_frame();
-    EXPECT_EQ(display_lock.load(), display_lock_state::granted);
+    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::granted);
     EXPECT_EQ(count_in(frame_free), 3);
     EXPECT_EQ(frame_order.load(), 1);
     EXPECT_EQ(frame_done.load(), 1);
     produce_frame();  // still granted: still nothing
     EXPECT_EQ(frame_order.load(), 1);
-    display_lock = display_lock_state::free;
+    display_handshake.lock = display_lock_state::free;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 1);
 }
@@ -855,7 +855,7 @@ TEST_F(Producer, RequestedLockIsGrantedAndNoFrameIsMade) {
 TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
     DialogScript dialogs;
     housekeeping_flags.auto_display = auto_display_state::on;
-    display_pipeline_started = 1;
+    display_handshake.pipeline_started = 1;
     std::atomic<bool> done{false};
     std::atomic<int> frames{0};
     std::atomic<int> bad_sizes{0};
@@ -885,14 +885,14 @@ TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
     for (int i = 0; i < 200; ++i) {
         screen(modes[i % 4]);
         ASSERT_EQ(pending_error.load(), 0u);
-        ASSERT_EQ(display_lock.load(), display_lock_state::free);
+        ASSERT_EQ(display_handshake.lock.load(), display_lock_state::free);
     }
     // A frame of the last layout comes through: its layout change invalidated
     // the frame cache.
     while (frames.load() == 0) std::this_thread::yield();
     done = true;
     producer.join();
-    display_pipeline_started = 0;
+    display_handshake.pipeline_started = 0;
     EXPECT_GT(frames.load(), 0);
     EXPECT_EQ(bad_sizes.load(), 0);
     EXPECT_TRUE(dialogs.shown.empty());

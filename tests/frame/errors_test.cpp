@@ -191,7 +191,7 @@ TEST_F(ErrorsTest, DivisionByZeroIsReportedAwayFromTheFaultingThread) {
                 set_current_thread(runtime_thread::program);
                 faulting_thread = true;
                 const std::lock_guard hold(held);
-                display_lock = display_lock_state::requested;  // a screen change under way
+                display_handshake.lock = display_lock_state::requested;  // a screen change under way
                 volatile int dividend = 1000;
                 volatile int zero = 0;
                 volatile int quotient = dividend / zero;
