@@ -69,12 +69,12 @@ void set_console_title(rt_string* title) {
     if (title->temporary) string_free(title);
     if (error_pending()) return;
     // The title ends at a zero byte, as a C string would.
-    if (console_option && console_visible.load(std::memory_order_relaxed))
+    if (process_context.console_option && console_visible.load(std::memory_order_relaxed))
         set_terminal_title(text.substr(0, text.find('\0')));
 }
 
 void console_visibility(int32_t mode) {
-    if (error_pending() || !console_option) return;
+    if (error_pending() || !process_context.console_option) return;
     // Only a console of the program's own would be shown or hidden, and a
     // terminal never is (it belongs to the shell): the state is remembered.
     console_visible.store(mode == 1 ? 1 : 0, std::memory_order_relaxed);

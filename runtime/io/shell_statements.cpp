@@ -132,7 +132,7 @@ int32_t run_visible_waiting(const std::string& command) {
 
     const shell_mode mode{false, true};
     int32_t code = 0;
-    if (console_option != 0 && console_visible.load(std::memory_order_relaxed) != 0) {
+    if (process_context.console_option != 0 && console_visible.load(std::memory_order_relaxed) != 0) {
         const launch_result result =
             start_command(command.empty() ? std::vector<std::string>{interactive_shell()}
                                   : interpreter_argv(command),

@@ -57,7 +57,7 @@ void end_statement() {
     lifecycle.exit_polled.store(0, std::memory_order_relaxed);
     if (!screen_hidden.load(std::memory_order_relaxed)) {
         press_any_key();
-    } else if (console_option) {
+    } else if (process_context.console_option) {
         std::fputs("\nPress enter to continue", stdout);
         std::fflush(stdout);
         // One character (or the end of the input), unless the program is stopped first.

@@ -126,12 +126,12 @@ namespace {
 void init_display_state() {
     reset_presenter();
     init_software_frames();
-    if (resizable_option) window_follows_frame.store(0);
-    if (resize_mode_option) resize_mode.store(resize_mode_option);
+    if (process_context.resizable_option) window_follows_frame.store(0);
+    if (process_context.resize_mode_option) resize_mode.store(process_context.resize_mode_option);
     init_hardware_lists();
     init_mouse_queues();
     // Not built yet: network connections, and so their lists.
-    if (start_hidden_option) screen_hidden.store(1);
+    if (process_context.start_hidden_option) screen_hidden.store(1);
     // Not built yet: the text console's ownership (whether this process
     // alone is attached to it).
 }
@@ -168,14 +168,14 @@ void init_memory() {
 // the executable's own directory made current, and the command string and
 // arguments. These are strings, so the string areas must exist.
 void init_process_context(int argc, char** argv) {
-    startup_directory = permanent_string(current_directory());
+    process_context.startup_directory = permanent_string(current_directory());
     change_directory(directory_of_executable(executable_path()));
-    program_directory = permanent_string(current_directory());
+    process_context.program_directory = permanent_string(current_directory());
     // Not built yet: the machine-code call interpreter, and so its message
     // template.
-    command_line = join_arguments(argc, argv);
-    argument_count = argc;
-    argument_vector = argv;
+    process_context.command_line = join_arguments(argc, argv);
+    process_context.argument_count = argc;
+    process_context.argument_vector = argv;
 }
 
 // The clock and the keyboard as they are at start: the time base of TIMER

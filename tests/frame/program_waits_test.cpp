@@ -43,7 +43,7 @@ TEST(ProgramWaits, AStopWhileTheProgramWaitsParksIt) {
          [] { printer_print(string_new(0, 1), 0); }},
         {"END's console prompt with no key coming",
          [] {
-             console_option = 1;
+             process_context.console_option = 1;
              screen_hidden = 1;
              // Standard input stays open and empty.
              int input[2];
