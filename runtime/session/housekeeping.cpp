@@ -23,7 +23,7 @@ namespace basic_runtime {
 
 uint32_t bios_ticks_at(int64_t now_ms) {
     const auto since_midnight =
-        static_cast<uint32_t>(now_ms - start_ms + midnight_ms_at_start) % 86400000u;
+        static_cast<uint32_t>(now_ms - process_clock.start_ms + process_clock.midnight_ms_at_start) % 86400000u;
     return static_cast<uint32_t>(static_cast<double>(since_midnight) * 0.0182);
 }
 

@@ -29,20 +29,20 @@ using namespace basic_runtime;
 namespace {
 
 TEST(BiosTicks, CountFromLocalMidnightAndWrapThere) {
-    start_ms = 1000;
-    midnight_ms_at_start = 86399999;  // one millisecond before midnight
+    process_clock.start_ms = 1000;
+    process_clock.midnight_ms_at_start = 86399999;  // one millisecond before midnight
     EXPECT_EQ(bios_ticks_at(1000), 1572479u);
     EXPECT_EQ(bios_ticks_at(1001), 0u);
     EXPECT_EQ(bios_ticks_at(1001 + 3600000), 65520u);  // one hour: 3,600,000 ms x 0.0182
-    midnight_ms_at_start = 0;
+    process_clock.midnight_ms_at_start = 0;
     EXPECT_EQ(bios_ticks_at(1000 + 55), 1u);  // 55 ms x 0.0182 = 1.001
     EXPECT_EQ(bios_ticks_at(1000 + 54), 0u);
 }
 
 TEST(BiosTicks, StoredLeastSignificantByteFirst) {
     SimulatedClock clock(5000);
-    start_ms = 5000;
-    midnight_ms_at_start = 86399999 - 60000;  // ticks near the top of the range
+    process_clock.start_ms = 5000;
+    process_clock.midnight_ms_at_start = 86399999 - 60000;  // ticks near the top of the range
     update_bios_tick_counter();
     const uint32_t stored = low_memory[bios_tick_counter] |
                             (low_memory[bios_tick_counter + 1] << 8) |
