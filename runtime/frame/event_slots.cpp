@@ -100,7 +100,7 @@ void run_timer_events() {
         slot.pending.store(timer_pending::running, std::memory_order_relaxed);
         run_handler(slot.handler.load(std::memory_order_relaxed), slot.value);
         slot.pending.store(timer_pending::none, std::memory_order_release);
-        sleep_wake_flag.store(1, std::memory_order_relaxed);
+        timers.sleep_wake_flag.store(1, std::memory_order_relaxed);
     }
 }
 

@@ -289,7 +289,7 @@ void key_press(int32_t code) {
             bios_press(code, insert_was_down, scroll_was_down);
         }
     }
-    sleep_wake_flag.store(1, std::memory_order_relaxed);
+    timers.sleep_wake_flag.store(1, std::memory_order_relaxed);
 }
 
 void key_release(int32_t code) {

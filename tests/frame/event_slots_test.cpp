@@ -150,12 +150,12 @@ TEST_F(EventSlotsTest, TimerEventsRunOnceAndWakeSleep) {
     slot.value = 3;
     slot.state = event_state::on;
     slot.pending = timer_pending::due;
-    sleep_wake_flag = 0;
+    timers.sleep_wake_flag = 0;
     checkpoint(1, 0, nullptr);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].handler, 8);
     EXPECT_EQ(slot.pending.load(), timer_pending::none);
-    EXPECT_EQ(sleep_wake_flag.load(), 1);
+    EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
 }
 
 TEST_F(EventSlotsTest, NoDispatchInsideAnErrorHandlerOrTheDrawingRoutine) {

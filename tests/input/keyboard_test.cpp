@@ -39,7 +39,7 @@ void clear_flags() {
     lifecycle.exit_polled = 0;
     pause_requested = 0;
     event_flag = 0;
-    sleep_wake_flag = 0;
+    timers.sleep_wake_flag = 0;
     force_refresh = 0;
     pending_error = 0;
 }
@@ -67,7 +67,7 @@ TEST_F(Keyboard, AutoRepeatQueuesEveryPressButHoldsOnceAndSendsOneScanCode) {
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{'a', 'a', 'a'}));
     EXPECT_EQ(drain_bios(), (std::vector<entry>{{'a', 30}, {'a', 30}, {'a', 30}}));
     EXPECT_EQ(drain_port(), (std::vector<int>{30}));
-    EXPECT_EQ(sleep_wake_flag.load(), 1);
+    EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
     key_release('a');  // one release empties the set: the code was held once
     EXPECT_EQ(key_is_down('a'), 0);
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{-'a'}));
@@ -125,10 +125,10 @@ TEST_F(Keyboard, PauseThenAnyKeyOnlyEndsThePause) {
     EXPECT_EQ(pause_requested.load() & 1, 1);
     EXPECT_EQ(event_flag.load(), 1);
     EXPECT_TRUE(drain_queue().empty());
-    sleep_wake_flag = 0;
+    timers.sleep_wake_flag = 0;
     key_press('x');
     EXPECT_EQ(pause_requested.load() & 1, 0);
-    EXPECT_EQ(sleep_wake_flag.load(), 1);
+    EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
     EXPECT_TRUE(drain_queue().empty());
     EXPECT_TRUE(drain_bios().empty());
     key_release('x');
@@ -169,7 +169,7 @@ TEST_F(Keyboard, BreakStopsOrReportsACloseRequest) {
         EXPECT_EQ(lifecycle.stop_requested.load(), c.stop) << c.code << " polled " << c.polled;
         const auto queued = drain_queue();
         EXPECT_EQ(queued.empty(), c.close || c.stop) << c.code;
-        EXPECT_EQ(sleep_wake_flag.load(), 1);
+        EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
     }
 }
 
@@ -336,12 +336,12 @@ TEST_F(Keyboard, ReleasesQueueNegatedCodesAndBreakScanCodes) {
         clear_flags();
         key_press(c.code);
         drain_queue();
-        sleep_wake_flag = 0;
+        timers.sleep_wake_flag = 0;
         key_release(c.code);
         EXPECT_EQ(drain_queue(), (std::vector<int32_t>{c.queued})) << c.code;
         EXPECT_EQ(drain_port(), c.port) << c.code;
         EXPECT_EQ(low_memory[0x417], c.first_status) << c.code;
-        EXPECT_EQ(sleep_wake_flag.load(), 0) << c.code;
+        EXPECT_EQ(timers.sleep_wake_flag.load(), 0) << c.code;
         EXPECT_EQ(key_is_down(c.code), 0) << c.code;
     }
 }
