@@ -23,8 +23,7 @@ std::atomic<int32_t> error_handler_set{0};
 std::atomic<int32_t> in_error_handler{0};
 std::atomic<int32_t> error_jump_flag{0};
 double erl_source = 0;
-int32_t err_number = 0;
-double err_line = 0;
+error_state errors;
 
 namespace {
 
@@ -210,9 +209,9 @@ void handle_pending_error() {
 
     if (error_handler_set.load(std::memory_order_relaxed) &&
         !in_error_handler.load(std::memory_order_relaxed) && !fatal) {
-        err_number = static_cast<int32_t>(number);
+        errors.number = static_cast<int32_t>(number);
         pending_error.store(no_error, std::memory_order_relaxed);
-        err_line = erl_source;
+        errors.line = erl_source;
         error_jump_flag.store(1, std::memory_order_relaxed);
         main_routine();
         return;
@@ -235,8 +234,8 @@ void handle_pending_error() {
     pending_error.store(no_error, std::memory_order_relaxed);
 }
 
-int32_t err_function() { return err_number; }
-double erl_function() { return err_line; }
+int32_t err_function() { return errors.number; }
+double erl_function() { return errors.line; }
 int32_t error_place_line() { return place_line; }
 int32_t error_place_include_line() { return place_include_line; }
 rt_string* error_place_include_file() {
