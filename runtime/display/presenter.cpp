@@ -353,10 +353,10 @@ void note_rendered(int64_t frame_number, uint64_t command_count) {
 // program waits meanwhile (see first_picture_hold).
 void hold_program_for_first_picture(bool hold) {
     if (hold) {
-        first_picture_hold.store(1, std::memory_order_release);
+        checkpoint_control.first_picture_hold.store(1, std::memory_order_release);
         event_flag.store(1, std::memory_order_release);
     } else {
-        first_picture_hold.store(0, std::memory_order_release);
+        checkpoint_control.first_picture_hold.store(0, std::memory_order_release);
     }
 }
 
@@ -381,7 +381,7 @@ void render() {
     state.first_picture_drawn = true;
     note_rendered(frame_number, command_count);
     // While paused the picture is drawn but not shown.
-    if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
+    if (checkpoint_control.pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
     if (first_picture) {
         hold_program_for_first_picture(false);
         // Now that the picture is on the screen (unless commands needed them

@@ -119,7 +119,7 @@ void file_print(int32_t n, rt_string* text, int32_t flags) {
 }
 
 void init_file_statements() {
-    output_flush_handler.store(flush_all_file_output, std::memory_order_release);
+    checkpoint_control.output_flush_handler.store(flush_all_file_output, std::memory_order_release);
     set_before_process_end(flush_before_process_end);
     print_file_column = file_output_column;
     set_wait_cancel([] { return lifecycle.stopping.load(std::memory_order_acquire) != 0; });

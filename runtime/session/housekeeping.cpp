@@ -57,7 +57,7 @@ constexpr int64_t output_flush_delay_ms = 100;
 void ask_for_output_flush() {
     const int64_t since = file_output_waiting_since.load(std::memory_order_relaxed);
     if (since == 0 || clock_ms() - since < output_flush_delay_ms) return;
-    output_flush_due.store(1, std::memory_order_relaxed);
+    checkpoint_control.output_flush_due.store(1, std::memory_order_relaxed);
     event_flag.store(1, std::memory_order_relaxed);
 }
 }  // namespace

@@ -52,7 +52,7 @@ class KeyTraps : public ::testing::Test {
         soft_key_injecting = 0;
         pending_error = 0;
         event_flag = 0;
-        pause_requested = 0;
+        checkpoint_control.pause_requested = 0;
         in_error_handler = 0;
         runs.clear();
         set_event_handler_runner(record_handler);

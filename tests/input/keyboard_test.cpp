@@ -37,7 +37,7 @@ void clear_flags() {
     lifecycle.stop_requested = 0;
     lifecycle.close_request = 0;
     lifecycle.exit_polled = 0;
-    pause_requested = 0;
+    checkpoint_control.pause_requested = 0;
     event_flag = 0;
     timers.sleep_wake_flag = 0;
     force_refresh = 0;
@@ -122,12 +122,12 @@ TEST_F(Keyboard, BiosBufferWrapsFromSixtyToThirty) {
 
 TEST_F(Keyboard, PauseThenAnyKeyOnlyEndsThePause) {
     key_press(key_code::pause);
-    EXPECT_EQ(pause_requested.load() & 1, 1);
+    EXPECT_EQ(checkpoint_control.pause_requested.load() & 1, 1);
     EXPECT_EQ(event_flag.load(), 1);
     EXPECT_TRUE(drain_queue().empty());
     timers.sleep_wake_flag = 0;
     key_press('x');
-    EXPECT_EQ(pause_requested.load() & 1, 0);
+    EXPECT_EQ(checkpoint_control.pause_requested.load() & 1, 0);
     EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
     EXPECT_TRUE(drain_queue().empty());
     EXPECT_TRUE(drain_bios().empty());
@@ -139,7 +139,7 @@ TEST_F(Keyboard, PauseThenAnyKeyOnlyEndsThePause) {
 TEST_F(Keyboard, CtrlNumLockPauses) {
     key_press(key_code::right_ctrl);
     key_press(key_code::num_lock);
-    EXPECT_EQ(pause_requested.load() & 1, 1);
+    EXPECT_EQ(checkpoint_control.pause_requested.load() & 1, 1);
 }
 
 struct BreakCase {
@@ -423,7 +423,7 @@ TEST_F(Keyboard, WindowHookDeliversPauseAndBreakOnly) {
     window_hook(window_hook_kind::pause_or_break, 'a', 1);
     EXPECT_TRUE(drain_queue().empty());
     window_hook(window_hook_kind::pause_or_break, key_code::pause, 1);
-    EXPECT_EQ(pause_requested.load() & 1, 1);
+    EXPECT_EQ(checkpoint_control.pause_requested.load() & 1, 1);
     window_hook(window_hook_kind::pause_or_break, key_code::pause, -1);
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{-key_code::pause}));
 }

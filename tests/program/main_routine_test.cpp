@@ -64,7 +64,7 @@ TEST(MainRoutine, PassesDrawWhatTheIndependentRenderingDraws) {
     char* argv[] = {name, nullptr};
     init_runtime_state(1, argv);
     lifecycle.thread_end_bits.store(0);
-    statement_observer.store(watch_statement);
+    checkpoint_control.statement_observer.store(watch_statement);
     event_flag.store(1);
     std::thread([] {
         set_current_thread(runtime_thread::program);
