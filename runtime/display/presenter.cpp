@@ -432,7 +432,7 @@ int redisplay_tick() {
     // Until the first picture is drawn, the window looks for it often: it is
     // shown as soon as it is produced, not up to a display interval later.
     if (!state.first_picture_drawn) return first_picture_look_ms;
-    const double rate = display_rate.load(std::memory_order_relaxed);
+    const double rate = display_rate.per_second.load(std::memory_order_relaxed);
     return rate > 0 ? std::max(1, static_cast<int>(1000.0 / rate)) : 16;
 }
 
