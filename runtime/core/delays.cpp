@@ -85,14 +85,14 @@ void frame_limit(double rate) {
 
 void sleep_statement(int32_t seconds, int32_t given) {
     if (error_pending()) return;
-    sleep_wake_flag.store(0, std::memory_order_relaxed);
+    timers.sleep_wake_flag.store(0, std::memory_order_relaxed);
     const int64_t wait = given ? int64_t{seconds} * 1000 : 0;
     const int64_t start = given ? clock_ms() : 0;
     const bool timed = wait > 0;  // otherwise only a key press or a timer event ends it
     for (;;) {
         checkpoint(0, 0, nullptr);
-        if (sleep_wake_flag.load(std::memory_order_relaxed) ||
-            stopping.load(std::memory_order_acquire))
+        if (timers.sleep_wake_flag.load(std::memory_order_relaxed) ||
+            lifecycle.stopping.load(std::memory_order_acquire))
             return;
         if (timed) {
             const int64_t now = clock_ms();

@@ -6,10 +6,13 @@
 
 namespace basic_runtime {
 
-// Redisplays per second (60 at start, 1 to 200); read by the redisplay timer.
-extern std::atomic<double> display_rate;
-
-// The program asked for the automatic rate; recorded, no fixed meaning yet.
-extern std::atomic<int32_t> display_rate_automatic;
+// The rate as the program last set it.
+struct display_rate_state {
+    // Redisplays per second (60 at start, 1 to 200); read by the redisplay timer.
+    std::atomic<double> per_second{60.0};
+    // The program asked for the automatic rate; recorded, no fixed meaning yet.
+    std::atomic<int32_t> automatic{0};
+};
+extern display_rate_state display_rate;
 
 }  // namespace basic_runtime

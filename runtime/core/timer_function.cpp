@@ -12,7 +12,7 @@ namespace basic_runtime {
 double timer_at(int64_t now_ms, double accuracy, int32_t given) {
     // The time of day in ms, wrapping at local midnight.
     const uint32_t t =
-        static_cast<uint32_t>(now_ms - start_ms + midnight_ms_at_start) % 86400000u;
+        static_cast<uint32_t>(now_ms - process_clock.start_ms + process_clock.midnight_ms_at_start) % 86400000u;
     const double seconds = t / 1000.0;
     double factor = 18.2;  // the PC's tick rate
     if (given) {

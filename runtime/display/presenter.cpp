@@ -349,10 +349,10 @@ void note_rendered(int64_t frame_number, uint64_t command_count) {
 // program waits meanwhile (see first_picture_hold).
 void hold_program_for_first_picture(bool hold) {
     if (hold) {
-        first_picture_hold.store(1, std::memory_order_release);
+        checkpoint_control.first_picture_hold.store(1, std::memory_order_release);
         event_flag.store(1, std::memory_order_release);
     } else {
-        first_picture_hold.store(0, std::memory_order_release);
+        checkpoint_control.first_picture_hold.store(0, std::memory_order_release);
     }
 }
 
@@ -377,7 +377,7 @@ void render() {
     state.first_picture_drawn = true;
     note_rendered(frame_number, command_count);
     // While paused the picture is drawn but not shown.
-    if (pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
+    if (checkpoint_control.pause_requested.load(std::memory_order_relaxed) == 0) glutSwapBuffers();
     if (first_picture) {
         hold_program_for_first_picture(false);
         // Now that the picture is on the screen (unless commands needed them
@@ -428,7 +428,7 @@ int redisplay_tick() {
     // Until the first picture is drawn, the window looks for it often: it is
     // shown as soon as it is produced, not up to a display interval later.
     if (!state.first_picture_drawn) return first_picture_look_ms;
-    const double rate = display_rate.load(std::memory_order_relaxed);
+    const double rate = display_rate.per_second.load(std::memory_order_relaxed);
     return rate > 0 ? std::max(1, static_cast<int>(1000.0 / rate)) : 16;
 }
 

@@ -95,7 +95,7 @@ void ensure_buffer(software_frame& slot, int32_t width, int32_t height) {
 // program thread replaces them.
 void grant_display_lock() {
     auto requested = display_lock_state::requested;
-    if (display_lock.compare_exchange_strong(requested, display_lock_state::granted,
+    if (display_handshake.lock.compare_exchange_strong(requested, display_lock_state::granted,
                                              std::memory_order_acq_rel, std::memory_order_relaxed)) {
         std::this_thread::yield();
     }
@@ -107,7 +107,7 @@ void close_call() {
     // A requested stop of auto display takes effect now that the last frame
     // is closed. Release: the snapshots pass to the program thread with it.
     auto last_frame = auto_display_state::last_frame;
-    auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
+    housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
                                          std::memory_order_release, std::memory_order_relaxed);
     frame_producer.frame_done.store(1, std::memory_order_release);
 }
@@ -248,7 +248,7 @@ outcome produce_text(software_frame& slot, const image_record& image, int32_t ce
     const int32_t cols = image.width, rows = image.height;
     const size_t cell_bytes = static_cast<size_t>(cols) * rows * 2;
 
-    bool valid = frame_cache_valid.load(std::memory_order_relaxed) != 0;
+    bool valid = display_handshake.frame_cache_valid.load(std::memory_order_relaxed) != 0;
     if (text_snapshot.cells.size() != cell_bytes) {
         resize_snapshot(text_snapshot.cells, cell_bytes);
         valid = false;
@@ -267,7 +267,7 @@ outcome produce_text(software_frame& slot, const image_record& image, int32_t ce
     bool changed = valid && std::memcmp(cells, snapshot, cell_bytes) != 0;
 
     // Blink and cursor phases change every 8 frame slots.
-    const int32_t phase = (frame_tick_count.load(std::memory_order_relaxed) >> 3) & 1;
+    const int32_t phase = (housekeeping_flags.frame_tick_count.load(std::memory_order_relaxed) >> 3) & 1;
     int32_t cursor_col = image.cursor_col - 1, cursor_row = image.cursor_row - 1;
     // After a full line the next output starts on the next row: show it there.
     if (image.wrap_state == 2 && cursor_row < rows - 1) {
@@ -326,7 +326,7 @@ outcome produce_text(software_frame& slot, const image_record& image, int32_t ce
     text_snapshot.cursor_phase = phase;
     text_snapshot.cursor_col = cursor_col;
     text_snapshot.cursor_row = cursor_row;
-    frame_cache_valid.store(1, std::memory_order_relaxed);
+    display_handshake.frame_cache_valid.store(1, std::memory_order_relaxed);
     return outcome::produced;
 }
 
@@ -339,7 +339,7 @@ outcome produce_32_bit(software_frame& slot, const image_record& image) {
     const size_t bytes = static_cast<size_t>(width) * height * 4;
     const software_frame* newest = newest_frame();
     const bool must = frame_producer.force_refresh.load(std::memory_order_relaxed) != 0 || newest == nullptr ||
-                      frame_cache_valid.load(std::memory_order_relaxed) == 0 ||
+                      display_handshake.frame_cache_valid.load(std::memory_order_relaxed) == 0 ||
                       newest->width != width || newest->height != height;
     if (!must) {
         if (software_screen_display_position() == 0) return outcome::skipped;
@@ -379,7 +379,7 @@ outcome produce_indexed(software_frame& slot, image_record& image) {
     } else {
         produce = std::memcmp(image.pixels, page_snapshot.data(), bytes) != 0 ||
                   std::memcmp(image.palette, palette_snapshot, entries * 4) != 0 ||
-                  frame_cache_valid.load(std::memory_order_relaxed) == 0;
+                  display_handshake.frame_cache_valid.load(std::memory_order_relaxed) == 0;
     }
     if (!produce) return outcome::skipped;
 
@@ -420,13 +420,13 @@ void produce_frame() {
         // No frame while hidden; a waiting stop of auto display still ends,
         // so that its waiter is not held for ever.
         auto last_frame = auto_display_state::last_frame;
-        auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
+        housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
                                              std::memory_order_release, std::memory_order_relaxed);
         frame_producer.frame_done.store(1, std::memory_order_release);
         return;
     }
     // Acquire: a page change that has ended is seen whole.
-    if (display_lock.load(std::memory_order_acquire) != display_lock_state::free) {
+    if (display_handshake.lock.load(std::memory_order_acquire) != display_lock_state::free) {
         close_call();
         return;
     }
@@ -465,7 +465,7 @@ void produce_frame() {
     const int64_t order = order_of(*slot);
     if (result == outcome::produced) {
         frame_producer.force_refresh.store(0, std::memory_order_relaxed);
-        frame_cache_valid.store(1, std::memory_order_relaxed);
+        display_handshake.frame_cache_valid.store(1, std::memory_order_relaxed);
         slot->state.store(frame_ready, std::memory_order_release);
         frame_producer.latest_frame_order.store(order, std::memory_order_release);
     } else {
@@ -480,11 +480,11 @@ void produce_frame() {
 
 void display_now() {
     if (error_pending()) return;
-    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
         frame_producer.frame_done.store(0, std::memory_order_relaxed);
         // The wait also ends when the runtime stops, which no longer makes frames.
         while (frame_producer.frame_done.load(std::memory_order_acquire) == 0 &&
-               stopping.load(std::memory_order_relaxed) == 0) {
+               lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             sleep_ms(1);
         }
     } else {
@@ -494,11 +494,11 @@ void display_now() {
 
 void stop_auto_display() {
     if (main_window.screen_hidden.load(std::memory_order_relaxed) != 0) return;
-    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
-        auto_display.store(auto_display_state::last_frame, std::memory_order_relaxed);
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
+        housekeeping_flags.auto_display.store(auto_display_state::last_frame, std::memory_order_relaxed);
         // Acquire: the producer's state passes to this thread as it turns the display off.
-        while (auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
-               stopping.load(std::memory_order_relaxed) == 0) {
+        while (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
+               lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             sleep_ms(1);
         }
     } else {
@@ -510,14 +510,14 @@ void show_last_frame_before_fatal_box() {
     // Only the program thread may stop the automatic display, and not in the
     // middle of a screen change, where the producer waits for it.
     if (current_thread() == runtime_thread::program &&
-        display_lock.load(std::memory_order_acquire) == display_lock_state::free)
+        display_handshake.lock.load(std::memory_order_acquire) == display_lock_state::free)
         stop_auto_display();
 }
 
 void auto_display_on() {
     if (error_pending()) return;
     // Release: frames this thread produced come before the loop's next one.
-    auto_display.store(auto_display_state::on, std::memory_order_release);
+    housekeeping_flags.auto_display.store(auto_display_state::on, std::memory_order_release);
 }
 
 void set_codepage_entry(int32_t code_point, int32_t character) {

@@ -119,7 +119,7 @@ void store_window_title(const std::string& title) {
 void window_hook(window_hook_kind kind, int32_t a, int32_t b) {
     switch (kind) {
         case window_hook_kind::close_request:
-            close_request.fetch_or(close_button_bit, std::memory_order_relaxed);
+            lifecycle.close_request.fetch_or(close_button_bit, std::memory_order_relaxed);
             break;
         case window_hook_kind::pause_or_break:
             // Pause and Break: a = key code, b = 1 down, -1 up.
@@ -153,7 +153,7 @@ void run_on_window_thread(std::function<void()> task) {
         done->set_value();
     });
     while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();
 }
 
 void init_window_library(int argc, char** argv) {

@@ -26,7 +26,7 @@ namespace basic_runtime {
 
 void wait_for_window() {
     while (!main_window.window_created.load(std::memory_order_acquire)) {
-        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();
         sleep_ms(100);
         checkpoint(0, 0, nullptr);
     }
@@ -67,12 +67,12 @@ void set_console_title(rt_string* title) {
     if (title->temporary) string_free(title);
     if (error_pending()) return;
     // The title ends at a zero byte, as a C string would.
-    if (console_option && main_window.console_visible.load(std::memory_order_relaxed))
+    if (process_context.console_option && main_window.console_visible.load(std::memory_order_relaxed))
         set_terminal_title(text.substr(0, text.find('\0')));
 }
 
 void console_visibility(int32_t mode) {
-    if (error_pending() || !console_option) return;
+    if (error_pending() || !process_context.console_option) return;
     // Only a console of the program's own would be shown or hidden, and a
     // terminal never is (it belongs to the shell): the state is remembered.
     main_window.console_visible.store(mode == 1 ? 1 : 0, std::memory_order_relaxed);

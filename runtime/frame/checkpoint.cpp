@@ -16,16 +16,11 @@ std::atomic<int32_t> retry_flag{0};
 std::atomic<int32_t> retry_request{0};
 std::atomic<int32_t> checkpoint_suppressed{0};
 std::atomic<int32_t> gl_scope_active{0};
-std::atomic<uint8_t> pause_requested{0};
-std::atomic<uint8_t> first_picture_hold{0};
-std::atomic<statement_observer_function> statement_observer{nullptr};
-
-std::atomic<uint8_t> output_flush_due{0};
-std::atomic<void (*)()> output_flush_handler{nullptr};
+checkpoint_state checkpoint_control;
 
 void run_due_output_flush() {
-    if (output_flush_due.exchange(0, std::memory_order_relaxed) != 0)
-        if (const auto flush = output_flush_handler.load(std::memory_order_acquire)) flush();
+    if (checkpoint_control.output_flush_due.exchange(0, std::memory_order_relaxed) != 0)
+        if (const auto flush = checkpoint_control.output_flush_handler.load(std::memory_order_acquire)) flush();
 }
 
 namespace {
@@ -35,8 +30,8 @@ constexpr int first_picture_look_ms = 2;
 
 void wait_for_first_picture() {
     for (int look = 0; look < first_picture_looks &&
-                       first_picture_hold.load(std::memory_order_acquire) != 0 &&
-                       stopping.load(std::memory_order_acquire) == 0;
+                       checkpoint_control.first_picture_hold.load(std::memory_order_acquire) != 0 &&
+                       lifecycle.stopping.load(std::memory_order_acquire) == 0;
          ++look)
         sleep_ms(first_picture_look_ms);
 }
@@ -46,16 +41,16 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
     if (checkpoint_suppressed.load(std::memory_order_relaxed)) return;
     event_flag.store(0, std::memory_order_relaxed);
     retry_flag.store(0, std::memory_order_relaxed);
-    if (const auto observe = statement_observer.load(std::memory_order_acquire)) observe(line);
+    if (const auto observe = checkpoint_control.statement_observer.load(std::memory_order_acquire)) observe(line);
     // The statement that received scratch areas from refused memory-block
     // accesses has ended.
     release_scratch_areas();
     run_due_output_flush();
     wait_for_first_picture();
 
-    while (pause_requested.load(std::memory_order_relaxed) ||
-           stopping.load(std::memory_order_acquire)) {
-        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+    while (checkpoint_control.pause_requested.load(std::memory_order_relaxed) ||
+           lifecycle.stopping.load(std::memory_order_acquire)) {
+        if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();
         sleep_ms(10);
     }
 
@@ -72,8 +67,8 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
 }
 
 void park_program_thread() {
-    thread_end_bits.fetch_or(program_thread_parked, std::memory_order_release);
-    while (!stopping.load(std::memory_order_acquire)) sleep_ms(16);
+    lifecycle.thread_end_bits.fetch_or(program_thread_parked, std::memory_order_release);
+    while (!lifecycle.stopping.load(std::memory_order_acquire)) sleep_ms(16);
     for (;;) sleep_ms(16);
 }
 

@@ -10,8 +10,7 @@
 
 namespace basic_runtime {
 
-int64_t start_ms = 0;
-int64_t midnight_ms_at_start = 0;
+clock_state process_clock;
 
 namespace {
 std::atomic<const time_source*> installed_source{nullptr};
@@ -39,10 +38,10 @@ void set_time_base(int64_t now_ms, bool calendar, int64_t calendar_seconds,
     // The base is the beginning of the current calendar second: the clock
     // read that far back. TIMER and the BIOS ticks then change with the
     // calendar's seconds, with no wait for the next one to begin.
-    start_ms = calendar ? now_ms - nanoseconds / 1000000 : now_ms;
+    process_clock.start_ms = calendar ? now_ms - nanoseconds / 1000000 : now_ms;
     std::tm local{};
     const auto seconds = static_cast<std::time_t>(calendar_seconds);
-    midnight_ms_at_start =
+    process_clock.midnight_ms_at_start =
         calendar && localtime_r(&seconds, &local)
             ? (int64_t{local.tm_hour} * 3600 + local.tm_min * 60 + local.tm_sec) * 1000
             : 0;

@@ -5,9 +5,12 @@
 
 namespace basic_runtime {
 
-// clock_ms at start-up, and the local time of day at start-up in ms since midnight.
-extern int64_t start_ms;
-extern int64_t midnight_ms_at_start;
+// The time base taken at start-up.
+struct clock_state {
+    int64_t start_ms = 0;              // clock_ms at start-up
+    int64_t midnight_ms_at_start = 0;  // local time of day at start-up, in ms since midnight
+};
+extern clock_state process_clock;
 
 // Start-up: the time base, aligned to the start of the current calendar second.
 void init_time_base();

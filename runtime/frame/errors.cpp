@@ -26,8 +26,7 @@ std::atomic<int32_t> error_handler_set{0};
 std::atomic<int32_t> in_error_handler{0};
 std::atomic<int32_t> error_jump_flag{0};
 double erl_source = 0;
-int32_t err_number = 0;
-double err_line = 0;
+error_state errors;
 
 namespace {
 
@@ -213,9 +212,9 @@ void handle_pending_error() {
 
     if (error_handler_set.load(std::memory_order_relaxed) &&
         !in_error_handler.load(std::memory_order_relaxed) && !fatal) {
-        err_number = static_cast<int32_t>(number);
+        errors.number = static_cast<int32_t>(number);
         pending_error.store(no_error, std::memory_order_relaxed);
-        err_line = erl_source;
+        errors.line = erl_source;
         error_jump_flag.store(1, std::memory_order_relaxed);
         main_routine();
         return;
@@ -232,14 +231,14 @@ void handle_pending_error() {
     int answer = show_message(texts.body.c_str(), texts.caption.c_str(),
                               message_system_modal | message_yes_no);
     if (answer == answer_no || answer == answer_ok) {
-        stop_requested.store(1, std::memory_order_relaxed);
+        lifecycle.stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
     pending_error.store(no_error, std::memory_order_relaxed);
 }
 
-int32_t err_function() { return err_number; }
-double erl_function() { return err_line; }
+int32_t err_function() { return errors.number; }
+double erl_function() { return errors.line; }
 int32_t error_place_line() { return place_line; }
 int32_t error_place_include_line() { return place_include_line; }
 rt_string* error_place_include_file() {
@@ -258,7 +257,7 @@ void trap_division_by_zero() {
     catch_arithmetic_faults([] { raise_error(error_code::division_by_zero); },
                             [] {
                                 if (current_thread() == runtime_thread::program)
-                                    thread_end_bits.fetch_or(program_thread_parked,
+                                    lifecycle.thread_end_bits.fetch_or(program_thread_parked,
                                                              std::memory_order_release);
                             });
 }

@@ -36,7 +36,10 @@ void store_error_place(int32_t line, int32_t include_line, const char* include_f
 void handle_pending_error();
 
 // ERR and ERL values (program thread only).
-extern int32_t err_number;
-extern double err_line;
+struct error_state {
+    int32_t number = 0;  // ERR
+    double line = 0;     // ERL
+};
+extern error_state errors;
 
 }  // namespace basic_runtime

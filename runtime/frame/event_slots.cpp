@@ -13,9 +13,7 @@
 
 namespace basic_runtime {
 
-key_event_slot key_event_slots[key_event_slot_count];
-device_event_slot device_event_slots[device_event_slot_count];
-int32_t controller_device_count = 0;
+event_tables_state event_tables;
 
 namespace {
 
@@ -64,10 +62,10 @@ bool slot_ready(const event_slot_state& slot) {
 
 // Runs one ready slot; false when none is ready.
 bool run_one_device_event() {
-    const int32_t blocks = std::min(controller_device_count, device_event_blocks);
+    const int32_t blocks = std::min(event_tables.controller_device_count, device_event_blocks);
     for (int32_t block = 0; block < blocks; ++block) {
         for (int32_t i = 0; i < 256; ++i) {
-            device_event_slot& slot = device_event_slots[block * 256 + i];
+            device_event_slot& slot = event_tables.device_slots[block * 256 + i];
             if (!slot_ready(slot) || device_event_active) continue;
             device_event_active = true;
             slot.pending.fetch_sub(1, std::memory_order_relaxed);
@@ -81,7 +79,7 @@ bool run_one_device_event() {
 
 bool run_one_key_event() {
     for (int32_t i = 1; i < key_event_slot_count; ++i) {
-        key_event_slot& slot = key_event_slots[i];
+        key_event_slot& slot = event_tables.key_slots[i];
         if (!slot_ready(slot) || key_event_active) continue;
         key_event_active = true;
         slot.pending.fetch_sub(1, std::memory_order_relaxed);
@@ -103,7 +101,7 @@ void run_timer_events() {
         slot.pending.store(timer_pending::running, std::memory_order_relaxed);
         run_handler(slot.handler.load(std::memory_order_relaxed), slot.value);
         slot.pending.store(timer_pending::none, std::memory_order_release);
-        sleep_wake_flag.store(1, std::memory_order_relaxed);
+        timers.sleep_wake_flag.store(1, std::memory_order_relaxed);
     }
 }
 
@@ -139,7 +137,7 @@ void event_dispatch() {
 
 void init_key_event_codes() {
     for (int32_t slot = 1; slot <= 10; ++slot)
-        key_event_slots[slot].key_code = key_code::f1 + (slot - 1) * 0x100;
+        event_tables.key_slots[slot].key_code = key_code::f1 + (slot - 1) * 0x100;
     // The cursor keys also fire for the keypad digit that carries their arrow.
     constexpr auto keypad = [](int32_t digit) { return key_code::keypad_digit_0 + digit; };
     const struct {
@@ -148,8 +146,8 @@ void init_key_event_codes() {
                        {13, key_code::right, keypad(6)}, {14, key_code::down, keypad(2)},
                        {30, key_code::f11, 0},           {31, key_code::f12, 0}};
     for (const auto& k : cursor_keys) {
-        key_event_slots[k.slot].key_code = k.key_code;
-        key_event_slots[k.slot].second_code = k.second_code;
+        event_tables.key_slots[k.slot].key_code = k.key_code;
+        event_tables.key_slots[k.slot].second_code = k.second_code;
     }
 }
 
@@ -160,17 +158,17 @@ void clear_event_slots() {
         s.state = event_state::off;
         s.pending = 0;
     };
-    for (auto& s : key_event_slots) {
+    for (auto& s : event_tables.key_slots) {
         clear(s);
         s.user_key.store(user_key_definition{0, 0}, std::memory_order_relaxed);
     }
-    for (auto& s : device_event_slots) clear(s);
+    for (auto& s : event_tables.device_slots) clear(s);
     device_event_active = key_event_active = false;
 }
 
 void restart_key_event_slots() {
     for (int32_t i = 1; i < key_event_slot_count; ++i) {
-        key_event_slot& s = key_event_slots[i];
+        key_event_slot& s = event_tables.key_slots[i];
         s.handler.store(0, std::memory_order_relaxed);
         s.state.store(event_state::off, std::memory_order_relaxed);
         s.pending.store(0, std::memory_order_relaxed);
@@ -180,7 +178,7 @@ void restart_key_event_slots() {
 void arm_key_event(int32_t slot, int32_t handler, int64_t value) {
     if (error_pending()) return;
     if (slot < 1 || slot >= key_event_slot_count) return raise_error(error_code::illegal_function_call);
-    arm_slot(key_event_slots[slot], handler, value);
+    arm_slot(event_tables.key_slots[slot], handler, value);
 }
 
 void switch_key_event(int32_t slot, int32_t action) {
@@ -189,9 +187,9 @@ void switch_key_event(int32_t slot, int32_t action) {
         return raise_error(error_code::illegal_function_call);
     const auto switched = static_cast<event_action>(action);
     if (slot == 0) {
-        for (auto& s : key_event_slots) switch_slot(s, switched);
+        for (auto& s : event_tables.key_slots) switch_slot(s, switched);
     } else {
-        switch_slot(key_event_slots[slot], switched);
+        switch_slot(event_tables.key_slots[slot], switched);
     }
 }
 
@@ -200,7 +198,7 @@ void arm_device_event(int32_t code, int32_t handler, int64_t value, int32_t devi
     if (error_pending()) return;
     int32_t index = device_slot_index(code, device, passed & arm_device_given);
     if (index == -2) return raise_error(error_code::illegal_function_call);
-    if (index >= 0) arm_slot(device_event_slots[index], handler, value);
+    if (index >= 0) arm_slot(event_tables.device_slots[index], handler, value);
 }
 
 void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t passed) {
@@ -208,12 +206,12 @@ void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t p
     if (action < event_on || action > event_stop) return raise_error(error_code::illegal_function_call);
     const auto switched = static_cast<event_action>(action);
     if (!(passed & switch_code_given)) {
-        for (auto& s : device_event_slots) switch_slot(s, switched);
+        for (auto& s : event_tables.device_slots) switch_slot(s, switched);
         return;
     }
     int32_t index = device_slot_index(code, device, passed & switch_device_given);
     if (index == -2) return raise_error(error_code::illegal_function_call);
-    if (index >= 0) switch_slot(device_event_slots[index], switched);
+    if (index >= 0) switch_slot(event_tables.device_slots[index], switched);
 }
 
 }  // namespace basic_runtime

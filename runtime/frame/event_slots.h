@@ -54,12 +54,16 @@ constexpr int32_t key_event_slot_count = 32;
 constexpr int32_t device_event_slot_count = 65536;
 constexpr int32_t device_event_blocks = 256;
 
-extern key_event_slot key_event_slots[key_event_slot_count];
-extern device_event_slot device_event_slots[device_event_slot_count];
-// Controllers among the input devices: the k-th, in device order, owns block
-// k of the device-event slots. The input module keeps the count as it sets
-// devices up.
-extern int32_t controller_device_count;
+// The key and device event slots.
+struct event_tables_state {
+    key_event_slot key_slots[key_event_slot_count];
+    device_event_slot device_slots[device_event_slot_count];
+    // Controllers among the input devices: the k-th, in device order, owns
+    // block k of the device-event slots. The input module keeps the count as
+    // it sets devices up.
+    int32_t controller_device_count = 0;
+};
+extern event_tables_state event_tables;
 
 // Start-up: the key codes of the function and cursor keys in the ON KEY table.
 void init_key_event_codes();

@@ -4,10 +4,6 @@
 
 namespace basic_runtime {
 
-std::atomic<auto_display_state> auto_display{auto_display_state::on};
-std::atomic<int32_t> frame_tick_count{0};
-std::atomic<shell_wait> shell_running{shell_wait::none};
-std::atomic<int32_t> retrace_latched{0};
-std::atomic<int32_t> in_retrace{0};
+housekeeping_flags_state housekeeping_flags;
 
 }  // namespace basic_runtime

@@ -7,29 +7,24 @@
 
 namespace basic_runtime {
 
-std::atomic<uint8_t> stop_requested{0};
-std::atomic<uint8_t> stopping{0};
-std::atomic<int32_t> thread_end_bits{0};
-std::atomic<int32_t> close_request{0};
-std::atomic<int32_t> exit_polled{0};
-std::atomic<int32_t> shutdown_status{0};
+lifecycle_state lifecycle;
 
 namespace {
 std::atomic<void (*)()> orderly_stop{nullptr};
 }  // namespace
 
 void request_break() {
-    if (exit_polled.load(std::memory_order_relaxed))
-        close_request.fetch_or(break_key_bit, std::memory_order_relaxed);
+    if (lifecycle.exit_polled.load(std::memory_order_relaxed))
+        lifecycle.close_request.fetch_or(break_key_bit, std::memory_order_relaxed);
     else
-        stop_requested.store(1, std::memory_order_relaxed);
+        lifecycle.stop_requested.store(1, std::memory_order_relaxed);
 }
 
 void take_signal_requests() {
     const int signals = take_stop_signals();
     if (signals & stop_signal_interrupt) request_break();
     if (signals & (stop_signal_terminate | stop_signal_hang_up))
-        close_request.fetch_or(close_button_bit, std::memory_order_relaxed);
+        lifecycle.close_request.fetch_or(close_button_bit, std::memory_order_relaxed);
 }
 
 void set_orderly_stop(void (*stop)()) { orderly_stop.store(stop, std::memory_order_release); }
@@ -37,14 +32,14 @@ void set_orderly_stop(void (*stop)()) { orderly_stop.store(stop, std::memory_ord
 void run_orderly_stop() {
     if (const auto stop = orderly_stop.load(std::memory_order_acquire)) stop();
     // Without a housekeeping loop there is nothing to wait for.
-    end_process(shutdown_status.load(std::memory_order_relaxed));
+    end_process(lifecycle.shutdown_status.load(std::memory_order_relaxed));
 }
 
 void stop_in_order(int32_t status) {
     int32_t none = 0;
-    shutdown_status.compare_exchange_strong(none, status, std::memory_order_relaxed);
+    lifecycle.shutdown_status.compare_exchange_strong(none, status, std::memory_order_relaxed);
     if (!worker_threads_started.load(std::memory_order_acquire)) end_process(status);
-    stop_requested.store(1, std::memory_order_relaxed);
+    lifecycle.stop_requested.store(1, std::memory_order_relaxed);
     switch (current_thread()) {
         case runtime_thread::housekeeping:
             run_orderly_stop();
@@ -52,7 +47,7 @@ void stop_in_order(int32_t status) {
             park_program_thread();
         case runtime_thread::timer:
             // The stop waits for this thread's end.
-            thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
+            lifecycle.thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
             break;
         default:
             break;

@@ -8,12 +8,18 @@
 
 namespace basic_runtime {
 
-// Requests to end the program and the orderly stop.
-extern std::atomic<uint8_t> stop_requested;   // any stop: END, fatal answers, break key
-extern std::atomic<uint8_t> stopping;         // set by the stop: threads must finish
-extern std::atomic<int32_t> thread_end_bits;  // the threads that have stopped (bits below)
-extern std::atomic<int32_t> close_request;    // requests the program polls for (bits below)
-extern std::atomic<int32_t> exit_polled;      // the program polls close requests itself
+// Requests to end the program, the orderly stop, and the status it ends with.
+struct lifecycle_state {
+    std::atomic<uint8_t> stop_requested{0};   // any stop: END, fatal answers, break key
+    std::atomic<uint8_t> stopping{0};         // set by the stop: threads must finish
+    std::atomic<int32_t> thread_end_bits{0};  // the threads that have stopped (bits below)
+    std::atomic<int32_t> close_request{0};    // requests the program polls for (bits below)
+    std::atomic<int32_t> exit_polled{0};      // the program polls close requests itself
+    // Exit status of the orderly stop: 0 unless something outside the program
+    // ended it (the first such reason is kept).
+    std::atomic<int32_t> shutdown_status{0};
+};
+extern lifecycle_state lifecycle;
 
 // Bits of thread_end_bits; the orderly stop waits for both.
 constexpr int32_t program_thread_parked = 1;
@@ -24,10 +30,6 @@ constexpr int32_t all_threads_ended = program_thread_parked | timer_thread_ended
 // and the break key while the program polls for exit.
 constexpr int32_t close_button_bit = 1;
 constexpr int32_t break_key_bit = 2;
-
-// Exit status of the orderly stop: 0 unless something outside the program
-// ended it (the first such reason is kept).
-extern std::atomic<int32_t> shutdown_status;
 
 // The break key (Ctrl+Break, or Ctrl+C at the terminal): a close request
 // (break_key_bit) while the program polls for exit, else a stop.

@@ -26,7 +26,7 @@ DialogButtons buttons_of_style(int32_t style) {
 }
 
 int32_t ask(DialogRequest request) {
-    request.give_up = [] { return stopping.load(std::memory_order_acquire) != 0; };
+    request.give_up = [] { return lifecycle.stopping.load(std::memory_order_acquire) != 0; };
     const int32_t answer = platform_message_box(request);
     if (answer == dialog_given_up && current_thread() == runtime_thread::program)
         park_program_thread();

@@ -22,9 +22,7 @@
 
 namespace basic_runtime {
 
-std::atomic<int32_t> sleep_wake_flag{0};
-std::atomic<double> timer_now{0};
-std::atomic<int32_t> timer_pause{0};
+timer_state timers;
 
 namespace {
 
@@ -52,25 +50,25 @@ void drop_due(timer_event_slot& slot) {
 }
 
 // Waits until the timer thread has acknowledged a pause request. Both sides use
-// sequentially consistent accesses on timer_pause and thread_active, so a
+// sequentially consistent accesses on timers.pause and thread_active, so a
 // thread that starts while we see none running finds the request still set.
 void pause_timer_thread() {
-    timer_pause.store(1, std::memory_order_seq_cst);
-    while (timer_pause.load(std::memory_order_seq_cst) != 2 &&
+    timers.pause.store(1, std::memory_order_seq_cst);
+    while (timers.pause.load(std::memory_order_seq_cst) != 2 &&
            thread_active.load(std::memory_order_seq_cst))
         sleep_ms(0);
 }
 
-void resume_timer_thread() { timer_pause.store(0, std::memory_order_release); }
+void resume_timer_thread() { timers.pause.store(0, std::memory_order_release); }
 
 }  // namespace
 
 bool mark_due_timers() {
     const double now = static_cast<double>(clock_ms()) * 0.001;
-    timer_now.store(now, std::memory_order_relaxed);
+    timers.now.store(now, std::memory_order_relaxed);
     const int32_t count = slot_count.load(std::memory_order_acquire);
     for (int32_t n = 0; n < count; ++n) {
-        if (timer_pause.load(std::memory_order_acquire) == 1) return false;
+        if (timers.pause.load(std::memory_order_acquire) == 1) return false;
         timer_event_slot& slot = *table[static_cast<size_t>(n)];
         if (!slot.in_use.load(std::memory_order_relaxed) ||
             slot.handler.load(std::memory_order_relaxed) == 0 ||
@@ -108,7 +106,7 @@ void init_timer_slots() {
     slot0.state = event_state::off;
     slot0.pending = timer_pending::none;
     slot_count.store(1, std::memory_order_release);
-    timer_pause.store(0, std::memory_order_release);
+    timers.pause.store(0, std::memory_order_release);
 }
 
 bool timer_step(double now, double interval, double& last) {
@@ -126,15 +124,15 @@ bool timer_step(double now, double interval, double& last) {
 
 void timer_thread() {
     thread_active.store(true, std::memory_order_seq_cst);
-    while (!stopping.load(std::memory_order_acquire)) {
+    while (!lifecycle.stopping.load(std::memory_order_acquire)) {
         int32_t requested = 1;
-        timer_pause.compare_exchange_strong(requested, 2, std::memory_order_seq_cst);
+        timers.pause.compare_exchange_strong(requested, 2, std::memory_order_seq_cst);
         // A request made during the scan is acknowledged at once, without the sleep.
-        if (timer_pause.load(std::memory_order_seq_cst) == 0 && !mark_due_timers()) continue;
+        if (timers.pause.load(std::memory_order_seq_cst) == 0 && !mark_due_timers()) continue;
         sleep_ms(1);
     }
     thread_active.store(false, std::memory_order_seq_cst);
-    thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
+    lifecycle.thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
 }
 
 int32_t new_timer() {

@@ -27,15 +27,17 @@ struct timer_event_slot {
 int32_t timer_slot_count();
 timer_event_slot& timer_slot(int32_t n);
 
-// Set by a key press and by each handled timer event; ends SLEEP.
-extern std::atomic<int32_t> sleep_wake_flag;
-
-// The timer thread's last clock reading, in seconds.
-extern std::atomic<double> timer_now;
-
-// Pause handshake: 0 running, 1 pause requested (program thread),
-// 2 paused (timer thread's acknowledgement).
-extern std::atomic<int32_t> timer_pause;
+// What the timer thread shares with the program thread, beside the slots.
+struct timer_state {
+    // Set by a key press and by each handled timer event; ends SLEEP.
+    std::atomic<int32_t> sleep_wake_flag{0};
+    // The timer thread's last clock reading, in seconds.
+    std::atomic<double> now{0};
+    // Pause handshake: 0 running, 1 pause requested (program thread),
+    // 2 paused (timer thread's acknowledgement).
+    std::atomic<int32_t> pause{0};
+};
+extern timer_state timers;
 
 // Start-up: one slot (slot 0) in use, no handler, off, nothing pending, and no
 // released slots. Not for use while the timer thread runs.

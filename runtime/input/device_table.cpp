@@ -87,7 +87,7 @@ void init_input_devices() {
     device_setup(1);
     device_setup(2);
     devices.device_count = 2;
-    controller_device_count = count_controller_devices();
+    event_tables.controller_device_count = count_controller_devices();
 }
 
 }  // namespace basic_runtime

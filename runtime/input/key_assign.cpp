@@ -28,7 +28,7 @@ void assign_soft_key(int32_t n, const std::string& text) {
 }
 
 void assign_user_key(int32_t n, const std::string& text) {
-    std::atomic<user_key_definition>& user = key_event_slots[n].user_key;
+    std::atomic<user_key_definition>& user = event_tables.key_slots[n].user_key;
     if (text.empty()) {
         // The key no longer matches; its flags do not matter any more.
         user_key_definition cleared = user.load(std::memory_order_relaxed);

@@ -109,7 +109,7 @@ void fire(key_event_slot& slot, int32_t code) {
 
 key_event_slot* matching_user_key(const pressed_key& key) {
     if (key.scan == 0) return nullptr;
-    for (key_event_slot& slot : key_event_slots) {
+    for (key_event_slot& slot : event_tables.key_slots) {
         const user_key_definition user = slot.user_key.load(std::memory_order_relaxed);
         if (user.scan_code == key.scan && armed(slot) && user_key_matches(user.shift_flags, key))
             return &slot;
@@ -118,7 +118,7 @@ key_event_slot* matching_user_key(const pressed_key& key) {
 }
 
 key_event_slot* matching_standard_key(int32_t code, int32_t translated) {
-    for (key_event_slot& slot : key_event_slots)
+    for (key_event_slot& slot : event_tables.key_slots)
         if (armed(slot) && is_slot_key(slot, code, translated)) return &slot;
     return nullptr;
 }
@@ -127,7 +127,7 @@ key_event_slot* matching_standard_key(int32_t code, int32_t translated) {
 // no soft key with a text belongs to the key.
 bool expand_soft_key(int32_t code, int32_t translated) {
     for (int32_t i = 0; i < key_event_slot_count; ++i) {
-        if (!is_slot_key(key_event_slots[i], code, translated)) continue;
+        if (!is_slot_key(event_tables.key_slots[i], code, translated)) continue;
         const std::string text = soft_key_text(i);
         if (text.empty()) continue;
         record_suppressed_release(code);

@@ -272,11 +272,11 @@ void key_press(int32_t code) {
         ((code == key_code::scroll_lock_key || code == key_code::ctrl_break_key) && ctrl)) {
         request_break();
     } else if (code == key_code::pause || (code == key_code::num_lock && ctrl)) {
-        pause_requested.fetch_or(1, std::memory_order_relaxed);
+        checkpoint_control.pause_requested.fetch_or(1, std::memory_order_relaxed);
         event_flag.store(1, std::memory_order_release);
-    } else if (pause_requested.load(std::memory_order_relaxed) & 1) {
+    } else if (checkpoint_control.pause_requested.load(std::memory_order_relaxed) & 1) {
         // Any other key ends the pause and does nothing else.
-        pause_requested.fetch_and(static_cast<uint8_t>(~1), std::memory_order_relaxed);
+        checkpoint_control.pause_requested.fetch_and(static_cast<uint8_t>(~1), std::memory_order_relaxed);
     } else if (code == 13 && alt_down()) {
         full_screen_cycle();
         frame_producer.force_refresh.store(1, std::memory_order_relaxed);
@@ -291,7 +291,7 @@ void key_press(int32_t code) {
             bios_press(code, insert_was_down, scroll_was_down);
         }
     }
-    sleep_wake_flag.store(1, std::memory_order_relaxed);
+    timers.sleep_wake_flag.store(1, std::memory_order_relaxed);
 }
 
 void key_release(int32_t code) {

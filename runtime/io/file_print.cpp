@@ -108,7 +108,7 @@ int32_t file_output_column(int32_t n) {
 // runs.
 void flush_before_process_end() {
     const bool program_stopped =
-        (thread_end_bits.load(std::memory_order_acquire) & program_thread_parked) != 0;
+        (lifecycle.thread_end_bits.load(std::memory_order_acquire) & program_thread_parked) != 0;
     if (current_thread() == runtime_thread::program || program_stopped ||
         !worker_threads_started.load(std::memory_order_acquire))
         flush_all_file_output();
@@ -122,10 +122,10 @@ void file_print(int32_t n, rt_string* text, int32_t flags) {
 }
 
 void init_file_statements() {
-    output_flush_handler.store(flush_all_file_output, std::memory_order_release);
+    checkpoint_control.output_flush_handler.store(flush_all_file_output, std::memory_order_release);
     set_before_process_end(flush_before_process_end);
     text_output.print_file_column = file_output_column;
-    set_wait_cancel([] { return stopping.load(std::memory_order_acquire) != 0; });
+    set_wait_cancel([] { return lifecycle.stopping.load(std::memory_order_acquire) != 0; });
     field_store_handler = field_store;
     field_unbind_handler = field_unbind;
     reset_field_statement();

@@ -346,7 +346,7 @@ rt_string* input_from_keyboard(int32_t count) {
         if (key->length > 0) keys.push_back(static_cast<char>(key->characters[0]));
         free_if_temporary(key);
         if (static_cast<int32_t>(keys.size()) >= count) break;
-        if (stopping.load(std::memory_order_acquire)) break;
+        if (lifecycle.stopping.load(std::memory_order_acquire)) break;
         checkpoint(0, 0, nullptr);
         wait_ms(10);
     }

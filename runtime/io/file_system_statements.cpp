@@ -211,8 +211,8 @@ rt_string* current_dir() {
 }
 
 rt_string* start_dir() {
-    if (error_pending() || !startup_directory) return empty_temporary();
-    return temporary_text(text_of_string(startup_directory));
+    if (error_pending() || !process_context.startup_directory) return empty_temporary();
+    return temporary_text(text_of_string(process_context.startup_directory));
 }
 
 }  // namespace basic_runtime

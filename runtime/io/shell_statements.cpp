@@ -60,16 +60,16 @@ bool may_start_programs() {
     return true;
 }
 
-bool stop_under_way() { return stopping.load(std::memory_order_acquire) != 0; }
+bool stop_under_way() { return lifecycle.stopping.load(std::memory_order_acquire) != 0; }
 
 // Starts argv; a waiting start holds shell_running while it waits. A stop of
 // the runtime during the wait ends the command (SIGTERM) and parks the
 // program thread, as every wait of the program does.
 launch_result start_command(const std::vector<std::string>& argv, const shell_mode& mode) {
     if (!mode.wait) return {start_detached(argv, mode.hidden), 0};
-    shell_running.store(shell_wait::starting, std::memory_order_relaxed);
+    housekeeping_flags.shell_running.store(shell_wait::starting, std::memory_order_relaxed);
     const launch_result result = run_waiting({argv, mode.hidden, stop_under_way});
-    shell_running.store(shell_wait::none, std::memory_order_relaxed);
+    housekeeping_flags.shell_running.store(shell_wait::none, std::memory_order_relaxed);
     if (stop_under_way()) park_program_thread();
     return result;
 }
@@ -135,7 +135,7 @@ int32_t run_visible_waiting(const std::string& command) {
 
     const shell_mode mode{false, true};
     int32_t code = 0;
-    if (console_option != 0 && main_window.console_visible.load(std::memory_order_relaxed) != 0) {
+    if (process_context.console_option != 0 && main_window.console_visible.load(std::memory_order_relaxed) != 0) {
         const launch_result result =
             start_command(command.empty() ? std::vector<std::string>{interactive_shell()}
                                   : interpreter_argv(command),
@@ -236,7 +236,7 @@ void run_program(rt_string* program_command) {
         raise_error(error_code::file_not_found);
         return;
     }
-    stop_requested.store(1, std::memory_order_relaxed);
+    lifecycle.stop_requested.store(1, std::memory_order_relaxed);
     park_program_thread();
 }
 

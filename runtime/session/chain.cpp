@@ -44,10 +44,10 @@ void say_directory_refused(const std::string& file, const std::string& directory
 void drop_marker(const std::string& text) {
     size_t keep = text.size() - chain_marker_length;
     if (keep > 0 && text[keep - 1] == ' ') --keep;
-    string_assign(command_line, temporary_text(std::string_view(text).substr(0, keep)));
-    if (argument_count > 1 &&
-        std::strcmp(argument_vector[argument_count - 1], text.c_str() + text.size() - chain_marker_length) == 0)
-        --argument_count;
+    string_assign(process_context.command_line, temporary_text(std::string_view(text).substr(0, keep)));
+    if (process_context.argument_count > 1 &&
+        std::strcmp(process_context.argument_vector[process_context.argument_count - 1], text.c_str() + text.size() - chain_marker_length) == 0)
+        --process_context.argument_count;
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ void drop_marker(const std::string& text) {
 std::string executable_name() { return std::string(base_name(executable_path())); }
 
 void chain_restore() {
-    if (!command_line) return;
-    const std::string text = text_of_string(command_line);
+    if (!process_context.command_line) return;
+    const std::string text = text_of_string(process_context.command_line);
     if (text.size() < chain_marker_length) return;
     const std::string marked = text.substr(text.size() - chain_marker_length);
     if (marked.compare(0, std::strlen(chain_marker), chain_marker) != 0) return;

@@ -123,12 +123,12 @@ void chain_to(const std::string& text) {
     // The program in the target's directory first, then beside this program,
     // with the state file moved there too.
     if (start_chained(target.directory + target.executable, target, file_name())) {
-        stop_requested.store(1, std::memory_order_relaxed);
+        lifecycle.stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
     moved_to(own);
     if (start_chained(own + target.executable, target, file_name())) {
-        stop_requested.store(1, std::memory_order_relaxed);
+        lifecycle.stop_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
     delete_file(state_at);

@@ -25,7 +25,7 @@ namespace basic_runtime {
 
 uint32_t bios_ticks_at(int64_t now_ms) {
     const auto since_midnight =
-        static_cast<uint32_t>(now_ms - start_ms + midnight_ms_at_start) % 86400000u;
+        static_cast<uint32_t>(now_ms - process_clock.start_ms + process_clock.midnight_ms_at_start) % 86400000u;
     return static_cast<uint32_t>(static_cast<double>(since_midnight) * 0.0182);
 }
 
@@ -40,14 +40,14 @@ void update_bios_tick_counter() {
 void housekeeping_frame_slot() {
     // Acquire: when the program thread switched auto display back on, its own
     // productions happened before this one.
-    if (auto_display.load(std::memory_order_acquire) != auto_display_state::off) produce_frame();
-    frame_tick_count.fetch_add(1, std::memory_order_relaxed);
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) produce_frame();
+    housekeeping_flags.frame_tick_count.fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
 bool close_ends_program() {
-    return close_request.load(std::memory_order_relaxed) != 0 &&
-           exit_polled.load(std::memory_order_relaxed) == 0;
+    return lifecycle.close_request.load(std::memory_order_relaxed) != 0 &&
+           lifecycle.exit_polled.load(std::memory_order_relaxed) == 0;
 }
 }  // namespace
 
@@ -59,14 +59,14 @@ constexpr int64_t output_flush_delay_ms = 100;
 void ask_for_output_flush() {
     const int64_t since = file_output_waiting_since.load(std::memory_order_relaxed);
     if (since == 0 || clock_ms() - since < output_flush_delay_ms) return;
-    output_flush_due.store(1, std::memory_order_relaxed);
+    checkpoint_control.output_flush_due.store(1, std::memory_order_relaxed);
     event_flag.store(1, std::memory_order_relaxed);
 }
 }  // namespace
 
 namespace {
 
-bool stop_asked() { return stop_requested.load(std::memory_order_relaxed) != 0; }
+bool stop_asked() { return lifecycle.stop_requested.load(std::memory_order_relaxed) != 0; }
 
 // While a waiting command runs: the screen is shown once as it starts, then
 // the loop idles. A stop still ends the program as it does between commands:
@@ -80,10 +80,10 @@ cycle_end command_cycle(shell_wait shell_seen) {
     // The command may have ended since the read; its none then stays, and
     // the next cycle is a normal one.
     shell_wait starting = shell_wait::starting;
-    if (shell_running.compare_exchange_strong(starting, shell_wait::screen_shown,
+    if (housekeeping_flags.shell_running.compare_exchange_strong(starting, shell_wait::screen_shown,
                                               std::memory_order_relaxed)) {
         housekeeping_frame_slot();
-        in_retrace.store(0, std::memory_order_relaxed);
+        housekeeping_flags.in_retrace.store(0, std::memory_order_relaxed);
     }
     return cycle_end::next;
 }
@@ -100,20 +100,20 @@ cycle_end housekeeping_cycle(housekeeping_state& state, shell_wait shell_seen) {
     // work is done, and latched for readers that come later.
     sleep_ms(16);
     ask_for_output_flush();
-    retrace_latched.store(1, std::memory_order_relaxed);
-    in_retrace.store(1, std::memory_order_relaxed);
+    housekeeping_flags.retrace_latched.store(1, std::memory_order_relaxed);
+    housekeeping_flags.in_retrace.store(1, std::memory_order_relaxed);
 
     if (stop_asked()) return cycle_end::stop;
     state.phase = !state.phase;
     if (printer.printer_active.load() == 0) printer_flush_check();
     if (state.phase) housekeeping_frame_slot();
-    in_retrace.store(0, std::memory_order_relaxed);
+    housekeeping_flags.in_retrace.store(0, std::memory_order_relaxed);
     if (!state.phase) watch_lock_keys(read_lock_toggles());
     return cycle_end::next;
 }
 
 cycle_end housekeeping_cycle(housekeeping_state& state) {
-    return housekeeping_cycle(state, shell_running.load(std::memory_order_relaxed));
+    return housekeeping_cycle(state, housekeeping_flags.shell_running.load(std::memory_order_relaxed));
 }
 
 void housekeeping_loop() {
@@ -124,12 +124,12 @@ void housekeeping_loop() {
 }
 
 void shutdown_runtime() {
-    stopping.store(1, std::memory_order_release);
+    lifecycle.stopping.store(1, std::memory_order_release);
     event_flag.store(1, std::memory_order_relaxed);
-    while (thread_end_bits.load(std::memory_order_acquire) != all_threads_ended) sleep_ms(16);
+    while (lifecycle.thread_end_bits.load(std::memory_order_acquire) != all_threads_ended) sleep_ms(16);
     printer_shutdown_flush();
     close_all_files_at_exit();
-    end_process(shutdown_status.load(std::memory_order_relaxed));
+    end_process(lifecycle.shutdown_status.load(std::memory_order_relaxed));
 }
 
 }  // namespace basic_runtime

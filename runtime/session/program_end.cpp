@@ -42,10 +42,10 @@ void press_any_key() {
     // Keys typed before the prompt do not count.
     const int32_t mark = temp_mark();
     while (key_read(mark)) sleep_ms(0);
-    auto_display.store(auto_display_state::on, std::memory_order_release);
+    housekeeping_flags.auto_display.store(auto_display_state::on, std::memory_order_release);
     for (;;) {
         sleep_ms(100);
-        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();
         if (key_read(mark)) return;
     }
 }
@@ -59,17 +59,17 @@ void end_statement() {
         raise_transfer_error(failed.status);
         if (error_pending()) checkpoint(0, 0, nullptr);
     }
-    exit_polled.store(0, std::memory_order_relaxed);
+    lifecycle.exit_polled.store(0, std::memory_order_relaxed);
     if (!main_window.screen_hidden.load(std::memory_order_relaxed)) {
         press_any_key();
-    } else if (console_option) {
+    } else if (process_context.console_option) {
         std::fputs("\nPress enter to continue", stdout);
         std::fflush(stdout);
         // One character (or the end of the input), unless the program is stopped first.
         while (terminal_character(100) == terminal_nothing_yet)
-            if (stopping.load(std::memory_order_acquire)) park_program_thread();
+            if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();
     }
-    stop_requested.store(1, std::memory_order_relaxed);
+    lifecycle.stop_requested.store(1, std::memory_order_relaxed);
     park_program_thread();
 }
 
@@ -82,8 +82,8 @@ void restart_program() {
 }
 
 int32_t exit_function() {
-    exit_polled.store(1, std::memory_order_relaxed);
-    return close_request.exchange(0, std::memory_order_relaxed);
+    lifecycle.exit_polled.store(1, std::memory_order_relaxed);
+    return lifecycle.close_request.exchange(0, std::memory_order_relaxed);
 }
 
 void runtime_exit(int32_t status) { end_process(status); }

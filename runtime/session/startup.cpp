@@ -56,7 +56,7 @@ rt_string* permanent_string(const std::string& text) {
 void program_thread() {
     main_routine();
     // A routine that returns has ended the program.
-    stop_requested.store(1, std::memory_order_relaxed);
+    lifecycle.stop_requested.store(1, std::memory_order_relaxed);
     park_program_thread();
 }
 
@@ -128,12 +128,12 @@ namespace {
 void init_display_state() {
     reset_presenter();
     init_software_frames();
-    if (resizable_option) presenter.window_follows_frame.store(0);
-    if (resize_mode_option) presenter.resize_mode.store(resize_mode_option);
+    if (process_context.resizable_option) presenter.window_follows_frame.store(0);
+    if (process_context.resize_mode_option) presenter.resize_mode.store(process_context.resize_mode_option);
     init_hardware_lists();
     init_mouse_queues();
     // Not built yet: network connections, and so their lists.
-    if (start_hidden_option) main_window.screen_hidden.store(1);
+    if (process_context.start_hidden_option) main_window.screen_hidden.store(1);
     // Not built yet: the text console's ownership (whether this process
     // alone is attached to it).
 }
@@ -170,14 +170,14 @@ void init_memory() {
 // the executable's own directory made current, and the command string and
 // arguments. These are strings, so the string areas must exist.
 void init_process_context(int argc, char** argv) {
-    startup_directory = permanent_string(current_directory());
+    process_context.startup_directory = permanent_string(current_directory());
     change_directory(directory_of_executable(executable_path()));
-    program_directory = permanent_string(current_directory());
+    process_context.program_directory = permanent_string(current_directory());
     // Not built yet: the machine-code call interpreter, and so its message
     // template.
-    command_line = join_arguments(argc, argv);
-    argument_count = argc;
-    argument_vector = argv;
+    process_context.command_line = join_arguments(argc, argv);
+    process_context.argument_count = argc;
+    process_context.argument_vector = argv;
 }
 
 // The clock and the keyboard as they are at start: the time base of TIMER
@@ -245,7 +245,7 @@ int runtime_start(int argc, char** argv) {
     // The worker threads. The display handshake is on before the program
     // thread starts: a screen change that found it off could otherwise still
     // be under way when the housekeeping thread makes its first frame.
-    display_pipeline_started.store(1, std::memory_order_release);
+    display_handshake.pipeline_started.store(1, std::memory_order_release);
     worker_threads_started.store(1, std::memory_order_release);
     start_thread(program_thread, "program", runtime_thread::program);
     start_thread(timer_thread, "timer", runtime_thread::timer);

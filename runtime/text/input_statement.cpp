@@ -42,7 +42,7 @@ constexpr int32_t poll_interval_ms = 10;
 constexpr int32_t stopped = -1;  // next_key's answer once the runtime stops
 
 bool runtime_stopping() {
-    return stopping.load(std::memory_order_relaxed) != 0;
+    return lifecycle.stopping.load(std::memory_order_relaxed) != 0;
 }
 
 void print_character(uint8_t c) {
@@ -98,7 +98,7 @@ class line_editor {
 
   private:
     void start() {
-        saved_auto_display_ = auto_display.exchange(auto_display_state::on, std::memory_order_acq_rel);
+        saved_auto_display_ = housekeeping_flags.auto_display.exchange(auto_display_state::on, std::memory_order_acq_rel);
         saved_source_ = image_table.source_slot;
         set_source_slot(image_table.destination_slot);
         target_slot_ = image_table.destination_slot;
@@ -168,8 +168,8 @@ class line_editor {
         release_snapshots();
         if (saved_auto_display_ == auto_display_state::off) {
             // One final frame, then the program produces frames itself again.
-            auto_display.store(auto_display_state::last_frame, std::memory_order_release);
-            while (auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
+            housekeeping_flags.auto_display.store(auto_display_state::last_frame, std::memory_order_release);
+            while (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
                    !runtime_stopping())
                 sleep_ms(1);
         }

@@ -46,8 +46,8 @@ int32_t read_palette_port() {
 }
 
 int32_t read_status_port() {
-    const bool latched = retrace_latched.exchange(0, std::memory_order_relaxed) != 0;
-    return latched || in_retrace.load(std::memory_order_relaxed) != 0 ? retrace_bit : 0;
+    const bool latched = housekeeping_flags.retrace_latched.exchange(0, std::memory_order_relaxed) != 0;
+    return latched || housekeeping_flags.in_retrace.load(std::memory_order_relaxed) != 0 ? retrace_bit : 0;
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_giv
         int32_t v = read_port(port & 0xFFFF);
         if (xor_given) v ^= xor_mask & 255;
         v &= and_mask & 255;
-        if (v != 0 || ports.port_unsupported || stopping.load(std::memory_order_relaxed)) return;
+        if (v != 0 || ports.port_unsupported || lifecycle.stopping.load(std::memory_order_relaxed)) return;
         sleep_ms(1);
     }
 }

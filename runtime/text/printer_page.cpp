@@ -98,7 +98,7 @@ void printer_print(rt_string* text, int32_t new_line) {
     // sees it and stays out; one already running is waited for.
     printer.printer_active.store(1);
     while (printer.printer_busy.load() != 0) {
-        if (stopping.load(std::memory_order_acquire)) park_program_thread();
+        if (lifecycle.stopping.load(std::memory_order_acquire)) park_program_thread();
         sleep_ms(busy_wait_ms);
     }
 

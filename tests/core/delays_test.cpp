@@ -28,7 +28,7 @@ class Waits : public ::testing::Test {
         pending_error = 0;
         event_flag = 0;
         in_error_handler = 0;
-        sleep_wake_flag = 0;
+        timers.sleep_wake_flag = 0;
         init_timer_slots();
         reset_frame_limit();
         handled_count = 0;
@@ -164,9 +164,9 @@ TEST_F(SleepStatement, ReturnsAtAKeyPress) {
         int32_t given;
     } cases[] = {{0, 0}, {0, 1}, {-3, 1}, {30, 1}};
     for (const auto& c : cases) {
-        sleep_wake_flag = 1;  // an earlier key press does not count
+        timers.sleep_wake_flag = 1;  // an earlier key press does not count
         const int64_t start = clock->now();
-        clock->at(start + 150, [] { sleep_wake_flag.store(1); });
+        clock->at(start + 150, [] { timers.sleep_wake_flag.store(1); });
         sleep_statement(c.seconds, c.given);
         // Noticed at the end of the 9 ms step the key came in.
         EXPECT_EQ(elapsed_since(start), 153) << c.seconds << " given " << c.given;

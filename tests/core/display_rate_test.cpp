@@ -14,8 +14,8 @@ class TimingDisplayRate : public ::testing::Test {
   protected:
     void SetUp() override {
         pending_error = 0;
-        display_rate = 60;
-        display_rate_automatic = 0;
+        display_rate.per_second = 60;
+        display_rate.automatic = 0;
     }
     void TearDown() override { SetUp(); }
 };
@@ -35,12 +35,12 @@ TEST_F(TimingDisplayRate, ActionsSetTheRateOrTheAutomaticMode) {
     };
     for (const auto& c : cases) {
         pending_error = 0;
-        display_rate = 60;
-        display_rate_automatic = 1;
+        display_rate.per_second = 60;
+        display_rate.automatic = 1;
         display_rate_setting(c.action, c.rate);
         EXPECT_EQ(pending_error.load(), c.error) << c.action << " " << c.rate;
-        EXPECT_EQ(display_rate.load(), c.expected_rate) << c.action << " " << c.rate;
-        EXPECT_EQ(display_rate_automatic.load(), c.expected_automatic)
+        EXPECT_EQ(display_rate.per_second.load(), c.expected_rate) << c.action << " " << c.rate;
+        EXPECT_EQ(display_rate.automatic.load(), c.expected_automatic)
             << c.action << " " << c.rate;
     }
 }
@@ -49,8 +49,8 @@ TEST_F(TimingDisplayRate, NothingChangesWhileAnErrorIsPending) {
     pending_error = number(error_code::overflow);
     display_rate_setting(2, 30);
     display_rate_setting(1, 0);
-    EXPECT_EQ(display_rate.load(), 60.0);
-    EXPECT_EQ(display_rate_automatic.load(), 0);
+    EXPECT_EQ(display_rate.per_second.load(), 60.0);
+    EXPECT_EQ(display_rate.automatic.load(), 0);
 }
 
 }  // namespace

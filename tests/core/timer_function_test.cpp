@@ -18,13 +18,13 @@ namespace {
 class TimerFunction : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_start_ = start_ms;
-        saved_midnight_ = midnight_ms_at_start;
+        saved_start_ = process_clock.start_ms;
+        saved_midnight_ = process_clock.midnight_ms_at_start;
         pending_error = 0;
     }
     void TearDown() override {
-        start_ms = saved_start_;
-        midnight_ms_at_start = saved_midnight_;
+        process_clock.start_ms = saved_start_;
+        process_clock.midnight_ms_at_start = saved_midnight_;
         pending_error = 0;
     }
     int64_t saved_start_ = 0, saved_midnight_ = 0;
@@ -78,8 +78,8 @@ TEST_F(TimerFunction, TimeBaseStartsAtTheBeginningOfTheCalendarSecond) {
     };
     for (const auto& c : cases) {
         set_time_base(c.now_ms, c.calendar, c.seconds, c.nanoseconds);
-        EXPECT_EQ(start_ms, c.start_ms) << c.seconds << "." << c.nanoseconds;
-        EXPECT_EQ(midnight_ms_at_start, c.midnight_ms) << c.seconds << "." << c.nanoseconds;
+        EXPECT_EQ(process_clock.start_ms, c.start_ms) << c.seconds << "." << c.nanoseconds;
+        EXPECT_EQ(process_clock.midnight_ms_at_start, c.midnight_ms) << c.seconds << "." << c.nanoseconds;
     }
     // 250 ms after the read: a quarter past the second, as the calendar has it.
     set_time_base(40, true, 1797327015, 750000000);
@@ -90,8 +90,8 @@ TEST_F(TimerFunction, TimeBaseStartsAtTheBeginningOfTheCalendarSecond) {
 }
 
 TEST_F(TimerFunction, ValuesAtClockReadingsRoundHalvesToEven) {
-    start_ms = 1000;
-    midnight_ms_at_start = 0;
+    process_clock.start_ms = 1000;
+    process_clock.midnight_ms_at_start = 0;
     const struct {
         int64_t now_ms;
         double accuracy;
@@ -120,15 +120,15 @@ TEST_F(TimerFunction, ValuesAtClockReadingsRoundHalvesToEven) {
 }
 
 TEST_F(TimerFunction, MillisecondAccuracyFollowsTheClock) {
-    start_ms = clock_ms();
-    midnight_ms_at_start = 3600000 + 567;  // 01:00:00.567
+    process_clock.start_ms = clock_ms();
+    process_clock.midnight_ms_at_start = 3600000 + 567;  // 01:00:00.567
     const int64_t before = clock_ms();
     const double t = timer_function(0.001, 1);
     const int64_t after = clock_ms();
     const double ms = t * 1000;
     EXPECT_NEAR(ms, std::nearbyint(ms), 1e-6) << "whole milliseconds";
-    EXPECT_GE(std::nearbyint(ms), static_cast<double>(before - start_ms + 3600567));
-    EXPECT_LE(std::nearbyint(ms), static_cast<double>(after - start_ms + 3600567));
+    EXPECT_GE(std::nearbyint(ms), static_cast<double>(before - process_clock.start_ms + 3600567));
+    EXPECT_LE(std::nearbyint(ms), static_cast<double>(after - process_clock.start_ms + 3600567));
 }
 
 TEST_F(TimerFunction, AnAccuracyNotAboveZeroRaisesIllegalFunctionCall) {
@@ -140,8 +140,8 @@ TEST_F(TimerFunction, AnAccuracyNotAboveZeroRaisesIllegalFunctionCall) {
 }
 
 TEST_F(TimerFunction, GivesZeroWhileAnErrorIsPending) {
-    start_ms = clock_ms();
-    midnight_ms_at_start = 40000000;
+    process_clock.start_ms = clock_ms();
+    process_clock.midnight_ms_at_start = 40000000;
     pending_error = number(error_code::overflow);
     EXPECT_EQ(timer_function(0, 0), 0.0);
     EXPECT_EQ(timer_function(0, 1), 0.0);

@@ -42,17 +42,17 @@ class Producer : public ImageFixture {
     void SetUp() override {
         ImageFixture::SetUp();
         init_software_frames();
-        auto_display = auto_display_state::off;
-        display_pipeline_started = 0;
-        display_lock = display_lock_state::free;
-        frame_cache_valid = 0;
-        frame_tick_count = 0;
+        housekeeping_flags.auto_display = auto_display_state::off;
+        display_handshake.pipeline_started = 0;
+        display_handshake.lock = display_lock_state::free;
+        display_handshake.frame_cache_valid = 0;
+        housekeeping_flags.frame_tick_count = 0;
         main_window.screen_hidden = 0;
-        stopping = 0;
+        lifecycle.stopping = 0;
         presenter.display_order[layer_software_screen] = 1;
     }
     void TearDown() override {
-        auto_display = auto_display_state::on;
+        housekeeping_flags.auto_display = auto_display_state::on;
         presenter.display_order[layer_software_screen] = 1;
         ImageFixture::TearDown();
     }
@@ -146,7 +146,7 @@ TEST_F(Producer, NoSlotAvailableAlertsAndClosesNoFrame) {
     screen(13);
     for (auto& s : frame_producer.software_frames) s.state = frame_shown;
     frame_producer.frame_done = 0;
-    auto_display = auto_display_state::last_frame;
+    housekeeping_flags.auto_display = auto_display_state::last_frame;
     DialogScript dialogs;
     produce_frame();
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(Producer, NoSlotAvailableAlertsAndClosesNoFrame) {
     EXPECT_EQ(frame_producer.frame_order.load(), 1);
     EXPECT_EQ(frame_producer.latest_frame_order.load(), 0);
     EXPECT_EQ(frame_producer.frame_done.load(), 0);
-    EXPECT_EQ(auto_display.load(), auto_display_state::last_frame);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::last_frame);
 }
 
 TEST_F(Producer, SlotIsBeingProducedDuringTheCall) {
@@ -260,10 +260,10 @@ TEST_P(ProducerSkip, ScreenOutOfTheDisplayOrderIsNotRebuilt) {
 TEST_P(ProducerSkip, LayoutChangeClearsTheCacheAndForcesAFrame) {
     show_kind();
     produce_frame();
-    frame_cache_valid = 0;  // what a screen-mode or font change does
+    display_handshake.frame_cache_valid = 0;  // what a screen-mode or font change does
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 2);
-    EXPECT_EQ(frame_cache_valid.load(), 1);
+    EXPECT_EQ(display_handshake.frame_cache_valid.load(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProducerKinds, ProducerSkip,
@@ -283,9 +283,9 @@ TEST_F(Producer, HiddenScreenTouchesNoSlotAndStillClosesTheCall) {
 
 TEST_F(Producer, HiddenScreenStillEndsAWaitingAutoDisplayStop) {
     main_window.screen_hidden = 1;
-    auto_display = auto_display_state::last_frame;
+    housekeeping_flags.auto_display = auto_display_state::last_frame;
     produce_frame();
-    EXPECT_EQ(auto_display.load(), auto_display_state::off);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::off);
     main_window.screen_hidden = 0;
 }
 
@@ -551,7 +551,7 @@ TEST_F(ProducerText, CellShowsItsGlyphInTheAttributeColours) {
 
 TEST_F(ProducerText, BackgroundUsesOnlyThreeAttributeBits) {
     put(0, 0, 'B', 0x07 | 0x80 | 0x50);  // blink bit, background 5
-    frame_tick_count = 0;                // blink phase 0: shown
+    housekeeping_flags.frame_tick_count = 0;                // blink phase 0: shown
     produce_frame();
     const image_record& p = page(0);
     expect_cell(*newest_ready(), 0, 0, 'B', p.palette[7], p.palette[5]);
@@ -608,7 +608,7 @@ TEST_F(ProducerText, BlinkingCellsChangeEveryEightFrameSlots) {
     put(4, 2, 'Z', 0x2E);         // the same, not blinking
     for (int32_t tick : {0, 7, 8, 15, 16, 24}) {
         SCOPED_TRACE(tick);
-        frame_tick_count = tick;
+        housekeeping_flags.frame_tick_count = tick;
         produce_frame();
         const software_frame* f = newest();
         ASSERT_NE(f, nullptr);
@@ -622,12 +622,12 @@ TEST_F(ProducerText, BlinkingCellsChangeEveryEightFrameSlots) {
 
 TEST_F(ProducerText, SamePhaseMakesNoFrame) {
     put(3, 2, 'Z', 0x80 | 0x2E);
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
-    frame_tick_count = 15;
+    housekeeping_flags.frame_tick_count = 15;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 1);
-    frame_tick_count = 16;
+    housekeeping_flags.frame_tick_count = 16;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 2);
 }
@@ -671,14 +671,14 @@ TEST_F(ProducerText, PaletteChangeRedrawsTheWholeScreen) {
 
 TEST_F(ProducerText, BlinkPhaseRedrawsOnlyBlinkingCells) {
     put(3, 2, 'Z', 0x80 | 0x2E);
-    frame_tick_count = 0;
+    housekeeping_flags.frame_tick_count = 0;
     produce_frame();
     software_frame* first = present();
     // Cell (1, 0) does not blink; cell (0, 0) holds the cursor, whose phase
     // changes with the blink phase, so it is drawn anew.
     first->pixels[8] = 0xDEADBEEFu;
     first->pixels[0] = 0xDEADBEEFu;
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     const software_frame* second = newest_ready();
     ASSERT_NE(second, nullptr);
@@ -705,7 +705,7 @@ TEST_P(ProducerCursor, ShapeFromStartAndEndLines) {
     p.cursor_col = 3;
     p.cursor_row = 2;
     put(2, 1, 'A', 0x1E);
-    frame_tick_count = 8;  // cursor phase 1
+    housekeeping_flags.frame_tick_count = 8;  // cursor phase 1
     produce_frame();
     const software_frame* f = newest_ready();
     ASSERT_NE(f, nullptr);
@@ -755,17 +755,17 @@ TEST_F(ProducerText, CursorOnlyInPhaseOneAndWhenShown) {
     p.cursor_shown = 1;
     p.cursor_first_line = 0;
     p.cursor_last_line = 15;  // rows 0-15
-    frame_tick_count = 0;
+    housekeeping_flags.frame_tick_count = 0;
     produce_frame();
     EXPECT_TRUE(lit_rows(*newest_ready(), 0, 0, p.palette[7]).empty());
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     EXPECT_EQ(lit_rows(*newest_ready(), 0, 0, p.palette[7]), rows_from_to(0, 15));
     // Hiding it shows at the next phase change.
     p.cursor_shown = 0;
-    frame_tick_count = 16;
+    housekeeping_flags.frame_tick_count = 16;
     produce_frame();
-    frame_tick_count = 24;
+    housekeeping_flags.frame_tick_count = 24;
     produce_frame();
     EXPECT_TRUE(lit_rows(*newest_ready(), 0, 0, p.palette[7]).empty());
 }
@@ -776,7 +776,7 @@ TEST_F(ProducerText, CursorColourIgnoresTheBlinkSubstitution) {
     p.cursor_first_line = 0;
     p.cursor_last_line = 3;
     put(0, 0, ' ', 0x80 | 0x1C);  // blinking red on blue
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     EXPECT_EQ(lit_rows(*newest_ready(), 0, 0, p.palette[12]), rows_from_to(0, 3));
 }
@@ -788,7 +788,7 @@ TEST_F(ProducerText, MovingTheCursorRedrawsBothCells) {
     p.cursor_last_line = 7;
     p.cursor_col = 5;
     p.cursor_row = 1;
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     software_frame* first = present();
     EXPECT_EQ(lit_rows(*first, 4, 0, p.palette[7]), (std::set<int>{13, 14}));
@@ -810,7 +810,7 @@ TEST_F(ProducerText, AfterAFullLineTheCursorShowsAtTheNextRowStart) {
     p.cursor_col = 80;
     p.cursor_row = 5;
     p.wrap_state = 2;
-    frame_tick_count = 8;
+    housekeeping_flags.frame_tick_count = 8;
     produce_frame();
     const software_frame* f = newest_ready();
     EXPECT_EQ(lit_rows(*f, 0, 5, p.palette[7]), (std::set<int>{0}));
@@ -841,24 +841,24 @@ TEST_F(ProducerText, UnknownFontMakesNoFrame) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Producer, RequestedLockIsGrantedAndNoFrameIsMade) {
-    display_lock = display_lock_state::requested;
+    display_handshake.lock = display_lock_state::requested;
     frame_producer.frame_done = 0;
     produce_frame();
-    EXPECT_EQ(display_lock.load(), display_lock_state::granted);
+    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::granted);
     EXPECT_EQ(count_in(frame_free), 3);
     EXPECT_EQ(frame_producer.frame_order.load(), 1);
     EXPECT_EQ(frame_producer.frame_done.load(), 1);
     produce_frame();  // still granted: still nothing
     EXPECT_EQ(frame_producer.frame_order.load(), 1);
-    display_lock = display_lock_state::free;
+    display_handshake.lock = display_lock_state::free;
     produce_frame();
     EXPECT_EQ(count_in(frame_ready), 1);
 }
 
 TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
     DialogScript dialogs;
-    auto_display = auto_display_state::on;
-    display_pipeline_started = 1;
+    housekeeping_flags.auto_display = auto_display_state::on;
+    display_handshake.pipeline_started = 1;
     std::atomic<bool> done{false};
     std::atomic<int> frames{0};
     std::atomic<int> bad_sizes{0};
@@ -888,14 +888,14 @@ TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
     for (int i = 0; i < 200; ++i) {
         screen(modes[i % 4]);
         ASSERT_EQ(pending_error.load(), 0u);
-        ASSERT_EQ(display_lock.load(), display_lock_state::free);
+        ASSERT_EQ(display_handshake.lock.load(), display_lock_state::free);
     }
     // A frame of the last layout comes through: its layout change invalidated
     // the frame cache.
     while (frames.load() == 0) std::this_thread::yield();
     done = true;
     producer.join();
-    display_pipeline_started = 0;
+    display_handshake.pipeline_started = 0;
     EXPECT_GT(frames.load(), 0);
     EXPECT_EQ(bad_sizes.load(), 0);
     EXPECT_TRUE(dialogs.shown.empty());
@@ -926,14 +926,14 @@ class FrameSlotThread {
 };
 
 TEST_F(Producer, DisplayNowWithAutoDisplayOffMakesTheFrameItself) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     display_now();
     EXPECT_EQ(count_in(frame_ready), 1);
     EXPECT_EQ(frame_producer.frame_done.load(), 1);
 }
 
 TEST_F(Producer, DisplayNowWithAutoDisplayOnWaitsForTheNextFrame) {
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     frame_producer.frame_done = 1;
     {
         FrameSlotThread loop;
@@ -945,15 +945,15 @@ TEST_F(Producer, DisplayNowWithAutoDisplayOnWaitsForTheNextFrame) {
 }
 
 TEST_F(Producer, DisplayNowDoesNotWaitOnceTheRuntimeStops) {
-    auto_display = auto_display_state::on;
-    stopping = 1;
+    housekeeping_flags.auto_display = auto_display_state::on;
+    lifecycle.stopping = 1;
     display_now();  // no loop makes frames any more
     EXPECT_EQ(frame_producer.frame_done.load(), 0);
-    stopping = 0;
+    lifecycle.stopping = 0;
 }
 
 TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     pending_error = number(error_code::illegal_function_call);
     display_now();
     EXPECT_EQ(frame_producer.frame_order.load(), 1);
@@ -961,16 +961,16 @@ TEST_F(Producer, DisplayNowReturnsAtOnceWithAnErrorPending) {
 }
 
 TEST_F(Producer, StopAutoDisplayShowsTheLastStateThenLeavesItOff) {
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     page(0).pixels[0] = 'Q';
     {
         FrameSlotThread loop;
         stop_auto_display();
-        EXPECT_EQ(auto_display.load(), auto_display_state::off);
+        EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::off);
         const int64_t order = frame_producer.frame_order.load();
         // The loop still counts its slots but makes no frames.
-        const int32_t ticks = frame_tick_count.load();
-        while (frame_tick_count.load() < ticks + 3) std::this_thread::yield();
+        const int32_t ticks = housekeeping_flags.frame_tick_count.load();
+        while (housekeeping_flags.frame_tick_count.load() < ticks + 3) std::this_thread::yield();
         EXPECT_EQ(frame_producer.frame_order.load(), order);
     }
     const software_frame* f = newest_ready();
@@ -980,31 +980,31 @@ TEST_F(Producer, StopAutoDisplayShowsTheLastStateThenLeavesItOff) {
 }
 
 TEST_F(Producer, StopAutoDisplayWhenOffMakesTheFrameDirectly) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     stop_auto_display();
     EXPECT_EQ(count_in(frame_ready), 1);
-    EXPECT_EQ(auto_display.load(), auto_display_state::off);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::off);
 }
 
 TEST_F(Producer, StopAutoDisplayDoesNothingWhileHidden) {
-    auto_display = auto_display_state::on;
+    housekeeping_flags.auto_display = auto_display_state::on;
     main_window.screen_hidden = 1;
     stop_auto_display();
-    EXPECT_EQ(auto_display.load(), auto_display_state::on);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::on);
     EXPECT_EQ(frame_producer.frame_order.load(), 1);
     main_window.screen_hidden = 0;
 }
 
 TEST_F(Producer, AutoDisplayOnHandsFramesBackToTheLoop) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     housekeeping_frame_slot();
     EXPECT_EQ(frame_producer.frame_order.load(), 1);
-    EXPECT_EQ(frame_tick_count.load(), 1);
+    EXPECT_EQ(housekeeping_flags.frame_tick_count.load(), 1);
     auto_display_on();
-    EXPECT_EQ(auto_display.load(), auto_display_state::on);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::on);
     housekeeping_frame_slot();
     EXPECT_EQ(frame_producer.frame_order.load(), 2);
-    EXPECT_EQ(frame_tick_count.load(), 2);
+    EXPECT_EQ(housekeeping_flags.frame_tick_count.load(), 2);
 }
 
 // ---------------------------------------------------------------------------

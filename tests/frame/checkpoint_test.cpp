@@ -14,7 +14,7 @@ using namespace basic_runtime;
 namespace {
 
 TEST(Checkpoint, PauseHoldsTheProgramUntilReleased) {
-    pause_requested = 1;
+    checkpoint_control.pause_requested = 1;
     std::atomic<bool> passed{false};
     std::thread program([&] {
         checkpoint(1, 0, nullptr);
@@ -22,7 +22,7 @@ TEST(Checkpoint, PauseHoldsTheProgramUntilReleased) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(passed.load());
-    pause_requested = 0;
+    checkpoint_control.pause_requested = 0;
     program.join();
     EXPECT_TRUE(passed.load());
 }
@@ -42,10 +42,10 @@ TEST(Checkpoint, SuppressedCheckpointLeavesTheFlagsAlone) {
 TEST(Checkpoint, StoppingParksTheProgramThreadEvenWhilePaused) {
     EXPECT_EXIT(
         {
-            pause_requested = 1;
-            stopping = 1;
+            checkpoint_control.pause_requested = 1;
+            lifecycle.stopping = 1;
             std::thread([] {
-                while ((thread_end_bits.load() & 1) == 0) std::this_thread::yield();
+                while ((lifecycle.thread_end_bits.load() & 1) == 0) std::this_thread::yield();
                 std::_Exit(0);
             }).detach();
             checkpoint(1, 0, nullptr);
@@ -57,9 +57,9 @@ TEST(Checkpoint, StoppingParksTheProgramThreadEvenWhilePaused) {
 // The program waits for the window's first picture only so long: a window
 // that never shows one does not hold the program up for ever.
 TEST(Checkpoint, FirstPictureHoldEndsWithoutThePicture) {
-    first_picture_hold = 1;
+    checkpoint_control.first_picture_hold = 1;
     checkpoint(1, 0, nullptr);
-    first_picture_hold = 0;
+    checkpoint_control.first_picture_hold = 0;
     EXPECT_EQ(event_flag.load(), 0);
 }
 

@@ -15,14 +15,14 @@ namespace {
 class DisplayLock : public ::testing::Test {
    protected:
     void SetUp() override {
-        display_lock = display_lock_state::free;
-        auto_display = auto_display_state::on;
-        display_pipeline_started = 1;
+        display_handshake.lock = display_lock_state::free;
+        housekeeping_flags.auto_display = auto_display_state::on;
+        display_handshake.pipeline_started = 1;
     }
     void TearDown() override {
-        display_pipeline_started = 0;
-        display_lock = display_lock_state::free;
-        stopping = 0;
+        display_handshake.pipeline_started = 0;
+        display_handshake.lock = display_lock_state::free;
+        lifecycle.stopping = 0;
     }
 };
 
@@ -33,7 +33,7 @@ class GrantingProducer {
         : thread_([this] {
               while (!done_) {
                   auto requested = display_lock_state::requested;
-                  display_lock.compare_exchange_strong(requested, display_lock_state::granted);
+                  display_handshake.lock.compare_exchange_strong(requested, display_lock_state::granted);
                   std::this_thread::yield();
               }
           }) {}
@@ -55,18 +55,18 @@ TEST_F(DisplayLock, InnerChangeLeavesTheOuterLockHeld) {
     EXPECT_TRUE(outer);
     const bool inner = begin_layout_change();
     end_layout_change(inner);
-    EXPECT_EQ(display_lock.load(), display_lock_state::granted) << "released by the inner change";
+    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::granted) << "released by the inner change";
     end_layout_change(outer);
-    EXPECT_EQ(display_lock.load(), display_lock_state::free);
+    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::free);
 }
 
 // Once shutdown has begun the producer grants nothing more: the request is
 // not waited for.
 TEST_F(DisplayLock, RequestDuringShutdownDoesNotWait) {
-    stopping = 1;
+    lifecycle.stopping = 1;
     const bool taken = begin_layout_change();
     end_layout_change(taken);
-    EXPECT_EQ(display_lock.load(), display_lock_state::free);
+    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::free);
 }
 
 }  // namespace

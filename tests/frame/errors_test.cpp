@@ -128,16 +128,16 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
                 set_current_thread(runtime_thread::program);
                 set_fatal_box_preparation(show_last_frame_before_fatal_box);
                 main_window.screen_hidden = 0;
-                auto_display = auto_display_state::on;
+                housekeeping_flags.auto_display = auto_display_state::on;
                 std::thread([] {
                     for (;;) {
                         auto requested = auto_display_state::last_frame;
-                        auto_display.compare_exchange_strong(requested, auto_display_state::off);
+                        housekeeping_flags.auto_display.compare_exchange_strong(requested, auto_display_state::off);
                         std::this_thread::yield();
                     }
                 }).detach();
                 set_dialog_responder([](const DialogRequest&) {
-                    if (auto_display.load() != auto_display_state::off) std::_Exit(3);
+                    if (housekeeping_flags.auto_display.load() != auto_display_state::off) std::_Exit(3);
                     return int{answer_ok};
                 });
                 raise_error(c.number);
@@ -195,7 +195,7 @@ TEST_F(ErrorsTest, DivisionByZeroIsReportedAwayFromTheFaultingThread) {
                 set_current_thread(runtime_thread::program);
                 faulting_thread = true;
                 const std::lock_guard hold(held);
-                display_lock = display_lock_state::requested;  // a screen change under way
+                display_handshake.lock = display_lock_state::requested;  // a screen change under way
                 volatile int dividend = 1000;
                 volatile int zero = 0;
                 volatile int quotient = dividend / zero;
@@ -273,9 +273,9 @@ TEST_F(ErrorsTest, NoStopsTheProgramThroughTheOrderlyShutdown) {
     EXPECT_EXIT(
         {
             DialogScript script(answer_no);
-            thread_end_bits.fetch_or(2);  // no timer thread here
+            lifecycle.thread_end_bits.fetch_or(2);  // no timer thread here
             std::thread([] {
-                while (!stop_requested.load()) std::this_thread::yield();
+                while (!lifecycle.stop_requested.load()) std::this_thread::yield();
                 shutdown_runtime();
             }).detach();
             raise_error(error_code::file_not_found);

@@ -30,16 +30,16 @@ class EventSlotsTest : public ::testing::Test {
         in_error_handler = 0;
         set_event_handler_runner(record_handler);
         devices.device_count = 0;
-        controller_device_count = 0;
+        event_tables.controller_device_count = 0;
     }
     void TearDown() override {
         set_event_handler_runner(nullptr);
         clear_event_slots();
         devices.device_count = 0;
-        controller_device_count = 0;
+        event_tables.controller_device_count = 0;
         pending_error = 0;
     }
-    static void occur_key(int32_t slot) { key_event_slots[slot].pending.fetch_add(1); }
+    static void occur_key(int32_t slot) { event_tables.key_slots[slot].pending.fetch_add(1); }
 };
 
 TEST_F(EventSlotsTest, ArmedKeyHandlerRunsOncePerOccurrenceWhenOn) {
@@ -51,7 +51,7 @@ TEST_F(EventSlotsTest, ArmedKeyHandlerRunsOncePerOccurrenceWhenOn) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].handler, 77);
     EXPECT_EQ(runs[0].value, 5000000000LL);
-    EXPECT_EQ(key_event_slots[3].pending.load(), 0);
+    EXPECT_EQ(event_tables.key_slots[3].pending.load(), 0);
 }
 
 TEST_F(EventSlotsTest, StoppedSourceKeepsOneOccurrenceAndRunsItWhenSwitchedOn) {
@@ -62,7 +62,7 @@ TEST_F(EventSlotsTest, StoppedSourceKeepsOneOccurrenceAndRunsItWhenSwitchedOn) {
     checkpoint(1, 0, nullptr);
     EXPECT_TRUE(runs.empty());
     switch_key_event(4, 3);
-    EXPECT_EQ(key_event_slots[4].pending.load(), 1);
+    EXPECT_EQ(event_tables.key_slots[4].pending.load(), 1);
     switch_key_event(4, 1);
     EXPECT_EQ(event_flag.load(), 1) << "switching on with occurrences pending asks for a checkpoint";
     checkpoint(1, 0, nullptr);
@@ -111,7 +111,7 @@ TEST_F(EventSlotsTest, ArgumentsOutOfRangeRaiseIllegalFunctionCall) {
 TEST_F(EventSlotsTest, NothingHappensWhileAnErrorIsPending) {
     pending_error = number(error_code::overflow);
     arm_key_event(2, 1, 0);
-    EXPECT_EQ(key_event_slots[2].handler.load(), 0);
+    EXPECT_EQ(event_tables.key_slots[2].handler.load(), 0);
 }
 
 TEST_F(EventSlotsTest, DeviceCodesSelectSlotsOfTheirDevice) {
@@ -121,12 +121,12 @@ TEST_F(EventSlotsTest, DeviceCodesSelectSlotsOfTheirDevice) {
     arm_device_event(12, 3, 0, 3, 1);     // device 3 given: slot 3 + 512
     arm_device_event(1024, 4, 0, 0, 0);   // code too large for a slot: nothing
     arm_device_event(4, 5, 0, 257, 1);    // device above 256: nothing
-    EXPECT_EQ(device_event_slots[2].handler.load(), 1);
-    EXPECT_EQ(device_event_slots[256 + 2].handler.load(), 2);
-    EXPECT_EQ(device_event_slots[512 + 3].handler.load(), 3);
+    EXPECT_EQ(event_tables.device_slots[2].handler.load(), 1);
+    EXPECT_EQ(event_tables.device_slots[256 + 2].handler.load(), 2);
+    EXPECT_EQ(event_tables.device_slots[512 + 3].handler.load(), 3);
     EXPECT_EQ(pending_error.load(), 0u);
     int armed = 0;
-    for (auto& s : device_event_slots) armed += s.handler.load() != 0;
+    for (auto& s : event_tables.device_slots) armed += s.handler.load() != 0;
     EXPECT_EQ(armed, 3);
 }
 
@@ -135,11 +135,11 @@ TEST_F(EventSlotsTest, DeviceEventsRunOnlyForControllers) {
     devices.device_table[1].type = device_type_keyboard;
     devices.device_table[2].type = device_type_controller;
     devices.device_count = 2;
-    controller_device_count = count_controller_devices();
-    ASSERT_EQ(controller_device_count, 1);
+    event_tables.controller_device_count = count_controller_devices();
+    ASSERT_EQ(event_tables.controller_device_count, 1);
     arm_device_event(0, 11, 42, 1, 1);  // block 0
     switch_device_event(0, 1, 1, 3);
-    device_event_slots[0].pending = 2;
+    event_tables.device_slots[0].pending = 2;
     checkpoint(1, 0, nullptr);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].value, 42);
@@ -153,12 +153,12 @@ TEST_F(EventSlotsTest, TimerEventsRunOnceAndWakeSleep) {
     slot.value = 3;
     slot.state = event_state::on;
     slot.pending = timer_pending::due;
-    sleep_wake_flag = 0;
+    timers.sleep_wake_flag = 0;
     checkpoint(1, 0, nullptr);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].handler, 8);
     EXPECT_EQ(slot.pending.load(), timer_pending::none);
-    EXPECT_EQ(sleep_wake_flag.load(), 1);
+    EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
 }
 
 TEST_F(EventSlotsTest, NoDispatchInsideAnErrorHandlerOrTheDrawingRoutine) {
@@ -190,18 +190,18 @@ TEST_F(EventSlotsTest, AHandlerIsNotReenteredByACheckpointInsideIt) {
     });
     checkpoint(1, 0, nullptr);
     EXPECT_EQ(max_depth, 1);
-    EXPECT_EQ(key_event_slots[1].pending.load(), 0);
+    EXPECT_EQ(event_tables.key_slots[1].pending.load(), 0);
 }
 
 TEST(OnKeyTable, FunctionAndCursorKeysHaveTheirCodes) {
     init_key_event_codes();
-    EXPECT_EQ(key_event_slots[1].key_code, 0x3B00);
-    EXPECT_EQ(key_event_slots[10].key_code, 0x4400);
-    EXPECT_EQ(key_event_slots[11].key_code, 0x4800);
-    EXPECT_EQ(key_event_slots[11].second_code, 100264);
-    EXPECT_EQ(key_event_slots[14].second_code, 100258);
-    EXPECT_EQ(key_event_slots[31].key_code, 0x8600);
-    EXPECT_EQ(key_event_slots[15].key_code, 0);
+    EXPECT_EQ(event_tables.key_slots[1].key_code, 0x3B00);
+    EXPECT_EQ(event_tables.key_slots[10].key_code, 0x4400);
+    EXPECT_EQ(event_tables.key_slots[11].key_code, 0x4800);
+    EXPECT_EQ(event_tables.key_slots[11].second_code, 100264);
+    EXPECT_EQ(event_tables.key_slots[14].second_code, 100258);
+    EXPECT_EQ(event_tables.key_slots[31].key_code, 0x8600);
+    EXPECT_EQ(event_tables.key_slots[15].key_code, 0);
 }
 
 }  // namespace

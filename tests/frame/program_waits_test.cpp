@@ -43,7 +43,7 @@ TEST(ProgramWaits, AStopWhileTheProgramWaitsParksIt) {
          [] { printer_print(string_new(0, 1), 0); }},
         {"END's console prompt with no key coming",
          [] {
-             console_option = 1;
+             process_context.console_option = 1;
              main_window.screen_hidden = 1;
              // Standard input stays open and empty.
              int input[2];
@@ -59,10 +59,10 @@ TEST(ProgramWaits, AStopWhileTheProgramWaitsParksIt) {
                 c.prepare();
                 std::thread([] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    stopping = 1;
-                    for (int i = 0; i < 2000 && (thread_end_bits.load() & 1) == 0; ++i)
+                    lifecycle.stopping = 1;
+                    for (int i = 0; i < 2000 && (lifecycle.thread_end_bits.load() & 1) == 0; ++i)
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    std::_Exit((thread_end_bits.load() & 1) != 0 ? 0 : 3);
+                    std::_Exit((lifecycle.thread_end_bits.load() & 1) != 0 ? 0 : 3);
                 }).detach();
                 c.wait();
                 std::_Exit(2);

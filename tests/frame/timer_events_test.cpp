@@ -280,8 +280,8 @@ class TimerThread : public TimerSlots {
   protected:
     void SetUp() override {
         TimerSlots::SetUp();
-        stopping = 0;
-        thread_end_bits = 0;
+        lifecycle.stopping = 0;
+        lifecycle.thread_end_bits = 0;
         worker_ = std::thread(timer_thread);
     }
     void TearDown() override {
@@ -290,11 +290,11 @@ class TimerThread : public TimerSlots {
     }
     void stop_thread() {
         if (!worker_.joinable()) return;
-        stopping.store(1);
+        lifecycle.stopping.store(1);
         worker_.join();
-        EXPECT_EQ(thread_end_bits.load() & 2, 2) << "the thread reports its end";
-        stopping.store(0);
-        thread_end_bits = 0;
+        EXPECT_EQ(lifecycle.thread_end_bits.load() & 2, 2) << "the thread reports its end";
+        lifecycle.stopping.store(0);
+        lifecycle.thread_end_bits = 0;
     }
     std::thread worker_;
 };

@@ -305,29 +305,29 @@ TEST_F(ScreenMode, ModeTogetherWithPages) {
 }
 
 TEST_F(ScreenMode, LayoutChangeWaitsForTheFramesGrant) {
-    auto_display = auto_display_state::on;
-    display_pipeline_started = 1;
-    frame_cache_valid = 1;
+    housekeeping_flags.auto_display = auto_display_state::on;
+    display_handshake.pipeline_started = 1;
+    display_handshake.frame_cache_valid = 1;
     std::atomic<bool> done{false};
     std::atomic<int> grants{0};
     // Stands in for the frame producer: grants every request.
     std::thread producer([&] {
         while (!done) {
             auto requested = display_lock_state::requested;
-            if (display_lock.compare_exchange_strong(requested, display_lock_state::granted))
+            if (display_handshake.lock.compare_exchange_strong(requested, display_lock_state::granted))
                 ++grants;
             std::this_thread::yield();
         }
     });
     screen(12);
     EXPECT_EQ(grants.load(), 1);
-    EXPECT_EQ(display_lock.load(), display_lock_state::free);
-    EXPECT_EQ(frame_cache_valid.load(), 0);
+    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::free);
+    EXPECT_EQ(display_handshake.frame_cache_valid.load(), 0);
     pages(0, 1, 8);  // a page change without a new layout does not wait
     EXPECT_EQ(grants.load(), 1);
     done = true;
     producer.join();
-    display_pipeline_started = 0;
+    display_handshake.pipeline_started = 0;
 }
 
 }  // namespace

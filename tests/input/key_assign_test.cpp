@@ -23,7 +23,7 @@ class KeyAssign : public TextFixture {
         clear_event_slots();
         TextFixture::TearDown();
     }
-    static user_key_definition user_key(int32_t n) { return key_event_slots[n].user_key.load(); }
+    static user_key_definition user_key(int32_t n) { return event_tables.key_slots[n].user_key.load(); }
 };
 
 struct refused_case {

@@ -52,7 +52,7 @@ class KeyTraps : public ::testing::Test {
         soft_key_injecting = 0;
         pending_error = 0;
         event_flag = 0;
-        pause_requested = 0;
+        checkpoint_control.pause_requested = 0;
         in_error_handler = 0;
         runs.clear();
         set_event_handler_runner(record_handler);
@@ -154,12 +154,12 @@ TEST_F(KeyTraps, PressesAgainstTheSlots) {
         keys(c.keys);
         EXPECT_EQ(drain_queue(), c.queue);
         EXPECT_EQ(drain_bios(), c.bios);
-        EXPECT_EQ(key_event_slots[c.slot].pending.load(), c.pending);
+        EXPECT_EQ(event_tables.key_slots[c.slot].pending.load(), c.pending);
         EXPECT_EQ(event_flag.load(), c.event_flag);
         EXPECT_EQ(soft_key_injecting.load(), 0);
         for (int32_t i = 0; i < key_event_slot_count; ++i) {
             if (i == c.slot) continue;
-            EXPECT_EQ(key_event_slots[i].pending.load(), 0) << "slot " << i;
+            EXPECT_EQ(event_tables.key_slots[i].pending.load(), 0) << "slot " << i;
         }
     }
 }
@@ -169,7 +169,7 @@ TEST_F(KeyTraps, SlotWithoutHandlerTrapsNothing) {
     switch_key_event(1, on);
     tap(f1);
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{f1, -f1}));
-    EXPECT_EQ(key_event_slots[1].pending.load(), 0);
+    EXPECT_EQ(event_tables.key_slots[1].pending.load(), 0);
 }
 
 // Soft-key characters are ordinary presses: they neither fire traps nor
@@ -181,9 +181,9 @@ TEST_F(KeyTraps, InjectedCharactersSkipTheTrapStage) {
     key_assign(2, temp_of("a"));
     tap(0x3C00);
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{'a', -'a'}));
-    EXPECT_EQ(key_event_slots[16].pending.load(), 0);
+    EXPECT_EQ(event_tables.key_slots[16].pending.load(), 0);
     tap('a');  // typed by the user, it fires
-    EXPECT_EQ(key_event_slots[16].pending.load(), 1);
+    EXPECT_EQ(event_tables.key_slots[16].pending.load(), 1);
 }
 
 TEST_F(KeyTraps, HandlerRunsThroughTheCheckpointOncePerPress) {
@@ -228,12 +228,12 @@ TEST_F(KeyTraps, RestartKeepsCodesUserKeysAndTexts) {
     }
     tap(f1);
     restart_key_event_slots();
-    EXPECT_EQ(key_event_slots[1].handler.load(), 0);
-    EXPECT_EQ(key_event_slots[1].state.load(), event_state::off);
-    EXPECT_EQ(key_event_slots[1].pending.load(), 0);
-    EXPECT_EQ(key_event_slots[1].key_code, f1);
-    EXPECT_EQ(key_event_slots[11].second_code, 100264);
-    const user_key_definition user = key_event_slots[15].user_key.load();
+    EXPECT_EQ(event_tables.key_slots[1].handler.load(), 0);
+    EXPECT_EQ(event_tables.key_slots[1].state.load(), event_state::off);
+    EXPECT_EQ(event_tables.key_slots[1].pending.load(), 0);
+    EXPECT_EQ(event_tables.key_slots[1].key_code, f1);
+    EXPECT_EQ(event_tables.key_slots[11].second_code, 100264);
+    const user_key_definition user = event_tables.key_slots[15].user_key.load();
     EXPECT_EQ(user.scan_code, 30);
     EXPECT_EQ(user.shift_flags, 4);
     tap(f1);
@@ -246,7 +246,7 @@ TEST_F(KeyTraps, AutoRepeatOfATrappedKey) {
     arm_key_event(1, 7, 0);
     switch_key_event(1, on);
     keys({f1, f1, f1, -f1});
-    EXPECT_EQ(key_event_slots[1].pending.load(), 3);
+    EXPECT_EQ(event_tables.key_slots[1].pending.load(), 3);
     EXPECT_TRUE(drain_queue().empty());
     switch_key_event(1, off);
     tap(f1);
@@ -261,7 +261,7 @@ TEST_F(KeyTraps, FullSuppressedReleasesListLetsTheReleaseThrough) {
     arm_key_event(1, 7, 0);
     switch_key_event(1, on);
     tap(f1);
-    EXPECT_EQ(key_event_slots[1].pending.load(), 1);
+    EXPECT_EQ(event_tables.key_slots[1].pending.load(), 1);
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{-f1}));
 }
 

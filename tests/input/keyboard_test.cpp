@@ -34,12 +34,12 @@ std::vector<int> drain_port() {
 }
 
 void clear_flags() {
-    stop_requested = 0;
-    close_request = 0;
-    exit_polled = 0;
-    pause_requested = 0;
+    lifecycle.stop_requested = 0;
+    lifecycle.close_request = 0;
+    lifecycle.exit_polled = 0;
+    checkpoint_control.pause_requested = 0;
     event_flag = 0;
-    sleep_wake_flag = 0;
+    timers.sleep_wake_flag = 0;
     frame_producer.force_refresh = 0;
     pending_error = 0;
 }
@@ -67,7 +67,7 @@ TEST_F(Keyboard, AutoRepeatQueuesEveryPressButHoldsOnceAndSendsOneScanCode) {
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{'a', 'a', 'a'}));
     EXPECT_EQ(drain_bios(), (std::vector<entry>{{'a', 30}, {'a', 30}, {'a', 30}}));
     EXPECT_EQ(drain_port(), (std::vector<int>{30}));
-    EXPECT_EQ(sleep_wake_flag.load(), 1);
+    EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
     key_release('a');  // one release empties the set: the code was held once
     EXPECT_EQ(key_is_down('a'), 0);
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{-'a'}));
@@ -122,13 +122,13 @@ TEST_F(Keyboard, BiosBufferWrapsFromSixtyToThirty) {
 
 TEST_F(Keyboard, PauseThenAnyKeyOnlyEndsThePause) {
     key_press(key_code::pause);
-    EXPECT_EQ(pause_requested.load() & 1, 1);
+    EXPECT_EQ(checkpoint_control.pause_requested.load() & 1, 1);
     EXPECT_EQ(event_flag.load(), 1);
     EXPECT_TRUE(drain_queue().empty());
-    sleep_wake_flag = 0;
+    timers.sleep_wake_flag = 0;
     key_press('x');
-    EXPECT_EQ(pause_requested.load() & 1, 0);
-    EXPECT_EQ(sleep_wake_flag.load(), 1);
+    EXPECT_EQ(checkpoint_control.pause_requested.load() & 1, 0);
+    EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
     EXPECT_TRUE(drain_queue().empty());
     EXPECT_TRUE(drain_bios().empty());
     key_release('x');
@@ -139,7 +139,7 @@ TEST_F(Keyboard, PauseThenAnyKeyOnlyEndsThePause) {
 TEST_F(Keyboard, CtrlNumLockPauses) {
     key_press(key_code::right_ctrl);
     key_press(key_code::num_lock);
-    EXPECT_EQ(pause_requested.load() & 1, 1);
+    EXPECT_EQ(checkpoint_control.pause_requested.load() & 1, 1);
 }
 
 struct BreakCase {
@@ -161,15 +161,15 @@ TEST_F(Keyboard, BreakStopsOrReportsACloseRequest) {
     for (const auto& c : cases) {
         reset_keyboard();
         clear_flags();
-        exit_polled = c.polled;
+        lifecycle.exit_polled = c.polled;
         if (c.ctrl) key_press(c.ctrl);
         drain_queue();
         key_press(c.code);
-        EXPECT_EQ(close_request.load(), c.close) << c.code << " polled " << c.polled;
-        EXPECT_EQ(stop_requested.load(), c.stop) << c.code << " polled " << c.polled;
+        EXPECT_EQ(lifecycle.close_request.load(), c.close) << c.code << " polled " << c.polled;
+        EXPECT_EQ(lifecycle.stop_requested.load(), c.stop) << c.code << " polled " << c.polled;
         const auto queued = drain_queue();
         EXPECT_EQ(queued.empty(), c.close || c.stop) << c.code;
-        EXPECT_EQ(sleep_wake_flag.load(), 1);
+        EXPECT_EQ(timers.sleep_wake_flag.load(), 1);
     }
 }
 
@@ -336,12 +336,12 @@ TEST_F(Keyboard, ReleasesQueueNegatedCodesAndBreakScanCodes) {
         clear_flags();
         key_press(c.code);
         drain_queue();
-        sleep_wake_flag = 0;
+        timers.sleep_wake_flag = 0;
         key_release(c.code);
         EXPECT_EQ(drain_queue(), (std::vector<int32_t>{c.queued})) << c.code;
         EXPECT_EQ(drain_port(), c.port) << c.code;
         EXPECT_EQ(low_memory[0x417], c.first_status) << c.code;
-        EXPECT_EQ(sleep_wake_flag.load(), 0) << c.code;
+        EXPECT_EQ(timers.sleep_wake_flag.load(), 0) << c.code;
         EXPECT_EQ(key_is_down(c.code), 0) << c.code;
     }
 }
@@ -423,7 +423,7 @@ TEST_F(Keyboard, WindowHookDeliversPauseAndBreakOnly) {
     window_hook(window_hook_kind::pause_or_break, 'a', 1);
     EXPECT_TRUE(drain_queue().empty());
     window_hook(window_hook_kind::pause_or_break, key_code::pause, 1);
-    EXPECT_EQ(pause_requested.load() & 1, 1);
+    EXPECT_EQ(checkpoint_control.pause_requested.load() & 1, 1);
     window_hook(window_hook_kind::pause_or_break, key_code::pause, -1);
     EXPECT_EQ(drain_queue(), (std::vector<int32_t>{-key_code::pause}));
 }

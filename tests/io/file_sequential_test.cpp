@@ -280,7 +280,7 @@ TEST_F(FileOutputTest, GatheredOutputShowsWhereverTheFileIsLookedAt) {
     // The checkpoint writes it out when the housekeeping loop asks.
     file_print(1, temp_of("ghi"), 0);
     EXPECT_NE(file_output_waiting_since.load(), 0);
-    output_flush_due = 1;
+    checkpoint_control.output_flush_due = 1;
     checkpoint(0, 0, nullptr);
     EXPECT_EQ(file_bytes("g.txt"), "abc\r\ndefghi");
     EXPECT_EQ(file_output_waiting_since.load(), 0);

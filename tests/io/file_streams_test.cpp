@@ -28,7 +28,7 @@ class FileStreamsTest : public FileFixture {
     using FileFixture::line_input;
 
     void TearDown() override {
-        stopping.store(0);
+        lifecycle.stopping.store(0);
         longest_input_text = INT32_MAX;
         FileFixture::TearDown();
     }
@@ -99,7 +99,7 @@ TEST_F(FileStreamsTest, AFifoWithoutAReaderIsOpenedForOutputWhenOneComes) {
 TEST_F(FileStreamsTest, AStopEndsEveryWaitOnAStreamWithoutAnError) {
     const std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    stopping.store(1);
+    lifecycle.stopping.store(1);
     // Nobody reads: OPEN FOR OUTPUT gives up, and the number stays free.
     EXPECT_TRUE(finishes([&] { file_open(temp_of(fifo), output, 0, 0, 1, -1); },
                          [&] { ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK)); }));

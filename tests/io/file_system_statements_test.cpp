@@ -276,10 +276,10 @@ TEST_F(FileSystemStatements, ChangeDirMovesTheCurrentDirectoryThatCurrentDirRepo
 }
 
 TEST_F(FileSystemStatements, StartDirIsTheDirectoryAtStartUp) {
-    rt_string* saved = startup_directory;
-    startup_directory = variable_of("/where/it/started");
+    rt_string* saved = process_context.startup_directory;
+    process_context.startup_directory = variable_of("/where/it/started");
     EXPECT_EQ(text_of(start_dir()), "/where/it/started");
-    startup_directory = saved;
+    process_context.startup_directory = saved;
 }
 
 TEST_F(FileSystemStatements, ExistenceTests) {

@@ -58,7 +58,7 @@ TEST_F(FileWriteOutTest, AFailedWriteOutIsRaisedByTheNextStatementOnTheFile) {
     const write_out_case moments[] = {
         {"the timed flush at a checkpoint",
          [] {
-             output_flush_due.store(1);
+             checkpoint_control.output_flush_due.store(1);
              event_flag.store(1);
              checkpoint(10, 0, nullptr);
          }},

@@ -201,7 +201,7 @@ TEST_F(ShellFixture, DontWaitFormsReturnWhileTheCommandRuns) {
         call();
         // The command cannot have finished: it waits for "go".
         EXPECT_FALSE(exists("out"));
-        EXPECT_EQ(shell_running.load(), shell_wait::none);
+        EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::none);
         release_waiter();
         EXPECT_TRUE(appears("out"));
         EXPECT_EQ(pending_error.load(), 0u);
@@ -221,7 +221,7 @@ TEST_F(ShellFixture, ShellRunningIsSetExactlyWhileAWaitingFormWaits) {
         std::atomic<shell_wait> seen{shell_wait::none};
         std::thread watcher([&] {
             for (int i = 0; i < 3000 && seen == shell_wait::none; ++i) {
-                seen = shell_running.load();
+                seen = housekeeping_flags.shell_running.load();
                 std::this_thread::sleep_for(10ms);
             }
             release_waiter();
@@ -229,7 +229,7 @@ TEST_F(ShellFixture, ShellRunningIsSetExactlyWhileAWaitingFormWaits) {
         call(path("waiter.sh"));
         watcher.join();
         EXPECT_EQ(seen.load(), shell_wait::starting);
-        EXPECT_EQ(shell_running.load(), shell_wait::none);
+        EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::none);
     }
 }
 
@@ -299,7 +299,7 @@ TEST_F(ShellFixture, RunProgramThatCannotStartIsFileNotFound) {
         pending_error = 0;
         run_program(temp_of(command));
         EXPECT_EQ(pending_error.load(), 53u);
-        EXPECT_EQ(stop_requested.load(), 0);
+        EXPECT_EQ(lifecycle.stop_requested.load(), 0);
     }
     pending_error = 0;
 }
@@ -315,9 +315,9 @@ TEST_F(ShellFixture, RunProgramStartsTheProgramAndStopsThisOne) {
             const std::string directory = getenv("SHELL_TEST_DIRECTORY");
             if (directory != directory_) std::filesystem::remove_all(directory_);
             std::thread([] {
-                for (int i = 0; i < 3000 && (thread_end_bits.load() & 1) == 0; ++i)
+                for (int i = 0; i < 3000 && (lifecycle.thread_end_bits.load() & 1) == 0; ++i)
                     std::this_thread::sleep_for(10ms);
-                std::_Exit((thread_end_bits.load() & 1) != 0 && stop_requested.load() == 1 ? 0 : 3);
+                std::_Exit((lifecycle.thread_end_bits.load() & 1) != 0 && lifecycle.stop_requested.load() == 1 ? 0 : 3);
             }).detach();
             run_program(temp_of(directory + "/waiter.sh new program"));
             std::_Exit(2);

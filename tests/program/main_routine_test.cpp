@@ -49,7 +49,7 @@ void watch_statement(int32_t line) {
         const std::lock_guard hold(pages_lock);
         pages.emplace(n, page::of(*image_table.destination_image));
     }
-    if (passes == last_pass) stopping.store(1);
+    if (passes == last_pass) lifecycle.stopping.store(1);
 }
 
 // Pass 1 draws with the points still 0; pass k of a cycle draws the points
@@ -65,15 +65,15 @@ TEST(MainRoutine, PassesDrawWhatTheIndependentRenderingDraws) {
     char name[] = "animation";
     char* argv[] = {name, nullptr};
     init_runtime_state(1, argv);
-    thread_end_bits.store(0);
-    statement_observer.store(watch_statement);
+    lifecycle.thread_end_bits.store(0);
+    checkpoint_control.statement_observer.store(watch_statement);
     event_flag.store(1);
     std::thread([] {
         set_current_thread(runtime_thread::program);
         main_routine();
     }).detach();
     // The program thread parks at the checkpoint that follows the stop.
-    while ((thread_end_bits.load() & 1) == 0) sleep_ms(10);
+    while ((lifecycle.thread_end_bits.load() & 1) == 0) sleep_ms(10);
 
     const std::lock_guard hold(pages_lock);
     ASSERT_EQ(pages.size(), std::size(pass_numbers));

@@ -15,8 +15,8 @@ using namespace basic_runtime;
 
 void basic_runtime::main_routine() {
     chain_restore();
-    const std::string arguments(reinterpret_cast<const char*>(command_line->characters),
-                                static_cast<size_t>(command_line->length));
+    const std::string arguments(reinterpret_cast<const char*>(process_context.command_line->characters),
+                                static_cast<size_t>(process_context.command_line->length));
     const bool subdirectory = arguments.find("subdirectory") != std::string::npos;
     if (arguments.find("graphics") != std::string::npos || subdirectory) {
         do { screen_mode(12, 0, 0, 0, 0, screen_mode_given); } while (after_statement(1));

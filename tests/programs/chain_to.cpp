@@ -30,8 +30,8 @@ std::string cells(const image_record& page, int row, int column, int count) {
 
 void basic_runtime::main_routine() {
     chain_restore();
-    const std::string arguments(reinterpret_cast<const char*>(command_line->characters),
-                                static_cast<size_t>(command_line->length));
+    const std::string arguments(reinterpret_cast<const char*>(process_context.command_line->characters),
+                                static_cast<size_t>(process_context.command_line->length));
     std::istringstream words(arguments);
     std::string result_path, which;
     words >> result_path >> which;

@@ -14,7 +14,7 @@
 using namespace basic_runtime;
 
 void basic_runtime::main_routine() {
-    do { file_open(command_line, 4, 0, 0, 1, -1); } while (after_statement(1));
+    do { file_open(process_context.command_line, 4, 0, 0, 1, -1); } while (after_statement(1));
     for (int32_t i = 1; i <= 500; ++i) {
         do {
             file_print(1, string_from_text("line"), 0);

@@ -14,7 +14,7 @@ namespace {
 // The translation options, constants of the compiled program, are in place
 // before the process entry runs.
 struct translation_options {
-    translation_options() { start_hidden_option = 1; }
+    translation_options() { process_context.start_hidden_option = 1; }
 } options;
 }  // namespace
 

@@ -15,7 +15,7 @@
 using namespace basic_runtime;
 
 void basic_runtime::main_routine() {
-    do { file_open(command_line, 4, 0, 0, 1, -1); } while (after_statement(1));
+    do { file_open(process_context.command_line, 4, 0, 0, 1, -1); } while (after_statement(1));
     do { file_print(1, string_from_text("hello"), file_print_new_line); } while (after_statement(2));
     do { set_window_title(string_from_text("Opened")); } while (after_statement(3));
     for (;;) {

@@ -204,7 +204,7 @@ class ChainRestore : public ChainStateTest {
     static void restore(const std::string& before = "") {
         reset();
         screen(0);
-        command_line = variable_of(before + "(unique-tag:=/@*$+-)chain123.tmp");
+        process_context.command_line = variable_of(before + "(unique-tag:=/@*$+-)chain123.tmp");
         chain_restore();
     }
     static bool screen_taken_over() {
@@ -223,16 +223,16 @@ TEST_F(ChainRestore, TakesTheMarkerOffAndDeletesTheFile) {
     for (const auto& c : cases) {
         write_state(directory_ + "/chain123.tmp");
         restore(c.before);
-        EXPECT_EQ(text_of(command_line), c.after);
+        EXPECT_EQ(text_of(process_context.command_line), c.after);
         EXPECT_FALSE(std::filesystem::exists(directory_ + "/chain123.tmp"));
         EXPECT_TRUE(screen_taken_over());
     }
     // Without the marker nothing happens.
     reset();
     screen(0);
-    command_line = variable_of("plain arguments.tmp");
+    process_context.command_line = variable_of("plain arguments.tmp");
     chain_restore();
-    EXPECT_EQ(text_of(command_line), "plain arguments.tmp");
+    EXPECT_EQ(text_of(process_context.command_line), "plain arguments.tmp");
     EXPECT_EQ(image_table.destination_image->mode, 0);
 }
 
@@ -245,7 +245,7 @@ TEST_F(ChainRestore, TakesOnlyTheUsersOwnFile) {
     write_state(elsewhere);
     std::filesystem::create_symlink(elsewhere, state);
     restore();
-    EXPECT_EQ(text_of(command_line), "");
+    EXPECT_EQ(text_of(process_context.command_line), "");
     EXPECT_FALSE(screen_taken_over());
     EXPECT_TRUE(std::filesystem::is_symlink(state));
     EXPECT_TRUE(std::filesystem::exists(elsewhere));

@@ -29,20 +29,20 @@ using namespace basic_runtime;
 namespace {
 
 TEST(BiosTicks, CountFromLocalMidnightAndWrapThere) {
-    start_ms = 1000;
-    midnight_ms_at_start = 86399999;  // one millisecond before midnight
+    process_clock.start_ms = 1000;
+    process_clock.midnight_ms_at_start = 86399999;  // one millisecond before midnight
     EXPECT_EQ(bios_ticks_at(1000), 1572479u);
     EXPECT_EQ(bios_ticks_at(1001), 0u);
     EXPECT_EQ(bios_ticks_at(1001 + 3600000), 65520u);  // one hour: 3,600,000 ms x 0.0182
-    midnight_ms_at_start = 0;
+    process_clock.midnight_ms_at_start = 0;
     EXPECT_EQ(bios_ticks_at(1000 + 55), 1u);  // 55 ms x 0.0182 = 1.001
     EXPECT_EQ(bios_ticks_at(1000 + 54), 0u);
 }
 
 TEST(BiosTicks, StoredLeastSignificantByteFirst) {
     SimulatedClock clock(5000);
-    start_ms = 5000;
-    midnight_ms_at_start = 86399999 - 60000;  // ticks near the top of the range
+    process_clock.start_ms = 5000;
+    process_clock.midnight_ms_at_start = 86399999 - 60000;  // ticks near the top of the range
     update_bios_tick_counter();
     const uint32_t stored = low_memory[bios_tick_counter] |
                             (low_memory[bios_tick_counter + 1] << 8) |
@@ -62,10 +62,10 @@ void program_thread_running_statements() {
 TEST(Housekeeping, CloseRequestShutsDownWithStatusZero) {
     EXPECT_EXIT(
         {
-            thread_end_bits.fetch_or(2);  // no timer thread here
+            lifecycle.thread_end_bits.fetch_or(2);  // no timer thread here
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
-            close_request.fetch_or(1);
+            lifecycle.close_request.fetch_or(1);
             std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
@@ -75,16 +75,16 @@ TEST(Housekeeping, CloseRequestShutsDownWithStatusZero) {
 TEST(Housekeeping, CloseRequestIsLeftToAProgramThatPollsForExit) {
     EXPECT_EXIT(
         {
-            thread_end_bits.fetch_or(2);
-            exit_polled = 1;
+            lifecycle.thread_end_bits.fetch_or(2);
+            lifecycle.exit_polled = 1;
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
-            close_request.fetch_or(1);
+            lifecycle.close_request.fetch_or(1);
             // The loop has seen the close request in a few cycles, and left it.
-            const int32_t ticks = frame_tick_count.load();
-            while (frame_tick_count.load() < ticks + 4) std::this_thread::yield();
-            if (stopping.load()) std::_Exit(3);
-            exit_polled = 0;  // the program ended: a pending close now stops it
+            const int32_t ticks = housekeeping_flags.frame_tick_count.load();
+            while (housekeeping_flags.frame_tick_count.load() < ticks + 4) std::this_thread::yield();
+            if (lifecycle.stopping.load()) std::_Exit(3);
+            lifecycle.exit_polled = 0;  // the program ended: a pending close now stops it
             std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
@@ -96,11 +96,11 @@ TEST(Housekeeping, ShutdownWaitsForBothThreads) {
         {
             std::thread(program_thread_running_statements).detach();
             std::thread(housekeeping_loop).detach();
-            stop_requested = 1;
+            lifecycle.stop_requested = 1;
             // The program thread parks; the process lives on until the timer
             // thread has ended too.
-            while ((thread_end_bits.load() & 1) == 0) std::this_thread::yield();
-            thread_end_bits.fetch_or(2);
+            while ((lifecycle.thread_end_bits.load() & 1) == 0) std::this_thread::yield();
+            lifecycle.thread_end_bits.fetch_or(2);
             std::this_thread::sleep_for(std::chrono::seconds(120));
             std::_Exit(4);
         },
@@ -110,9 +110,9 @@ TEST(Housekeeping, ShutdownWaitsForBothThreads) {
 TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
     EXPECT_EXIT(
         {
-            retrace_latched = 0;
+            housekeeping_flags.retrace_latched = 0;
             std::thread(housekeeping_loop).detach();
-            while (retrace_latched.load() != 1) std::this_thread::yield();
+            while (housekeeping_flags.retrace_latched.load() != 1) std::this_thread::yield();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -123,34 +123,34 @@ TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
 class HousekeepingCycle : public ::testing::Test {
    protected:
     void SetUp() override {
-        auto_display = auto_display_state::off;
-        shell_running = shell_wait::none;
-        stop_requested = 0;
-        close_request = 0;
-        exit_polled = 0;
+        housekeeping_flags.auto_display = auto_display_state::off;
+        housekeeping_flags.shell_running = shell_wait::none;
+        lifecycle.stop_requested = 0;
+        lifecycle.close_request = 0;
+        lifecycle.exit_polled = 0;
     }
     void TearDown() override {
-        auto_display = auto_display_state::on;
-        shell_running = shell_wait::none;
-        stop_requested = 0;
-        close_request = 0;
+        housekeeping_flags.auto_display = auto_display_state::on;
+        housekeeping_flags.shell_running = shell_wait::none;
+        lifecycle.stop_requested = 0;
+        lifecycle.close_request = 0;
     }
     // Frame slots of n cycles.
     int32_t slots_of(int n) {
-        const int32_t before = frame_tick_count.load();
+        const int32_t before = housekeeping_flags.frame_tick_count.load();
         for (int i = 0; i < n; ++i) EXPECT_EQ(housekeeping_cycle(state), cycle_end::next);
-        return frame_tick_count.load() - before;
+        return housekeeping_flags.frame_tick_count.load() - before;
     }
     housekeeping_state state;
 };
 
 TEST_F(HousekeepingCycle, ACommandShowsTheScreenOnceThenTheLoopIdlesUntilItEnds) {
     EXPECT_EQ(slots_of(4), 2);  // normal cycles: a slot every second one
-    shell_running = shell_wait::starting;  // the program starts a command and waits
+    housekeeping_flags.shell_running = shell_wait::starting;  // the program starts a command and waits
     EXPECT_EQ(slots_of(1), 1);
-    EXPECT_EQ(shell_running.load(), shell_wait::screen_shown);
+    EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::screen_shown);
     EXPECT_EQ(slots_of(3), 0);
-    shell_running = shell_wait::none;  // the command ended
+    housekeeping_flags.shell_running = shell_wait::none;  // the command ended
     EXPECT_EQ(slots_of(4), 2);
 }
 
@@ -158,13 +158,13 @@ TEST_F(HousekeepingCycle, ACommandShowsTheScreenOnceThenTheLoopIdlesUntilItEnds)
 // the none the program stored stays, and the loop goes on with normal cycles
 // (a screen_shown left behind would keep it idle for ever: no frames, no stop).
 TEST_F(HousekeepingCycle, ACommandEndingBeforeTheMarkLeavesTheLoopRunning) {
-    shell_running = shell_wait::starting;
-    const shell_wait seen = shell_running.load();  // the loop reads starting ...
-    shell_running = shell_wait::none;              // ... and the command ends
+    housekeeping_flags.shell_running = shell_wait::starting;
+    const shell_wait seen = housekeeping_flags.shell_running.load();  // the loop reads starting ...
+    housekeeping_flags.shell_running = shell_wait::none;              // ... and the command ends
     EXPECT_EQ(housekeeping_cycle(state, seen), cycle_end::next);
-    EXPECT_EQ(shell_running.load(), shell_wait::none);
+    EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::none);
     EXPECT_EQ(slots_of(4), 2);
-    stop_requested = 1;
+    lifecycle.stop_requested = 1;
     EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
 }
 
@@ -184,9 +184,9 @@ TEST_F(HousekeepingCycle, EveryStopIsSeenWhileACommandRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        shell_running = c.shell;
-        stop_requested = c.stop;
-        close_request = c.close;
+        housekeeping_flags.shell_running = c.shell;
+        lifecycle.stop_requested = c.stop;
+        lifecycle.close_request = c.close;
         EXPECT_EQ(housekeeping_cycle(state), cycle_end::stop);
     }
 }
@@ -208,14 +208,14 @@ TEST(Housekeeping, BreakEndsAWaitingCommandAndTheProgram) {
     const std::string pid_file = directory + "/child";
     EXPECT_EXIT(
         {
-            thread_end_bits.fetch_or(2);  // no timer thread here
+            lifecycle.thread_end_bits.fetch_or(2);  // no timer thread here
             std::thread([&] {
                 set_current_thread(runtime_thread::program);
                 shell_hidden_function(temp_of("sleep 600 & echo $! > " + pid_file + "; wait"));
                 std::_Exit(3);  // the wait ended without a stop
             }).detach();
             std::thread(housekeeping_loop).detach();
-            for (int i = 0; i < 6000 && (shell_running.load() != shell_wait::screen_shown || access(pid_file.c_str(), F_OK) != 0); ++i)
+            for (int i = 0; i < 6000 && (housekeeping_flags.shell_running.load() != shell_wait::screen_shown || access(pid_file.c_str(), F_OK) != 0); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             request_break();
             std::this_thread::sleep_for(std::chrono::seconds(120));
@@ -248,16 +248,16 @@ TEST(StopSignals, ArriveAsTheBreakKeyOrTheCloseButton) {
         EXPECT_EXIT(
             {
                 catch_stop_signals();
-                exit_polled = c.polled;
+                lifecycle.exit_polled = c.polled;
                 raise(c.signal);
                 take_signal_requests();
                 const bool as_expected =
-                    close_request.load() == c.close_bits && stop_requested.load() == c.stop;
+                    lifecycle.close_request.load() == c.close_bits && lifecycle.stop_requested.load() == c.stop;
                 // Taken once: a second look finds nothing new.
-                close_request = 0;
-                stop_requested = 0;
+                lifecycle.close_request = 0;
+                lifecycle.stop_requested = 0;
                 take_signal_requests();
-                const bool once = close_request.load() == 0 && stop_requested.load() == 0;
+                const bool once = lifecycle.close_request.load() == 0 && lifecycle.stop_requested.load() == 0;
                 std::_Exit(as_expected && once ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");

@@ -169,7 +169,7 @@ TEST_F(Fonts, TextScreenPagesShareTheFontAndKeepTheirCursors) {
     page0.cursor_row = 3;
     page0.cursor_col = 9;
     page0.text_bottom = 20;
-    frame_cache_valid = 1;
+    display_handshake.frame_cache_valid = 1;
     set_font(14, 0, 0);
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(page0.font, 14);
@@ -177,8 +177,8 @@ TEST_F(Fonts, TextScreenPagesShareTheFontAndKeepTheirCursors) {
     EXPECT_EQ(page0.cursor_row, 3);
     EXPECT_EQ(page0.cursor_col, 9);
     EXPECT_EQ(page0.text_bottom, 20);
-    EXPECT_EQ(frame_cache_valid.load(), 0);
-    EXPECT_EQ(display_lock.load(), display_lock_state::free);
+    EXPECT_EQ(display_handshake.frame_cache_valid.load(), 0);
+    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::free);
 }
 
 TEST_F(Fonts, SetFontRefusals) {

@@ -42,7 +42,7 @@ void tap(int32_t code) {
 void feed_next_key() {
     if (on_poll) on_poll();
     if (keys_to_type.empty()) {
-        if (++idle_polls > 300) stopping = 1;
+        if (++idle_polls > 300) lifecycle.stopping = 1;
         return;
     }
     tap(keys_to_type.front());
@@ -66,8 +66,8 @@ class InputStatement : public TextFixture {
         keys_to_type.clear();
         idle_polls = 0;
         on_poll = nullptr;
-        stopping = 0;
-        auto_display = auto_display_state::on;
+        lifecycle.stopping = 0;
+        housekeeping_flags.auto_display = auto_display_state::on;
         checkpoint_suppressed = 0;
     }
 
@@ -76,7 +76,7 @@ class InputStatement : public TextFixture {
     static void type_into(const std::string& keys, int32_t n, int32_t new_line = 1) {
         for (char c : keys) keys_to_type.push_back(static_cast<uint8_t>(c));
         input_statement(n, new_line);
-        EXPECT_EQ(stopping.load(), 0) << "INPUT did not finish on " << keys;
+        EXPECT_EQ(lifecycle.stopping.load(), 0) << "INPUT did not finish on " << keys;
     }
 
     static int32_t images_in_use() {
@@ -259,7 +259,7 @@ TEST_F(InputStatement, StoppingEndsInputAtOnce) {
     int32_t polls_without_keys = 0;
     // The 2 is read on the poll that finds no key left to type; stop on the next.
     on_poll = [&] {
-        if (keys_to_type.empty() && ++polls_without_keys == 2) stopping = 1;
+        if (keys_to_type.empty() && ++polls_without_keys == 2) lifecycle.stopping = 1;
     };
     input_statement(1, 1);
     EXPECT_EQ(value, 12);
@@ -268,25 +268,25 @@ TEST_F(InputStatement, StoppingEndsInputAtOnce) {
 }
 
 TEST_F(InputStatement, AutomaticDisplayIsOnDuringInputAndHandedBackAfter) {
-    auto_display = auto_display_state::off;
+    housekeeping_flags.auto_display = auto_display_state::off;
     std::atomic<bool> running{true};
     // Stands in for the frame producer: closes the one final frame.
     std::thread producer([&] {
         while (running.load()) {
             auto last_frame = auto_display_state::last_frame;
-            if (auto_display.compare_exchange_strong(last_frame, auto_display_state::off)) return;
+            if (housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off)) return;
             sleep_ms(1);
         }
     });
     auto during = auto_display_state::last_frame;  // anything but on
-    on_poll = [&] { during = auto_display.load(); };
+    on_poll = [&] { during = housekeeping_flags.auto_display.load(); };
     int16_t value = 0;
     input_targets[1] = {16, &value};
     type_into("1\r", 1);
     running = false;
     producer.join();
     EXPECT_EQ(during, auto_display_state::on);
-    EXPECT_EQ(auto_display.load(), auto_display_state::off);
+    EXPECT_EQ(housekeeping_flags.auto_display.load(), auto_display_state::off);
 }
 
 // ---------------------------------------------------------------------------

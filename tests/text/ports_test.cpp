@@ -28,15 +28,15 @@ class Ports : public TextFixture {
         ports.palette_read_index = 0;
         ports.palette_read_phase = 0;
         ports.port_unsupported = 0;
-        retrace_latched = 0;
-        in_retrace = 0;
-        stopping = 0;
+        housekeeping_flags.retrace_latched = 0;
+        housekeeping_flags.in_retrace = 0;
+        lifecycle.stopping = 0;
     }
     void TearDown() override {
         reset_keyboard();
-        retrace_latched = 0;
-        in_retrace = 0;
-        stopping = 0;
+        housekeeping_flags.retrace_latched = 0;
+        housekeeping_flags.in_retrace = 0;
+        lifecycle.stopping = 0;
         TextFixture::TearDown();
     }
 };
@@ -110,11 +110,11 @@ TEST_F(Ports, PaletteReadOfAnImageWithoutPaletteIsZeroAndStays) {
 
 TEST_F(Ports, StatusPortShowsAndClearsTheLatchedRetrace) {
     EXPECT_EQ(read_port(0x3DA), 0);
-    retrace_latched = 1;
+    housekeeping_flags.retrace_latched = 1;
     EXPECT_EQ(read_port(0x3DA), 8);
-    EXPECT_EQ(retrace_latched.load(), 0);
+    EXPECT_EQ(housekeeping_flags.retrace_latched.load(), 0);
     EXPECT_EQ(read_port(0x3DA), 0);
-    in_retrace = 1;
+    housekeeping_flags.in_retrace = 1;
     EXPECT_EQ(read_port(0x3DA), 8);
     EXPECT_EQ(read_port(0x3DA), 8);
 }
@@ -126,9 +126,9 @@ TEST_F(Ports, WaitOnAnUnemulatedPortReturnsAtOnce) {
 }
 
 TEST_F(Ports, WaitReturnsWhenTheMaskedValueIsNonZero) {
-    retrace_latched = 1;
+    housekeeping_flags.retrace_latched = 1;
     wait_port(0x3DA, 8, 0, 0);
-    EXPECT_EQ(retrace_latched.load(), 0);
+    EXPECT_EQ(housekeeping_flags.retrace_latched.load(), 0);
     // XOR 8 turns "no retrace" into a set bit.
     wait_port(0x3DA, 8, 8, 1);
     EXPECT_EQ(take_error(), 0u);
@@ -139,7 +139,7 @@ TEST_F(Ports, WaitForRetraceEndsWhenTheLoopLatchesIt) {
     std::thread retrace([&] {
         while (waiting.load()) {
             sleep_ms(5);
-            retrace_latched.store(1);
+            housekeeping_flags.retrace_latched.store(1);
         }
     });
     wait_port(0x3DA, 8, 0, 0);
@@ -149,7 +149,7 @@ TEST_F(Ports, WaitForRetraceEndsWhenTheLoopLatchesIt) {
 }
 
 TEST_F(Ports, WaitEndsWhenTheRuntimeStops) {
-    stopping = 1;
+    lifecycle.stopping = 1;
     wait_port(0x3DA, 8, 0, 0);
     EXPECT_EQ(take_error(), 0u);
 }
