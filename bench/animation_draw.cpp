@@ -19,9 +19,8 @@
 
 #include "bench_rate.h"
 #include "drawing_pages.h"
-#include "runtime/api/program.h"
 #include "runtime/api/graphics.h"
-
+#include "runtime/api/program.h"
 
 using namespace basic_runtime;
 

@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,12 +153,12 @@ int main(int argc, char** argv) {
         double best = 1e30;
         for (int round = 0; round < 5; ++round)
             best = std::min(best, thread_seconds([&] {
-                file_open(text(long_line_path.c_str()), 3, access, 0, 1, -1);
-                rt_string* line = string_new(0, 0);
-                file_line_input(1, line);
-                file_close(1);
-                string_free(line);
-            }));
+                                file_open(text(long_line_path.c_str()), 3, access, 0, 1, -1);
+                                rt_string* line = string_new(0, 0);
+                                file_line_input(1, line);
+                                file_close(1);
+                                string_free(line);
+                            }));
         return best;
     };
     const double for_input = long_line_seconds(0);
@@ -177,10 +177,12 @@ int main(int argc, char** argv) {
     const std::function<void()> random_same = [&] {
         const int fd = ::open(c_records_path.c_str(), O_RDWR | O_CREAT, 0644);
         for (int32_t i = 0; i < record_count; ++i)
-            if (::pwrite(fd, record.data(), record_length, off_t{i} * record_length) != record_length)
+            if (::pwrite(fd, record.data(), record_length, off_t{i} * record_length) !=
+                record_length)
                 std::abort();
         for (int32_t i = 0; i < record_count; ++i)
-            if (::pread(fd, record.data(), record_length, off_t{i} * record_length) != record_length)
+            if (::pread(fd, record.data(), record_length, off_t{i} * record_length) !=
+                record_length)
                 std::abort();
         ::close(fd);
     };

@@ -32,7 +32,8 @@ namespace {
 void present() {
     software_frame* newest = nullptr;
     for (auto& slot : frame_producer.software_frames) {
-        if (slot.state.load() == frame_ready && (!newest || slot.order > newest->order)) newest = &slot;
+        if (slot.state.load() == frame_ready && (!newest || slot.order > newest->order))
+            newest = &slot;
     }
     if (!newest) return;
     for (auto& slot : frame_producer.software_frames) {

@@ -17,10 +17,9 @@
 
 #include "bench_rate.h"
 #include "drawing_pages.h"
+#include "runtime/api/graphics.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/graphics.h"
-
 
 using namespace basic_runtime;
 
@@ -61,7 +60,8 @@ int main() {
     allegro_paint(1);
     long same = 0;
     for (int y = 0; y < 480; ++y)
-        same += std::memcmp(allegro_page->line[y], image_table.destination_image->pixels + y * 640, 640) == 0;
+        same += std::memcmp(allegro_page->line[y], image_table.destination_image->pixels + y * 640,
+                            640) == 0;
     std::printf("paint_rows_identical_to_allegro: %ld of 480\n", same);
     const auto [ours, theirs] = best_alternating_rates(paint, allegro_paint);
     destroy_bitmap(allegro_page);

@@ -3,7 +3,8 @@
 // thread (frame producer) of a program that has drawn once and sleeps.
 //
 // Needs a display (run under xvfb-run without one). Run by hand:
-//   build/bin/bench/idle_pipeline [program, default build/bin/tests/idle_screen] [seconds, default 10]
+//   build/bin/bench/idle_pipeline [program, default build/bin/tests/idle_screen] [seconds, default
+//   10]
 // Prints each thread's share of one core, the sum of the two, and how many
 // times a second the window's contents were redrawn (buffer swaps, counted
 // by the X damage extension; the goal is none while nothing changes).
@@ -27,7 +28,6 @@
 #include <string>
 #include <thread>
 #include "runtime/api/program.h"
-
 
 extern char** environ;
 

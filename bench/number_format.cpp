@@ -29,7 +29,8 @@ void report(const char* name, double value, const char* unit) {
     std::fflush(stdout);
 }
 
-void compare(const char* name, const char* c_name, double ours, double c_library, const char* unit) {
+void compare(const char* name, const char* c_name, double ours, double c_library,
+             const char* unit) {
     report(name, ours, unit);
     report(c_name, c_library, unit);
     report((std::string(name) + "_ratio").c_str(), ours / c_library, "x");
@@ -59,7 +60,10 @@ int main() {
             case 0: doubles[i] = cents; break;
             case 1: doubles[i] = cents / 7.0; break;
             case 2: doubles[i] = static_cast<double>(random() % 100000); break;
-            default: doubles[i] = std::ldexp(static_cast<double>(random() % 1000000), -static_cast<int>(random() % 40)); break;
+            default:
+                doubles[i] = std::ldexp(static_cast<double>(random() % 1000000),
+                                        -static_cast<int>(random() % 40));
+                break;
         }
         if (random() % 4 == 0) doubles[i] = -doubles[i];
         singles[i] = static_cast<float>(doubles[i]);
@@ -74,29 +78,35 @@ int main() {
     auto at = [](long i) { return static_cast<size_t>(i) & (n - 1); };
     char buffer[64];
 
-    compare("print_single", "snprintf_g7_single",
-            rate([&](long i) {
+    compare("print_single", "snprintf_g7_single", rate([&](long i) {
                 rt_string* s = format_single(singles[at(i)]);
                 sink = static_cast<size_t>(s->length);
                 string_free(s);
             }),
-            rate([&](long i) { sink = static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "%.7g", singles[at(i)])); }),
-            "values/s");
-    compare("print_double", "snprintf_g16_double",
             rate([&](long i) {
+                sink = static_cast<size_t>(
+                    std::snprintf(buffer, sizeof buffer, "%.7g", singles[at(i)]));
+            }),
+            "values/s");
+    compare("print_double", "snprintf_g16_double", rate([&](long i) {
                 rt_string* s = format_double(doubles[at(i)]);
                 sink = static_cast<size_t>(s->length);
                 string_free(s);
             }),
-            rate([&](long i) { sink = static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "%.16g", doubles[at(i)])); }),
-            "values/s");
-    compare("print_integer", "snprintf_d_integer",
             rate([&](long i) {
+                sink = static_cast<size_t>(
+                    std::snprintf(buffer, sizeof buffer, "%.16g", doubles[at(i)]));
+            }),
+            "values/s");
+    compare("print_integer", "snprintf_d_integer", rate([&](long i) {
                 rt_string* s = format_i32(integers[at(i)]);
                 sink = static_cast<size_t>(s->length);
                 string_free(s);
             }),
-            rate([&](long i) { sink = static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "% d", integers[at(i)])); }),
+            rate([&](long i) {
+                sink = static_cast<size_t>(
+                    std::snprintf(buffer, sizeof buffer, "% d", integers[at(i)]));
+            }),
             "values/s");
 
     std::vector<rt_string*> variables(n);
@@ -104,21 +114,26 @@ int main() {
         variables[i] = string_new(static_cast<int32_t>(texts[i].size()), 0);
         std::copy(texts[i].begin(), texts[i].end(), variables[i]->characters);
     }
-    compare("val", "strtod",
-            rate([&](long i) { sink = static_cast<size_t>(text_to_number(variables[at(i)]) != 0); }),
-            rate([&](long i) { sink = static_cast<size_t>(std::strtod(texts[at(i)].c_str(), nullptr) != 0); }),
+    compare("val", "strtod", rate([&](long i) {
+                sink = static_cast<size_t>(text_to_number(variables[at(i)]) != 0);
+            }),
+            rate([&](long i) {
+                sink = static_cast<size_t>(std::strtod(texts[at(i)].c_str(), nullptr) != 0);
+            }),
             "texts/s");
 
     // PRINT USING "###,###.##" against the nearest printf format.
     rt_string* pattern = string_from_text("###,###.##");
     pattern = string_assign(string_new(0, 0), pattern);
-    compare("print_using", "snprintf_10_2f",
-            rate([&](long i) {
+    compare("print_using", "snprintf_10_2f", rate([&](long i) {
                 rt_string* output = string_new(0, 0);
                 sink = static_cast<size_t>(format_using_double(pattern, 0, output, doubles[at(i)]));
                 string_free(output);
             }),
-            rate([&](long i) { sink = static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "%10.2f", doubles[at(i)])); }),
+            rate([&](long i) {
+                sink = static_cast<size_t>(
+                    std::snprintf(buffer, sizeof buffer, "%10.2f", doubles[at(i)]));
+            }),
             "values/s");
     return pending_error.load() == 0 ? 0 : 1;
 }

@@ -31,7 +31,6 @@
 #include <vector>
 #include "runtime/api/program.h"
 
-
 extern char** environ;
 
 // The runtime library expects a compiled program; this one has none.
@@ -41,9 +40,7 @@ void main_routine() {}
 
 namespace {
 
-int ignore_x_errors(Display*, XErrorEvent*) {
-    return 0;
-}
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 std::optional<long> pid_of(Display* display, Window window) {
     static const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pending_error = 0;
         reset_screen();
     }
-    FUZZ_CHECK(image_table.destination_image != nullptr && image_table.destination_image->pixels != nullptr);
+    FUZZ_CHECK(image_table.destination_image != nullptr &&
+               image_table.destination_image->pixels != nullptr);
     pending_error = 0;
     return 0;
 }

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!inner.empty()) std::memcpy(sub.string->characters, inner.data(), inner.size());
     low_memory_put_word(default_data_segment_offset + sub.descriptor,
                         static_cast<uint16_t>(inner.size()));
-    const std::vector<uint8_t> commands = expanded(data + 6 + length, size - 6 - length, sub.descriptor);
+    const std::vector<uint8_t> commands =
+        expanded(data + 6 + length, size - 6 - length, sub.descriptor);
 
     pending_error = 0;
     const int32_t screen_slot = image_table.destination_slot;
@@ -105,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x) {
             const size_t at = static_cast<size_t>(y) * image.width + static_cast<size_t>(x);
-            const bool inside = x >= g.view_x1 && x <= g.view_x2 && y >= g.view_y1 && y <= g.view_y2;
+            const bool inside =
+                x >= g.view_x1 && x <= g.view_x2 && y >= g.view_y1 && y <= g.view_y2;
             if (image.bytes_per_pixel == 1) {
                 FUZZ_CHECK(inside || image.pixels[at] == 0);
                 FUZZ_CHECK((image.pixels[at] & ~image.colour_mask) == 0);

@@ -20,7 +20,7 @@ namespace {
 // The fuzz bytes as a file: a Ctrl+Z reads as the end and stays unread.
 // put_back must follow a byte that next() returned, once.
 class byte_source final : public character_source {
-   public:
+  public:
     byte_source(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     int next() override {
         last_was_byte_ = false;
@@ -35,7 +35,7 @@ class byte_source final : public character_source {
     }
     size_t position() const { return position_; }
 
-   private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t position_ = 0;
@@ -161,7 +161,8 @@ void store_everywhere(const numeric_field& field) {
             if (size == 64) continue;
             const bool is_unsigned = (t.word & input_type_unsigned) != 0;
             const int64_t low = is_unsigned ? 1 : -(int64_t{1} << (size - 1)) + 1;
-            const int64_t high = is_unsigned ? (int64_t{1} << size) - 2 : (int64_t{1} << (size - 1)) - 2;
+            const int64_t high =
+                is_unsigned ? (int64_t{1} << size) - 2 : (int64_t{1} << (size - 1)) - 2;
             if (as_int64 < low || as_int64 > high) continue;
             variable v;
             FUZZ_CHECK(store_numeric_field(field, v.bytes, t.word));

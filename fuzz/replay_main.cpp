@@ -52,8 +52,8 @@ bool read_input(const fs::path& path, std::unique_ptr<uint8_t[]>& bytes, size_t&
     size = static_cast<size_t>(length);
     bytes.reset(new uint8_t[size]);
     file.seekg(0);
-    return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.get()),
-                                       static_cast<std::streamsize>(size)));
+    return static_cast<bool>(
+        file.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size)));
 }
 
 }  // namespace

@@ -34,8 +34,17 @@ constexpr int32_t file_number = 1;
 constexpr uint8_t ctrl_z = 26;
 
 constexpr int32_t numeric_types[] = {
-    8,  16, 32, 64, input_type_unsigned | 8, input_type_unsigned | 16, input_type_unsigned | 32,
-    input_type_unsigned | 64, input_type_float | 32, input_type_float | 64, input_type_float | 256,
+    8,
+    16,
+    32,
+    64,
+    input_type_unsigned | 8,
+    input_type_unsigned | 16,
+    input_type_unsigned | 32,
+    input_type_unsigned | 64,
+    input_type_float | 32,
+    input_type_float | 64,
+    input_type_float | 256,
 };
 
 std::string scratch_path;
@@ -137,9 +146,11 @@ void run_input(const uint8_t* ops, size_t op_count, const uint8_t* file, size_t 
                 // one break.
                 auto stop = static_cast<size_t>(before);
                 while (stop < end && file[stop] != '\r' && file[stop] != '\n') ++stop;
-                FUZZ_CHECK(variable->length == static_cast<int32_t>(stop - static_cast<size_t>(before)));
+                FUZZ_CHECK(variable->length ==
+                           static_cast<int32_t>(stop - static_cast<size_t>(before)));
                 FUZZ_CHECK(variable->length == 0 ||
-                           std::memcmp(variable->characters, file + before, stop - static_cast<size_t>(before)) == 0);
+                           std::memcmp(variable->characters, file + before,
+                                       stop - static_cast<size_t>(before)) == 0);
                 size_t next = stop;
                 if (stop < end) {
                     ++next;
@@ -183,8 +194,10 @@ void run_input(const uint8_t* ops, size_t op_count, const uint8_t* file, size_t 
         const int64_t after = position();
         FUZZ_CHECK(after >= 0 && after <= static_cast<int64_t>(end));
         // Every read that succeeds takes at least one byte.
-        if (reads) FUZZ_CHECK(after > before);
-        else FUZZ_CHECK(after == before);
+        if (reads)
+            FUZZ_CHECK(after > before);
+        else
+            FUZZ_CHECK(after == before);
         if (!at_end) {
             at_end = file_eof(file_number) != 0;
             FUZZ_CHECK(!error_pending());

@@ -45,9 +45,9 @@ void basic_runtime::main_routine() {
         scope_lock = new_lock();
         scope_lock->type = lock_guards_scope;
     }
-    for (float** variable : {&phase, &zero_var, &radius2, &outer_flag, &step_count,
-                             &delay_limit, &sine_a, &angle_offset, &sine_b, &delay_count,
-                             &point1_x, &points_y, &point2_x, &point3_x}) {
+    for (float** variable :
+         {&phase, &zero_var, &radius2, &outer_flag, &step_count, &delay_limit, &sine_a,
+          &angle_offset, &sine_b, &delay_count, &point1_x, &points_y, &point2_x, &point3_x}) {
         if (!*variable) {
             *variable = static_cast<float*>(arena_alloc(4));
             **variable = 0.0f;
@@ -77,9 +77,7 @@ void basic_runtime::main_routine() {
 
         while (loop_condition(*step_count < 5010)) {
             if (after_statement(29)) continue;
-            do {
-                *step_count = single(extended{*step_count} + 1);
-            } while (after_statement(31));
+            do { *step_count = single(extended{*step_count} + 1); } while (after_statement(31));
             do {
                 *sine_a = single(extended{std::sin(single(extended{*angle_offset} + *angle_offset +
                                                           extended{*step_count} / 50))} *
@@ -125,34 +123,34 @@ void basic_runtime::main_routine() {
                 graphics_circle(*point3_x, *points_y, 40, 0, 0, 0, 0, 0);
             } while (after_statement(53));
             do {
-                *point1_x = single(
-                    extended{std::sin(single(2 * extended{*angle_offset} + extended{*phase} / 50))} *
-                        single(50 - extended{*phase} / 100) +
-                    200);
+                *point1_x = single(extended{std::sin(single(2 * extended{*angle_offset} +
+                                                            extended{*phase} / 50))} *
+                                       single(50 - extended{*phase} / 100) +
+                                   200);
             } while (after_statement(55));
             do {
-                *point2_x = single(
-                    extended{std::sin(single(2 * extended{*angle_offset} + extended{*phase} / 60))} *
-                        single(100 - extended{*phase} / 100) +
-                    200);
+                *point2_x = single(extended{std::sin(single(2 * extended{*angle_offset} +
+                                                            extended{*phase} / 60))} *
+                                       single(100 - extended{*phase} / 100) +
+                                   200);
             } while (after_statement(56));
             do {
-                *point3_x = single(
-                    extended{std::sin(single(2 * extended{*angle_offset} + extended{*phase} / 70))} *
-                        single(50 - extended{*phase} / 100) +
-                    200);
+                *point3_x = single(extended{std::sin(single(2 * extended{*angle_offset} +
+                                                            extended{*phase} / 70))} *
+                                       single(50 - extended{*phase} / 100) +
+                                   200);
             } while (after_statement(57));
             do {
-                *points_y = single(
-                    extended{std::sin(single(2 * extended{*angle_offset} + extended{*phase} / 100))} *
-                        10 +
-                    300);
+                *points_y = single(extended{std::sin(single(2 * extended{*angle_offset} +
+                                                            extended{*phase} / 100))} *
+                                       10 +
+                                   300);
             } while (after_statement(58));
             do {
-                *radius2 = single(
-                    extended{std::sin(single(2 * extended{*angle_offset} + extended{*phase} / 100))} *
-                        10 +
-                    10);
+                *radius2 = single(extended{std::sin(single(2 * extended{*angle_offset} +
+                                                           extended{*phase} / 100))} *
+                                      10 +
+                                  10);
             } while (after_statement(59));
             do { *phase = single(extended{*phase} + 1); } while (after_statement(63));
             do { *outer_flag = single(extended{*outer_flag} + 1); } while (after_statement(64));

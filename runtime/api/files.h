@@ -12,7 +12,7 @@
 
 namespace basic_runtime {
 
-// --- Opening and closing ------------------------------------------------------------
+// --- Opening and closing -----------------------------------------------------
 
 // OPEN name FOR mode [ACCESS access] [lock] AS #n [LEN = length]: mode,
 // access and lock as below, each 0 when not given (the mode is then RANDOM);
@@ -49,7 +49,7 @@ void file_close_all();
 // FREEFILE: the lowest file number not open.
 int32_t free_file();
 
-// --- Sequential text ---------------------------------------------------------------------
+// --- Sequential text ---------------------------------------------------------
 
 // PRINT #n, one item: its text, then what follows it.
 enum file_print_flags : int32_t {
@@ -66,7 +66,7 @@ void file_line_input(int32_t n, rt_string* variable);
 // INPUT$(count [, #n]): from the file when file_given, else from the keyboard.
 rt_string* input_chars(int32_t count, int32_t n, int32_t file_given);
 
-// --- Records and bytes ------------------------------------------------------------------------
+// --- Records and bytes -------------------------------------------------------
 
 // GET and PUT #n [, position], variable: a variable of `size` bytes (numbers,
 // records, fixed-length strings), or a string variable. position is a record
@@ -82,7 +82,7 @@ void field_add(rt_string* variable, int64_t width);
 void field_get(int32_t n, int64_t record, int32_t record_given);
 void field_put(int32_t n, int64_t record, int32_t record_given);
 
-// --- Position, size, locks ------------------------------------------------------------------------
+// --- Position, size, locks ---------------------------------------------------
 
 // SEEK #n, position; SEEK(n); LOC(n); LOF(n); EOF(n) (-1 at the end).
 void file_seek(int32_t n, int64_t position);
@@ -96,7 +96,7 @@ enum lock_flags : int32_t { lock_start_given = 1, lock_end_given = 2 };
 void file_lock(int32_t n, int64_t start, int64_t end, int32_t flags);
 void file_unlock(int32_t n, int64_t start, int64_t end, int32_t flags);
 
-// --- The file system ----------------------------------------------------------------------------
+// --- The file system ---------------------------------------------------------
 
 // KILL pattern: deletes the files whose names match the pattern's last part
 // ("*" any run of characters, "?" one character) in its directory part;

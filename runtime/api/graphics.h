@@ -12,7 +12,7 @@
 
 namespace basic_runtime {
 
-// --- Coordinates -----------------------------------------------------------------
+// --- Coordinates -------------------------------------------------------------
 
 // VIEW [SCREEN] (x1, y1)-(x2, y2), fill, border; without coordinates the whole image.
 enum view_passed : int32_t {
@@ -28,7 +28,7 @@ void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
 enum window_passed : int32_t { window_coordinates_given = 1, window_screen_form = 2 };
 void graphics_window(float x1, float y1, float x2, float y2, int32_t passed);
 
-// --- Points, lines, circles ---------------------------------------------------------
+// --- Points, lines, circles --------------------------------------------------
 
 // PSET and PRESET (x, y) [, colour]: the foreground (PSET) or background
 // (PRESET) colour without one; the cursor moves to the point.
@@ -64,7 +64,7 @@ enum circle_passed : int32_t {
 void graphics_circle(double x, double y, double radius, uint32_t colour, double start, double end,
                      double aspect, int32_t passed);
 
-// --- Areas --------------------------------------------------------------------------
+// --- Areas -------------------------------------------------------------------
 
 // CLS [method] [, colour]: 0 the whole image, 1 the graphics view, 2 the text
 // view, with the colour given or the background; the text cursor goes home.
@@ -86,14 +86,14 @@ void graphics_paint(float x, float y, uint32_t paint_colour, uint32_t border_col
 void graphics_paint_tile(float x, float y, rt_string* tile, uint32_t border_colour,
                          uint32_t background, int32_t passed);
 
-// --- The drawing language --------------------------------------------------------------
+// --- The drawing language ----------------------------------------------------
 
 // DRAW: runs the drawing-language commands of the string on the destination
 // image. Error 5 for a malformed command, 6 when X substrings nest deeper than
 // 8192 or run too long; lines drawn before an error stay, the cursor does not move.
 void graphics_draw(rt_string* commands);
 
-// --- Pixel blocks ----------------------------------------------------------------------
+// --- Pixel blocks ------------------------------------------------------------
 
 // GET (x1, y1)-(x2, y2), array: the rectangle of the source image into the
 // program array, with its width and height in front. The array is passed as

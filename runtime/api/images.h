@@ -14,7 +14,7 @@
 
 namespace basic_runtime {
 
-// --- Images ---------------------------------------------------------------------
+// --- Images ------------------------------------------------------------------
 
 // A new image (-1 when it cannot be made); without a mode it takes the
 // destination's mode, palette, font and colours.
@@ -34,7 +34,7 @@ void set_destination(int32_t handle);
 int32_t source_handle();
 int32_t destination_handle();
 
-// --- Blending and transparency -----------------------------------------------------
+// --- Blending and transparency -----------------------------------------------
 
 // Blending of 32-bit images (error 5 for other images); blend_state -1 when blending.
 void blend_on(int32_t handle, int32_t given);
@@ -60,7 +60,7 @@ enum alpha_flags : int32_t {
 };
 void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t handle, int32_t flags);
 
-// --- Attributes -----------------------------------------------------------------------
+// --- Attributes --------------------------------------------------------------
 
 // Width and height in pixels (in characters for text images).
 int32_t image_width(int32_t handle, int32_t given);
@@ -75,7 +75,7 @@ int32_t image_font(int32_t handle, int32_t given);
 void set_text_fill_mode(int32_t kind, int32_t handle, int32_t given);
 int32_t text_fill_mode_of(int32_t handle, int32_t given);
 
-// --- Palettes and colours ---------------------------------------------------------------
+// --- Palettes and colours ----------------------------------------------------
 
 // An entry of an indexed image's palette as a 32-bit colour, and setting it;
 // error 5 for an index outside the palette or a 32-bit image.
@@ -106,7 +106,7 @@ void palette_set(int32_t attribute, int32_t colour, int32_t given);
 // an array too short for the palette.
 void palette_using(const void* elements, int64_t byte_count, int32_t element_bits);
 
-// --- Hardware images ----------------------------------------------------------------------
+// --- Hardware images ---------------------------------------------------------
 
 // A hardware image made from a 32-bit image's pixels; its handle, or -1.
 int32_t hardware_image_copy(int32_t handle);

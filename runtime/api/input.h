@@ -9,7 +9,7 @@
 
 namespace basic_runtime {
 
-// --- Keyboard --------------------------------------------------------------------------
+// --- Keyboard ----------------------------------------------------------------
 
 // INKEY$: one key from the type-ahead buffer, "" when none, CHR$(0) + scan
 // code for extended keys.
@@ -28,7 +28,7 @@ int32_t query_key_down(int32_t code);
 // clears the key. Any other n: error 5, nothing changes.
 void key_assign(int32_t n, rt_string* text);
 
-// --- INPUT ------------------------------------------------------------------------------
+// --- INPUT -------------------------------------------------------------------
 
 // Targets of INPUT, filled by the compiled statement in entries 1 to n before
 // it calls input_statement. type: bits 0-8 size in bits; 0x1000000 validate
@@ -54,7 +54,7 @@ void input_statement(int32_t n, int32_t new_line);
 // Set by a compiled program that runs its own code while INPUT waits.
 extern void (*input_wait_hook)();
 
-// --- READ from DATA -------------------------------------------------------------------
+// --- READ from DATA ----------------------------------------------------------
 
 // READ from the program's DATA text; position is the byte offset of the next
 // item, advanced past it and its comma. An item that cannot be read leaves
@@ -63,14 +63,14 @@ void read_data_number(const uint8_t* text, int32_t length, int32_t* position, vo
                       int32_t type);
 void read_data_string(const uint8_t* text, int32_t length, int32_t* position, rt_string* variable);
 
-// --- Ports ------------------------------------------------------------------------------------
+// --- Ports -------------------------------------------------------------------
 
 // INP and WAIT on the emulated ports 0x60 (the last scan code), 0x3C9 (the
 // palette data) and 0x3DA (the vertical retrace).
 int32_t read_port(int32_t port);
 void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_given);
 
-// --- Mouse ------------------------------------------------------------------------------------
+// --- Mouse -------------------------------------------------------------------
 
 // Mouse-message queues. The reading functions use the queue given (`given`
 // non-zero) or else the default queue; an invalid handle is error 258. They
@@ -104,7 +104,7 @@ void mouse_move(float x, float y);
 // The mouse driver's interrupt 0x33 on the emulated registers AX to DX.
 void mouse_interrupt(int32_t number);
 
-// --- Input devices, STICK and STRIG --------------------------------------------------------------
+// --- Input devices, STICK and STRIG ------------------------------------------
 
 // Input devices, numbered from 1 (1 the keyboard, 2 the mouse): how many, and
 // the name of one.

@@ -9,27 +9,27 @@
 
 namespace basic_runtime {
 
-// --- The lock pool ------------------------------------------------------------------
+// --- The lock pool -----------------------------------------------------------
 
 // A free record of the lock pool with a fresh id, and its release (which
 // changes the id, so every block it guarded dies).
 lock_record* new_lock();
 void free_lock(lock_record* record);
 
-// --- Memory blocks --------------------------------------------------------------------
+// --- Memory blocks -----------------------------------------------------------
 
 // A stretch of raw memory together with the lock record that guards it. The
 // block is alive while lock->id still equals lock_id: releasing the memory
 // changes the record's id, so a stale block is refused instead of touching
 // freed memory. Blocks are plain values; copies share the lock.
 struct mem_block {
-    uint8_t* offset;     // first byte
-    int32_t size;        // bytes
-    uint64_t lock_id;    // the lock's id when the block was made
-    lock_record* lock;   // null: the block was never initialised
-    int32_t type;        // 16384 areas, 3200 + bytes per pixel images, the compiler's for variables
+    uint8_t* offset;    // first byte
+    int32_t size;       // bytes
+    uint64_t lock_id;   // the lock's id when the block was made
+    lock_record* lock;  // null: the block was never initialised
+    int32_t type;       // 16384 areas, 3200 + bytes per pixel images, the compiler's for variables
     int32_t element_size;
-    int32_t image;       // the image handle of an image block, else -1
+    int32_t image;  // the image handle of an image block, else -1
 };
 
 // A fresh area of `size` bytes (not cleared); size 0 gives an empty block
@@ -77,7 +77,7 @@ void mem_fill_raw_double(void* address, int64_t length, double value);
 void mem_fill_raw_extended(void* address, int64_t length, long double value);
 void mem_fill_raw_offset(void* address, int64_t length, intptr_t value);
 
-// --- The emulated memory -------------------------------------------------------------------
+// --- The emulated memory -----------------------------------------------------
 
 // DEF SEG [= segment]: the segment of PEEK, POKE, BSAVE and BLOAD.
 void select_segment(int64_t segment, int32_t given);

@@ -8,7 +8,7 @@
 
 namespace basic_runtime {
 
-// --- Numbers as text ------------------------------------------------------------
+// --- Numbers as text ---------------------------------------------------------
 
 // PRINT and STR$ text of numbers (temporaries). Signed values start with a
 // space or a minus sign, unsigned ones with a space. Singles show up to 7
@@ -51,7 +51,7 @@ int32_t format_using_double(rt_string* pattern, int32_t position, rt_string* out
 int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* output,
                               long double value);
 
-// --- Math functions ---------------------------------------------------------------
+// --- Math functions ----------------------------------------------------------
 
 // LOG and SQR raise error 5 outside their domain; EXP raises error 6 beyond
 // the largest result of its type (the single form's result is narrowed by
@@ -64,7 +64,7 @@ double math_sqr(double x);
 long double math_int(long double x);
 long double math_fix(long double x);
 
-// --- Random numbers -----------------------------------------------------------------
+// --- Random numbers ----------------------------------------------------------
 
 // RANDOMIZE. kind 1: RANDOMIZE seed; 3: RANDOMIZE USING seed (restarts the
 // sequence); other kinds: RANDOMIZE without a seed.

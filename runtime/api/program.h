@@ -10,7 +10,7 @@
 
 namespace basic_runtime {
 
-// --- Entry ----------------------------------------------------------------
+// --- Entry -------------------------------------------------------------------
 
 // Process entry: brings the runtime up, starts the program thread (which runs
 // main_routine) and turns the calling thread into the window thread.
@@ -24,7 +24,7 @@ void main_routine();
 // screen over from the chaining program.
 void chain_restore();
 
-// --- The statement contract -------------------------------------------------
+// --- The statement contract --------------------------------------------------
 
 // Set by other threads when the program thread must stop at its next
 // checkpoint (an event, an error, a pause or a stop).
@@ -83,7 +83,7 @@ void restart_program();
 // answers and clears the close-request bits (1 close button, 2 break key).
 int32_t exit_function();
 
-// --- Another program ----------------------------------------------------------
+// --- Another program ---------------------------------------------------------
 
 // CHAIN target: writes the screen into a state file, starts the other
 // program (a path, with or without ".bas" or ".exe", and its arguments) and
@@ -93,7 +93,7 @@ void chain_statement(rt_string* target);
 // which then stops; error 53 when it cannot be started.
 void run_program(rt_string* program_command);
 
-// --- Variables' storage ---------------------------------------------------------
+// --- Variables' storage ------------------------------------------------------
 
 // Storage of `n` bytes for the compiled program's variables; never moved.
 void* arena_alloc(int64_t n);

@@ -9,7 +9,7 @@
 
 namespace basic_runtime {
 
-// --- Screen mode and pages ----------------------------------------------------
+// --- Screen mode and pages ---------------------------------------------------
 
 enum screen_passed : int32_t {
     screen_mode_given = 1,
@@ -36,7 +36,7 @@ int32_t display_handle();
 // size and pixel size (error 5 otherwise).
 void copy_page(int32_t source, int32_t destination);
 
-// --- Frames -------------------------------------------------------------------
+// --- Frames ------------------------------------------------------------------
 
 // The display statement: with auto display on, waits until the next frame has
 // been closed; otherwise makes the frame on the calling thread.

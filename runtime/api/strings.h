@@ -13,7 +13,7 @@
 
 namespace basic_runtime {
 
-// --- Making, freeing, assigning -----------------------------------------------
+// --- Making, freeing, assigning ----------------------------------------------
 
 // Strings every program may share and never frees: "" and " ".
 extern rt_string* shared_empty_string;
@@ -42,7 +42,7 @@ void string_swap(rt_string* a, rt_string* b);
 int32_t temp_mark();
 int32_t release_temporaries(int32_t mark, int32_t value);
 
-// --- String functions and statements --------------------------------------------
+// --- String functions and statements -----------------------------------------
 
 // a + b; error 14 when the result would be longer than a string can be.
 rt_string* string_concat(rt_string* a, rt_string* b);
@@ -76,7 +76,7 @@ int32_t string_asc_at(rt_string* s, int32_t position);
 void string_lset(rt_string* dest, rt_string* src);
 void string_rset(rt_string* dest, rt_string* src);
 
-// --- Comparison -------------------------------------------------------------------
+// --- Comparison --------------------------------------------------------------
 
 // =, <>, <, <=, >, >= by unsigned bytes (on an equal common prefix the shorter
 // is the smaller); -1 true, 0 false. Arguments are not freed.
@@ -87,34 +87,34 @@ int32_t string_less_equal(rt_string* a, rt_string* b);
 int32_t string_greater(rt_string* a, rt_string* b);
 int32_t string_greater_equal(rt_string* a, rt_string* b);
 
-// --- Numbers packed into strings ----------------------------------------------------
+// --- Numbers packed into strings ---------------------------------------------
 
 // Byte packing (little-endian): MKI$, MKL$, MKS$, MKD$ and their relatives for
 // every numeric type; mk_bits packs the low `bits` bits (1-63, else error 5).
 rt_string* mk_i8(int8_t value);
 rt_string* mk_u8(uint8_t value);
-rt_string* mk_i16(int16_t value);   // MKI$
+rt_string* mk_i16(int16_t value);  // MKI$
 rt_string* mk_u16(uint16_t value);
-rt_string* mk_i32(int32_t value);   // MKL$
+rt_string* mk_i32(int32_t value);  // MKL$
 rt_string* mk_u32(uint32_t value);
 rt_string* mk_i64(int64_t value);
 rt_string* mk_u64(uint64_t value);
-rt_string* mk_single(float value);  // MKS$
-rt_string* mk_double(double value); // MKD$
+rt_string* mk_single(float value);   // MKS$
+rt_string* mk_double(double value);  // MKD$
 rt_string* mk_extended(long double value);
 rt_string* mk_bits(int64_t value, int32_t bits);
 // The readers (CVI, CVL, CVS, CVD, ...) raise error 5 and answer 0 on a string
 // shorter than the type.
 int8_t cv_i8(rt_string* s);
 uint8_t cv_u8(rt_string* s);
-int16_t cv_i16(rt_string* s);       // CVI
+int16_t cv_i16(rt_string* s);  // CVI
 uint16_t cv_u16(rt_string* s);
-int32_t cv_i32(rt_string* s);       // CVL
+int32_t cv_i32(rt_string* s);  // CVL
 uint32_t cv_u32(rt_string* s);
 int64_t cv_i64(rt_string* s);
 uint64_t cv_u64(rt_string* s);
-float cv_single(rt_string* s);      // CVS
-double cv_double(rt_string* s);     // CVD
+float cv_single(rt_string* s);   // CVS
+double cv_double(rt_string* s);  // CVD
 long double cv_extended(rt_string* s);
 int64_t cv_bits_signed(rt_string* s, int32_t bits);
 uint64_t cv_bits_unsigned(rt_string* s, int32_t bits);

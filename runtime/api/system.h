@@ -8,7 +8,7 @@
 
 namespace basic_runtime {
 
-// --- Environment and folders ---------------------------------------------------------
+// --- Environment and folders -------------------------------------------------
 
 // ENVIRON$(name), ENVIRON$(n) (error 5 for n below 1), ENVIRON "name=value".
 rt_string* environ_value(rt_string* name);
@@ -23,14 +23,14 @@ rt_string* start_dir();
 // "DESKTOP", "APPDATA", ...), ending in "/".
 rt_string* special_folder(rt_string* word);
 
-// --- Clipboard ---------------------------------------------------------------------------
+// --- Clipboard ---------------------------------------------------------------
 
 // The clipboard's text, and putting text on it (up to a zero byte); neither
 // looks at a pending error.
 rt_string* clipboard_get();
 void clipboard_set(rt_string* text);
 
-// --- External commands ---------------------------------------------------------------------
+// --- External commands -------------------------------------------------------
 
 // Bits of the flag word of the hidden and don't-wait SHELL statements: the
 // other of the two options (hidden and not waiting, either way), and whether

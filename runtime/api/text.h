@@ -8,7 +8,7 @@
 
 namespace basic_runtime {
 
-// --- PRINT -----------------------------------------------------------------------
+// --- PRINT -------------------------------------------------------------------
 
 // PRINT on the destination image at its text cursor; new_line 1 ends the
 // line. A temporary argument is freed.
@@ -28,7 +28,7 @@ void control_chars_statement(int32_t kind);
 // Width in pixels (characters on text images) the text would take.
 int32_t print_width(rt_string* text, int32_t handle, int32_t given);
 
-// --- Cursor, view, colours ------------------------------------------------------------
+// --- Cursor, view, colours ---------------------------------------------------
 
 // LOCATE [row] [, column] [, cursor] [, first line, last line of the cursor's shape].
 enum locate_flags : int32_t {
@@ -55,7 +55,7 @@ enum colour_flags : int32_t {
 };
 void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int32_t flags);
 
-// --- The soft-key line ------------------------------------------------------------------
+// --- The soft-key line -------------------------------------------------------
 
 // KEY ON, KEY OFF, KEY LIST, and the redraw of the soft-key line.
 void key_line_show();
@@ -63,13 +63,13 @@ void key_line_hide();
 void key_line_refresh();
 void key_list();
 
-// --- The printer --------------------------------------------------------------------------
+// --- The printer -------------------------------------------------------------
 
 // LPRINT and LPOS(n): text to the printer's page, and its column.
 void printer_print(rt_string* text, int32_t new_line);
 int32_t printer_pos(int32_t n);
 
-// --- Fonts -----------------------------------------------------------------------------------
+// --- Fonts -------------------------------------------------------------------
 
 // The font an image prints with; without an image handle given, the destination's.
 constexpr int32_t font_handle_given = 1;

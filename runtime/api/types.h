@@ -9,25 +9,25 @@ namespace basic_runtime {
 // A string value. The runtime owns its characters unless `fixed` or
 // `external` says otherwise; compiled code passes and keeps pointers to it.
 struct rt_string {
-    uint8_t* characters;       // first byte of the text, no terminator
+    uint8_t* characters;  // first byte of the text, no terminator
     int32_t length;
-    uint8_t in_low_area;       // characters live in the low string area
+    uint8_t in_low_area;  // characters live in the low string area
     uint8_t temporary;
-    uint8_t fixed;             // fixed-length: storage belongs to the caller
-    uint8_t external;          // characters belong to someone else
-    uint8_t* low_descriptor;   // {length, offset} words in the default data segment, or null
+    uint8_t fixed;            // fixed-length: storage belongs to the caller
+    uint8_t external;         // characters belong to someone else
+    uint8_t* low_descriptor;  // {length, offset} words in the default data segment, or null
     uint16_t low_descriptor_offset;
-    int32_t list_index;        // slot in the main or low string list
-    int32_t temp_index;        // slot in the temporary list, 0 = not registered
-    void* field_link;          // FIELD binding, or null
+    int32_t list_index;  // slot in the main or low string list
+    int32_t temp_index;  // slot in the temporary list, 0 = not registered
+    void* field_link;    // FIELD binding, or null
 };
 
 // A record of the lock pool: its 64-bit id changes on every reuse, so a
 // holder of a stale id can tell that what it guarded is gone.
 struct lock_record {
-    int64_t id;      // 0 = free
-    int32_t type;    // a lock_kind
-    void* pointer;   // the guarded block
+    int64_t id;     // 0 = free
+    int32_t type;   // a lock_kind
+    void* pointer;  // the guarded block
 };
 
 // What a lock record guards. A compiled routine guards its variables'

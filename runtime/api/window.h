@@ -9,7 +9,7 @@
 
 namespace basic_runtime {
 
-// --- Title and visibility -------------------------------------------------------------
+// --- Title and visibility ----------------------------------------------------
 
 void set_window_title(rt_string* title);
 // The window is hidden or shown; a program that starts hidden opens its
@@ -18,7 +18,7 @@ void hide_screen();
 void show_screen();
 int32_t screen_hidden_function();  // -1 while hidden
 
-// --- Place and size -----------------------------------------------------------------------
+// --- Place and size ----------------------------------------------------------
 
 // Top-left corner of the window's frame on the desktop.
 int32_t window_x_function();
@@ -43,7 +43,7 @@ int32_t resize_height_function();
 int32_t view_width_function();
 int32_t view_height_function();
 
-// --- Layers ---------------------------------------------------------------------------------
+// --- Layers ------------------------------------------------------------------
 
 // Layers by position, back to front: 1 software screen, 2 hardware layer,
 // 3 second hardware layer, 4 OpenGL layer, 0 none (error 5 for another value
@@ -52,14 +52,14 @@ int32_t view_height_function();
 void set_display_order(int32_t first, int32_t second, int32_t third, int32_t fourth);
 void set_display_order_preset(int32_t preset);
 
-// --- The text console ----------------------------------------------------------------------
+// --- The text console --------------------------------------------------------
 
 // Title and visibility (1 show, other values hide) of the text console of a
 // program translated with one; nothing otherwise.
 void set_console_title(rt_string* title);
 void console_visibility(int32_t mode);
 
-// --- The desktop --------------------------------------------------------------------------------
+// --- The desktop -------------------------------------------------------------
 
 // A left click at the desktop pixel (x, y), and typing on the desktop.
 void screen_click(int32_t x, int32_t y);

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "runtime/core/strings/string_store.h"
-#include "runtime/frame/error_codes.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/strings.h"
 #include "runtime/api/timing.h"
+#include "runtime/core/strings/string_store.h"
+#include "runtime/frame/error_codes.h"
 
 namespace basic_runtime {
 
@@ -28,8 +28,7 @@ rt_string* date_text() {
         return string_new(0, 1);
     }
     char text[48];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday,
-                  t.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     return temporary_text(text);
 }
 

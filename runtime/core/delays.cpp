@@ -4,14 +4,14 @@
 // milliseconds in one piece for accuracy.
 #include <algorithm>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/program.h"
+#include "runtime/api/timing.h"
 #include "runtime/core/timing.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/timer_events.h"
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/timing.h"
 
 namespace basic_runtime {
 
@@ -29,7 +29,8 @@ void reset_frame_limit() { last_frame_ms = 0; }
 
 void delay_seconds(double seconds) {
     if (error_pending()) return;
-    if (!(seconds >= 0) || seconds > 2147483.647) return raise_error(error_code::illegal_function_call);
+    if (!(seconds >= 0) || seconds > 2147483.647)
+        return raise_error(error_code::illegal_function_call);
     const double target = seconds * 1000;
     int64_t start = clock_ms();
     int64_t elapsed = 0;

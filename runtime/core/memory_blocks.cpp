@@ -2,9 +2,9 @@
 // variables, and every access through them checked against the guarding
 // lock's id and the block's range. Blocks over image pixels are made by the
 // image module (image_memory_block.cpp).
+#include "runtime/core/memory_blocks.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/memory.h"
-#include "runtime/core/memory_blocks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,7 +54,9 @@ void fill_raw_with(void* address, int64_t length, T value) {
 // The 10 bytes of an extended value followed by zeros.
 struct extended_pattern {
     uint8_t bytes[extended_pattern_length] = {};
-    explicit extended_pattern(long double value) { std::memcpy(bytes, &value, extended_value_bytes); }
+    explicit extended_pattern(long double value) {
+        std::memcpy(bytes, &value, extended_value_bytes);
+    }
 };
 
 }  // namespace
@@ -113,7 +115,8 @@ void mem_free(mem_block& block) {
         return;
     }
     // Image and scope locks live as long as what they guard.
-    if (block.lock->type == lock_guards_nothing || block.lock->type == lock_owns_area) free_lock(block.lock);
+    if (block.lock->type == lock_guards_nothing || block.lock->type == lock_owns_area)
+        free_lock(block.lock);
     // This copy stays dead even when the record is handed out again.
     block.lock_id = dead_lock_id;
 }
@@ -189,7 +192,8 @@ void mem_copy(mem_block source, void* source_address, int64_t length, mem_block 
     const bool source_inside = inside(source, source_address, length);
     const bool destination_inside = inside(destination, destination_address, length);
     if (source_alive && destination_alive && source_inside && destination_inside) {
-        if (length > 0) std::memmove(destination_address, source_address, static_cast<size_t>(length));
+        if (length > 0)
+            std::memmove(destination_address, source_address, static_cast<size_t>(length));
         return;
     }
     if (!source_alive && !destination_alive) {
@@ -234,14 +238,24 @@ void mem_fill_offset(mem_block block, void* address, int64_t length, intptr_t va
     fill_with(block, address, length, value);
 }
 
-void mem_fill_raw_byte(void* address, int64_t length, int8_t value) { fill_raw_with(address, length, value); }
-void mem_fill_raw_integer(void* address, int64_t length, int16_t value) { fill_raw_with(address, length, value); }
-void mem_fill_raw_long(void* address, int64_t length, int32_t value) { fill_raw_with(address, length, value); }
+void mem_fill_raw_byte(void* address, int64_t length, int8_t value) {
+    fill_raw_with(address, length, value);
+}
+void mem_fill_raw_integer(void* address, int64_t length, int16_t value) {
+    fill_raw_with(address, length, value);
+}
+void mem_fill_raw_long(void* address, int64_t length, int32_t value) {
+    fill_raw_with(address, length, value);
+}
 void mem_fill_raw_integer64(void* address, int64_t length, int64_t value) {
     fill_raw_with(address, length, value);
 }
-void mem_fill_raw_single(void* address, int64_t length, float value) { fill_raw_with(address, length, value); }
-void mem_fill_raw_double(void* address, int64_t length, double value) { fill_raw_with(address, length, value); }
+void mem_fill_raw_single(void* address, int64_t length, float value) {
+    fill_raw_with(address, length, value);
+}
+void mem_fill_raw_double(void* address, int64_t length, double value) {
+    fill_raw_with(address, length, value);
+}
 void mem_fill_raw_extended(void* address, int64_t length, long double value) {
     const extended_pattern pattern(value);
     mem_fill_raw(address, length, pattern.bytes, extended_pattern_length);

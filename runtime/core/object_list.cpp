@@ -60,7 +60,8 @@ bool grow_handle_table(object_list* list) {
     size_t entries = 2 * static_cast<size_t>(list->handle_capacity) + 2;
     auto* table = static_cast<uint8_t**>(std::calloc(entries, sizeof(uint8_t*)));
     if (!table) return false;
-    std::memcpy(table + 1, current + 1, static_cast<size_t>(list->handle_capacity) * sizeof(uint8_t*));
+    std::memcpy(table + 1, current + 1,
+                static_cast<size_t>(list->handle_capacity) * sizeof(uint8_t*));
     table[0] = reinterpret_cast<uint8_t*>(current);
     list->previous_handle_table = current;
     list->handle_table.store(table, std::memory_order_release);
@@ -74,7 +75,8 @@ bool grow_free_stack(object_list* list) {
     size_t entries = 2 * static_cast<size_t>(list->free_capacity) + 2;
     auto* stack = static_cast<int32_t*>(std::calloc(entries, sizeof(int32_t)));
     if (!stack) return false;
-    std::memcpy(stack, list->free_stack, (static_cast<size_t>(list->free_top) + 1) * sizeof(int32_t));
+    std::memcpy(stack, list->free_stack,
+                (static_cast<size_t>(list->free_top) + 1) * sizeof(int32_t));
     std::free(list->previous_free_stack);
     list->previous_free_stack = list->free_stack;
     list->free_stack = stack;
@@ -149,7 +151,8 @@ int32_t list_add(object_list* list) {
         return 0;
     }
     int32_t handle = highest + 1;
-    uint8_t* record = list->current_block + static_cast<size_t>(list->used + 1) * static_cast<size_t>(list->stride);
+    uint8_t* record = list->current_block +
+                      static_cast<size_t>(list->used + 1) * static_cast<size_t>(list->stride);
     list->used += 1;
     trailing_word(list, record).store(handle, std::memory_order_release);
     list->handle_table.load(std::memory_order_relaxed)[handle] = record;

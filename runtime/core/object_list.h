@@ -23,23 +23,23 @@ namespace basic_runtime {
 constexpr int32_t list_block_table_size = 63;
 
 struct object_list {
-    int32_t record_size;              // bytes of the caller's record
-    int32_t stride;                   // distance between record slots; the trailing word ends the slot
-    uint8_t* current_block;           // block new records are taken from
-    int32_t used;                     // slots taken from the current block
-    int32_t block_capacity;           // records the current block can hold (2^k - 1)
-    int32_t* free_stack;              // released handles, entries 1 to free_top
-    int32_t* previous_free_stack;     // replaced at the last growth, freed at the next
+    int32_t record_size;           // bytes of the caller's record
+    int32_t stride;                // distance between record slots; the trailing word ends the slot
+    uint8_t* current_block;        // block new records are taken from
+    int32_t used;                  // slots taken from the current block
+    int32_t block_capacity;        // records the current block can hold (2^k - 1)
+    int32_t* free_stack;           // released handles, entries 1 to free_top
+    int32_t* previous_free_stack;  // replaced at the last growth, freed at the next
     int32_t free_top;
     int32_t free_capacity;
     int32_t reserved;
     uint8_t* blocks[list_block_table_size];  // every block made, the placeholder first
     int32_t block_count;
-    std::atomic<uint8_t**> handle_table;     // handle -> record, live or released
-    uint8_t** previous_handle_table;         // the table replaced at the last growth
-    std::atomic<int32_t> highest_handle;     // largest handle issued, 0 = none
-    int32_t handle_capacity;                 // largest handle the table can hold
-    std::mutex* add_lock;                    // null for a list without locks
+    std::atomic<uint8_t**> handle_table;  // handle -> record, live or released
+    uint8_t** previous_handle_table;      // the table replaced at the last growth
+    std::atomic<int32_t> highest_handle;  // largest handle issued, 0 = none
+    int32_t handle_capacity;              // largest handle the table can hold
+    std::mutex* add_lock;                 // null for a list without locks
     std::mutex* free_stack_lock;
 };
 

@@ -3,11 +3,11 @@
 
 #include <bit>
 
-#include "runtime/frame/error_codes.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/numbers.h"
-#include "runtime/api/text.h"
 #include "runtime/api/input.h"
+#include "runtime/api/numbers.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
+#include "runtime/frame/error_codes.h"
 
 namespace basic_runtime {
 
@@ -52,7 +52,8 @@ void randomize_statement(double seed, int32_t kind) {
             int16_t value = 0;
             input_targets[1] = {16, &value};
             input_statement(1, 1);
-            rnd_seed = ((static_cast<uint32_t>(static_cast<uint16_t>(value))) << 8) | (rnd_seed & 0xFF);
+            rnd_seed =
+                ((static_cast<uint32_t>(static_cast<uint16_t>(value))) << 8) | (rnd_seed & 0xFF);
             return;
         }
     }

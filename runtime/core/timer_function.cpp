@@ -1,18 +1,19 @@
 // timer_function.cpp — TIMER: seconds since local midnight.
 #include <cmath>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/timing.h"
 #include "runtime/core/timing.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/timing.h"
 
 namespace basic_runtime {
 
 double timer_at(int64_t now_ms, double accuracy, int32_t given) {
     // The time of day in ms, wrapping at local midnight.
-    const uint32_t t =
-        static_cast<uint32_t>(now_ms - process_clock.start_ms + process_clock.midnight_ms_at_start) % 86400000u;
+    const uint32_t t = static_cast<uint32_t>(now_ms - process_clock.start_ms +
+                                             process_clock.midnight_ms_at_start) %
+                       86400000u;
     const double seconds = t / 1000.0;
     double factor = 18.2;  // the PC's tick rate
     if (given) {

@@ -149,9 +149,7 @@ void append_vertex(float x, float y, float z, int32_t components, float u, float
 }
 
 // Window-relative or image target of a draw.
-int32_t render_target_of(int32_t target) {
-    return target > 0 ? target : window_target;
-}
+int32_t render_target_of(int32_t target) { return target > 0 ? target : window_target; }
 
 void load_window_2d_projection() {
     glViewport(0, 0, cache.window_width, cache.window_height);
@@ -201,9 +199,7 @@ void set_window_geometry(int32_t width, int32_t height, const view_mapping& mapp
     cache.mapping = mapping;
 }
 
-void forget_bound_image() {
-    cache.bound_image = -1;
-}
+void forget_bound_image() { cache.bound_image = -1; }
 
 void forget_image_state(int32_t index) {
     if (cache.bound_image == index) cache.bound_image = -1;
@@ -471,8 +467,7 @@ void execute_draw(const hgc_record& c) {
         case hgc_triangle_3d:
             map_triangle_3d(d, c.source, target, s, c.blend, c.filter, c.cull, c.depth);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -1,9 +1,9 @@
 // hardware_commands.cpp — the HGC queue: appending on the program thread,
 // collecting what the presenter has passed, and the command passes the
 // presenter runs for each hardware layer of a render.
+#include "runtime/api/errors.h"
 #include "runtime/display/hardware_images.h"
 #include "runtime/display/software_frame.h"
-#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 
@@ -34,13 +34,12 @@ int32_t append_hgc(const hgc_record& command) {
 
 void record_executed(int32_t index, hgc_record& command) {
     hardware_images.hgc_queue.last_executed = index;
-    if (hardware_images.hgc_queue.first_retained == 0) hardware_images.hgc_queue.first_retained = index;
+    if (hardware_images.hgc_queue.first_retained == 0)
+        hardware_images.hgc_queue.first_retained = index;
     command.executed = 1;
 }
 
-bool aimed_at_image(const hgc_record& command) {
-    return command.destination > 0;
-}
+bool aimed_at_image(const hgc_record& command) { return command.destination > 0; }
 
 bool draws(const hgc_record& command) {
     return command.kind == hgc_put_image || command.kind == hgc_triangle_2d ||
@@ -55,7 +54,9 @@ int32_t enqueue_hgc(const hgc_record& command) {
 }
 
 void collect_hgc() {
-    if (hardware_images.hgc_queue.first_retained == 0 || hardware_images.hgc_queue.last_executed == 0) return;
+    if (hardware_images.hgc_queue.first_retained == 0 ||
+        hardware_images.hgc_queue.last_executed == 0)
+        return;
     const hgc_record* last = hgc_at(hardware_images.hgc_queue.last_executed);
     if (!last) return;
     const int64_t last_order = last->order;
@@ -82,12 +83,8 @@ void collect_hgc() {
     }
 }
 
-void begin_command_passes() {
-    first_pass_done = false;
-}
-bool command_pass_done_this_render() {
-    return first_pass_done;
-}
+void begin_command_passes() { first_pass_done = false; }
+bool command_pass_done_this_render() { return first_pass_done; }
 
 void command_pass(int64_t frame, int32_t target, bool first_pass, const hgc_executor& executor) {
     if (first_pass) {

@@ -11,8 +11,8 @@
 // deferred creation, the presenter around all of its layer drawing.
 #pragma once
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "runtime/core/object_list.h"

@@ -3,17 +3,15 @@
 // calls OpenGL; the presenter does the drawing on the window thread.
 #include <mutex>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/images.h"
 #include "runtime/display/hardware_images.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/images.h"
 
 namespace basic_runtime {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int32_t hardware_image_copy(int32_t handle) {
     if (error_pending()) return -1;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "runtime/api/errors.h"
 #include "runtime/display/gl_drawing.h"
 #include "runtime/display/hardware_images.h"
-#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 
@@ -19,8 +19,7 @@ namespace {
 std::vector<uint32_t> padding_scratch;
 
 void clear_gl_errors() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
 }
 
 }  // namespace

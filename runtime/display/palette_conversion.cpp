@@ -61,7 +61,8 @@ __attribute__((target("avx2"))) void convert_avx2(const uint8_t* in, uint8_t* co
     // The shuffle works within each 128-bit half: both halves hold the table.
     __m256i t[4];
     for (int k = 0; k < 4; ++k)
-        t[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tables[k])));
+        t[k] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables[k])));
     const __m256i t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
     const __m256i high_nibbles = _mm256_set1_epi8(static_cast<char>(0xF0));
     size_t i = 0;

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/display/pointer_statements.h"
 #include "runtime/display/window.h"
@@ -15,9 +18,6 @@
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

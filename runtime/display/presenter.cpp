@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/core/display_rate.h"
 #include "runtime/display/gl_drawing.h"
 #include "runtime/display/hardware_images.h"
@@ -24,8 +26,6 @@
 #include "runtime/frame/checkpoint.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/window_events.h"
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 
@@ -208,7 +208,8 @@ void draw_letterbox_bars(size2 content, const view_mapping& m) {
 
 int32_t layer_at(int32_t position) {
     for (int32_t layer = 1; layer <= 4; ++layer)
-        if (presenter.display_order[layer].load(std::memory_order_relaxed) == position) return layer;
+        if (presenter.display_order[layer].load(std::memory_order_relaxed) == position)
+            return layer;
     return 0;
 }
 
@@ -342,7 +343,8 @@ void note_rendered(int64_t frame_number, uint64_t command_count) {
     state.rendered_command_count = command_count;
     state.window_damaged = false;
     for (int32_t layer = 1; layer <= 4; ++layer)
-        state.rendered_display_order[layer] = presenter.display_order[layer].load(std::memory_order_relaxed);
+        state.rendered_display_order[layer] =
+            presenter.display_order[layer].load(std::memory_order_relaxed);
 }
 
 // The first picture takes the GL driver long (its shaders are made then): the

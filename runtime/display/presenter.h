@@ -23,10 +23,10 @@ enum display_layer : int32_t {
 
 // Settings other threads request; the presenter applies them when it renders.
 struct presenter_settings_state {
-    std::atomic<int32_t> fullscreen_mode{0};     // 0 windowed, 1 stretched, 2 square pixels
+    std::atomic<int32_t> fullscreen_mode{0};      // 0 windowed, 1 stretched, 2 square pixels
     std::atomic<int32_t> fullscreen_request{-1};  // state asked for; -1 none
-    std::atomic<int32_t> fullscreen_smooth{0};   // linear filtering in full screen
-    std::atomic<int32_t> resize_mode{0};         // 0 off, 1 stretch, 2 smooth stretch
+    std::atomic<int32_t> fullscreen_smooth{0};    // linear filtering in full screen
+    std::atomic<int32_t> resize_mode{0};          // 0 off, 1 stretch, 2 smooth stretch
     std::atomic<int32_t> window_follows_frame{1};
     // Position by layer id; entry 0 unused.
     std::atomic<int32_t> display_order[5] = {0, 1, 2, 4, 3};

@@ -4,10 +4,10 @@
 // are converted through their palette; 32-bit pages are copied. Nothing is
 // rebuilt that did not change: whole frames are skipped by comparison with
 // snapshots of the last one, and text frames redraw only changed cells.
-#include "runtime/api/errors.h"
-#include "runtime/api/timing.h"
-#include "runtime/api/screen.h"
 #include "runtime/display/software_frame.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/timing.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,21 +57,17 @@ struct text_snapshot_state {
 };
 text_snapshot_state text_snapshot;
 std::vector<uint8_t> page_snapshot(1);  // last converted indexed page
-uint32_t palette_snapshot[256];          // palette the last frame was made with
+uint32_t palette_snapshot[256];         // palette the last frame was made with
 
 enum class outcome { skipped, produced };
 
 // A slot's order; the presenter reads it while choosing, so it is atomic.
-int64_t order_of(const software_frame& slot) {
-    return slot.order.load(std::memory_order_relaxed);
-}
+int64_t order_of(const software_frame& slot) { return slot.order.load(std::memory_order_relaxed); }
 
 void resize_snapshot(std::vector<uint8_t>& snapshot, size_t bytes) {
     try {
         snapshot.resize(bytes);
-    } catch (const std::bad_alloc&) {
-        raise_error(error_code::critical_out_of_memory);
-    }
+    } catch (const std::bad_alloc&) { raise_error(error_code::critical_out_of_memory); }
 }
 
 // Gives the slot room for width x height pixels (grown, never shrunk).
@@ -96,7 +92,8 @@ void ensure_buffer(software_frame& slot, int32_t width, int32_t height) {
 void grant_display_lock() {
     auto requested = display_lock_state::requested;
     if (display_handshake.lock.compare_exchange_strong(requested, display_lock_state::granted,
-                                             std::memory_order_acq_rel, std::memory_order_relaxed)) {
+                                                       std::memory_order_acq_rel,
+                                                       std::memory_order_relaxed)) {
         std::this_thread::yield();
     }
 }
@@ -107,8 +104,8 @@ void close_call() {
     // A requested stop of auto display takes effect now that the last frame
     // is closed. Release: the snapshots pass to the program thread with it.
     auto last_frame = auto_display_state::last_frame;
-    housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
-                                         std::memory_order_release, std::memory_order_relaxed);
+    housekeeping_flags.auto_display.compare_exchange_strong(
+        last_frame, auto_display_state::off, std::memory_order_release, std::memory_order_relaxed);
     frame_producer.frame_done.store(1, std::memory_order_release);
 }
 
@@ -184,7 +181,9 @@ row_range cursor_rows(int32_t s, int32_t e, int32_t h) {
     constexpr row_range none{0, -1};
     // Bottom rows count upward from the last row; on 16-row fonts from row 14.
     const int32_t bottom = h == 16 ? 14 : h - 1;
-    const auto bottom_rows = [&](int32_t n) { return row_range{std::max(bottom - n + 1, 0), bottom}; };
+    const auto bottom_rows = [&](int32_t n) {
+        return row_range{std::max(bottom - n + 1, 0), bottom};
+    };
     // A range is lit only when it starts inside the cell.
     const auto rows = [&](int32_t x, int32_t y) {
         return x < h ? row_range{x, std::min(y, h - 1)} : none;
@@ -231,7 +230,8 @@ void draw_cell(const text_layout& t, int32_t col, int32_t row, uint8_t c, uint8_
 
 void draw_cursor(const text_layout& t, const image_record& image, int32_t col, int32_t row,
                  uint8_t a) {
-    const row_range lit = cursor_rows(image.cursor_first_line, image.cursor_last_line, t.cell_height);
+    const row_range lit =
+        cursor_rows(image.cursor_first_line, image.cursor_last_line, t.cell_height);
     const uint32_t colour = palette_snapshot[a & 15u];
     for (int32_t y = lit.first; y <= lit.last; ++y) {
         uint32_t* out = t.frame + (static_cast<size_t>(row) * t.cell_height + y) * t.stride +
@@ -267,7 +267,8 @@ outcome produce_text(software_frame& slot, const image_record& image, int32_t ce
     bool changed = valid && std::memcmp(cells, snapshot, cell_bytes) != 0;
 
     // Blink and cursor phases change every 8 frame slots.
-    const int32_t phase = (housekeeping_flags.frame_tick_count.load(std::memory_order_relaxed) >> 3) & 1;
+    const int32_t phase =
+        (housekeeping_flags.frame_tick_count.load(std::memory_order_relaxed) >> 3) & 1;
     int32_t cursor_col = image.cursor_col - 1, cursor_row = image.cursor_row - 1;
     // After a full line the next output starts on the next row: show it there.
     if (image.wrap_state == 2 && cursor_row < rows - 1) {
@@ -338,7 +339,8 @@ outcome produce_32_bit(software_frame& slot, const image_record& image) {
     const int32_t width = image.width, height = image.height;
     const size_t bytes = static_cast<size_t>(width) * height * 4;
     const software_frame* newest = newest_frame();
-    const bool must = frame_producer.force_refresh.load(std::memory_order_relaxed) != 0 || newest == nullptr ||
+    const bool must = frame_producer.force_refresh.load(std::memory_order_relaxed) != 0 ||
+                      newest == nullptr ||
                       display_handshake.frame_cache_valid.load(std::memory_order_relaxed) == 0 ||
                       newest->width != width || newest->height != height;
     if (!must) {
@@ -357,7 +359,8 @@ void update_mode10_palette(image_record& image) {
     for (int32_t i = 0; i < 4; ++i) {
         const uint32_t attribute = image.palette[4 + i];
         // Attribute numbers run 0-8; any other value shows black.
-        image.palette[i] = attribute <= 8 ? default_palettes.mode10_colour_pairs[phase * 9 + attribute] : 0;
+        image.palette[i] =
+            attribute <= 8 ? default_palettes.mode10_colour_pairs[phase * 9 + attribute] : 0;
     }
 }
 
@@ -421,7 +424,8 @@ void produce_frame() {
         // so that its waiter is not held for ever.
         auto last_frame = auto_display_state::last_frame;
         housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off,
-                                             std::memory_order_release, std::memory_order_relaxed);
+                                                                std::memory_order_release,
+                                                                std::memory_order_relaxed);
         frame_producer.frame_done.store(1, std::memory_order_release);
         return;
     }
@@ -440,7 +444,8 @@ void produce_frame() {
                       std::memory_order_relaxed);
 
     outcome result = outcome::skipped;
-    if (image_record* image = image_table.display_image.load(std::memory_order_acquire); image != nullptr) {
+    if (image_record* image = image_table.display_image.load(std::memory_order_acquire);
+        image != nullptr) {
         int32_t width = image->width, height = image->height;
         int32_t cell_width = 0, cell_height = 0;
         if (image->mode == 0) {
@@ -480,7 +485,8 @@ void produce_frame() {
 
 void display_now() {
     if (error_pending()) return;
-    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) !=
+        auto_display_state::off) {
         frame_producer.frame_done.store(0, std::memory_order_relaxed);
         // The wait also ends when the runtime stops, which no longer makes frames.
         while (frame_producer.frame_done.load(std::memory_order_acquire) == 0 &&
@@ -494,10 +500,13 @@ void display_now() {
 
 void stop_auto_display() {
     if (main_window.screen_hidden.load(std::memory_order_relaxed) != 0) return;
-    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) {
-        housekeeping_flags.auto_display.store(auto_display_state::last_frame, std::memory_order_relaxed);
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) !=
+        auto_display_state::off) {
+        housekeeping_flags.auto_display.store(auto_display_state::last_frame,
+                                              std::memory_order_relaxed);
         // Acquire: the producer's state passes to this thread as it turns the display off.
-        while (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
+        while (housekeeping_flags.auto_display.load(std::memory_order_acquire) !=
+                   auto_display_state::off &&
                lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             sleep_ms(1);
         }

@@ -29,7 +29,7 @@ struct software_frame {
     // release store of frame_ready; the presenter takes them with an acquire load.
     std::atomic<int32_t> state{frame_free};
     std::atomic<int64_t> order{0};  // frame_producer.frame_order the slot was produced under
-    uint32_t* pixels = nullptr;  // width x height, 0xAARRGGBB, rows top to bottom
+    uint32_t* pixels = nullptr;     // width x height, 0xAARRGGBB, rows top to bottom
     int32_t width = 0, height = 0;
     int32_t capacity = 0;  // bytes allocated for pixels; grown, never shrunk
 };

@@ -21,7 +21,7 @@ struct view_mapping {
     int32_t view_width = 640, view_height = 400;
     float scale_x = 1.0f, scale_y = 1.0f;  // view size / frame size
     int32_t letterbox = letterbox_none;
-    int32_t smooth = 0;  // the frame is drawn with linear filtering
+    int32_t smooth = 0;                             // the frame is drawn with linear filtering
     int32_t frame_width = 640, frame_height = 400;  // the frame placed
 };
 

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <vector>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/display/presenter.h"
 #include "runtime/frame/exit_status.h"
 #include "runtime/frame/lifecycle.h"
@@ -29,8 +31,6 @@
 #include "runtime/platform/process.h"
 #include "runtime/platform/raw_motion.h"
 #include "runtime/platform/window_events.h"
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 
@@ -129,11 +129,8 @@ void window_hook(window_hook_kind kind, int32_t a, int32_t b) {
             else
                 key_release(a);
             break;
-        case window_hook_kind::raw_motion:
-            mouse_raw_motion(a, b);
-            break;
-        default:
-            break;
+        case window_hook_kind::raw_motion: mouse_raw_motion(a, b); break;
+        default: break;
     }
 }
 
@@ -188,7 +185,8 @@ void load_gl_extensions() {
 void run_window_thread(int argc, char** argv) {
     name_current_thread("window");
     set_current_thread(runtime_thread::window);
-    if (!main_window.screen_hidden.load(std::memory_order_relaxed)) main_window.window_gate.store(1);
+    if (!main_window.screen_hidden.load(std::memory_order_relaxed))
+        main_window.window_gate.store(1);
     while (!main_window.window_gate.load(std::memory_order_relaxed)) sleep_ms(100);
 
     init_window_library(argc, argv);

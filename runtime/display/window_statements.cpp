@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/window.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
@@ -17,10 +21,6 @@
 #include "runtime/frame/process_context.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/window.h"
 
 namespace basic_runtime {
 
@@ -67,7 +67,8 @@ void set_console_title(rt_string* title) {
     if (title->temporary) string_free(title);
     if (error_pending()) return;
     // The title ends at a zero byte, as a C string would.
-    if (process_context.console_option && main_window.console_visible.load(std::memory_order_relaxed))
+    if (process_context.console_option &&
+        main_window.console_visible.load(std::memory_order_relaxed))
         set_terminal_title(text.substr(0, text.find('\0')));
 }
 
@@ -80,7 +81,8 @@ void console_visibility(int32_t mode) {
 
 void hide_screen() {
     if (error_pending()) return;
-    if (main_window.window_created.load(std::memory_order_acquire)) post_to_window_thread(glutHideWindow);
+    if (main_window.window_created.load(std::memory_order_acquire))
+        post_to_window_thread(glutHideWindow);
     main_window.screen_hidden.store(1, std::memory_order_relaxed);
 }
 
@@ -152,7 +154,8 @@ int32_t full_screen_function() {
 
 void full_screen_cycle() {
     const int32_t request = presenter.fullscreen_request.load(std::memory_order_relaxed);
-    const int32_t from = request != -1 ? request : presenter.fullscreen_mode.load(std::memory_order_relaxed);
+    const int32_t from =
+        request != -1 ? request : presenter.fullscreen_mode.load(std::memory_order_relaxed);
     const int32_t smooth = presenter.fullscreen_smooth.load(std::memory_order_relaxed);
     int32_t target = from;
     if (from == 0) {
@@ -176,7 +179,8 @@ void resize_setting(int32_t mode, int32_t scaling, int32_t passed) {
         if (mode == 1) presenter.window_follows_frame.store(0, std::memory_order_relaxed);
         if (mode == 2) presenter.window_follows_frame.store(1, std::memory_order_relaxed);
     }
-    presenter.resize_mode.store((passed & resize_scaling_given) ? scaling : 0, std::memory_order_relaxed);
+    presenter.resize_mode.store((passed & resize_scaling_given) ? scaling : 0,
+                                std::memory_order_relaxed);
 }
 
 int32_t resize_event_function() {
@@ -226,7 +230,8 @@ void set_display_order(int32_t a, int32_t b, int32_t c, int32_t d) {
         presenter.display_order[layer].store(0, std::memory_order_relaxed);
     for (int32_t position = 1; position <= 4; ++position)
         if (layers[position - 1] != 0)
-            presenter.display_order[layers[position - 1]].store(position, std::memory_order_relaxed);
+            presenter.display_order[layers[position - 1]].store(position,
+                                                                std::memory_order_relaxed);
 }
 
 void set_display_order_preset(int32_t preset) {
@@ -243,9 +248,7 @@ void set_display_order_preset(int32_t preset) {
         case 3:  // the OpenGL layer only
             set_display_order(layer_opengl, 0, 0, 0);
             break;
-        default:
-            raise_error(error_code::illegal_function_call);
-            break;
+        default: raise_error(error_code::illegal_function_call); break;
     }
 }
 

@@ -1,7 +1,7 @@
 // checkpoint.cpp — the checkpoint after each statement, and parking the
 // program thread at the end.
-#include "runtime/api/program.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/api/program.h"
 
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/errors.h"
@@ -20,7 +20,9 @@ checkpoint_state checkpoint_control;
 
 void run_due_output_flush() {
     if (checkpoint_control.output_flush_due.exchange(0, std::memory_order_relaxed) != 0)
-        if (const auto flush = checkpoint_control.output_flush_handler.load(std::memory_order_acquire)) flush();
+        if (const auto flush =
+                checkpoint_control.output_flush_handler.load(std::memory_order_acquire))
+            flush();
 }
 
 namespace {
@@ -41,7 +43,8 @@ void checkpoint(int32_t line, int32_t include_line, const char* include_file) {
     if (checkpoint_suppressed.load(std::memory_order_relaxed)) return;
     event_flag.store(0, std::memory_order_relaxed);
     retry_flag.store(0, std::memory_order_relaxed);
-    if (const auto observe = checkpoint_control.statement_observer.load(std::memory_order_acquire)) observe(line);
+    if (const auto observe = checkpoint_control.statement_observer.load(std::memory_order_acquire))
+        observe(line);
     // The statement that received scratch areas from refused memory-block
     // accesses has ended.
     release_scratch_areas();

@@ -1,7 +1,7 @@
 // clock.cpp — the millisecond clock every timing operation uses, and the
 // time base of TIMER and the BIOS tick counter.
-#include "runtime/api/timing.h"
 #include "runtime/frame/clock.h"
+#include "runtime/api/timing.h"
 
 #include <atomic>
 #include <ctime>
@@ -33,8 +33,7 @@ void wait_ms(int milliseconds) {
         sleep_ms(milliseconds);
 }
 
-void set_time_base(int64_t now_ms, bool calendar, int64_t calendar_seconds,
-                   int32_t nanoseconds) {
+void set_time_base(int64_t now_ms, bool calendar, int64_t calendar_seconds, int32_t nanoseconds) {
     // The base is the beginning of the current calendar second: the clock
     // read that far back. TIMER and the BIOS ticks then change with the
     // calendar's seconds, with no wait for the next one to begin.

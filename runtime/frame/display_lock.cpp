@@ -15,16 +15,19 @@ bool begin_layout_change() {
     // Only the program thread requests the lock: held already means held by an
     // enclosing change, which also releases it.
     if (display_handshake.lock.load(std::memory_order_acquire) == display_lock_state::free &&
-        housekeeping_flags.auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
+        housekeeping_flags.auto_display.load(std::memory_order_relaxed) !=
+            auto_display_state::off &&
         display_handshake.pipeline_started.load(std::memory_order_acquire) != 0) {
         auto expected = display_lock_state::free;
         display_handshake.lock.compare_exchange_strong(expected, display_lock_state::requested,
-                                             std::memory_order_acq_rel);
+                                                       std::memory_order_acq_rel);
         // The producer grants at the start or end of a production. Once auto
         // display is off the producer no longer runs there, so waiting would
         // never end and is not needed; nor once shutdown has begun.
-        while (display_handshake.lock.load(std::memory_order_acquire) != display_lock_state::granted &&
-               housekeeping_flags.auto_display.load(std::memory_order_relaxed) != auto_display_state::off &&
+        while (display_handshake.lock.load(std::memory_order_acquire) !=
+                   display_lock_state::granted &&
+               housekeeping_flags.auto_display.load(std::memory_order_relaxed) !=
+                   auto_display_state::off &&
                lifecycle.stopping.load(std::memory_order_relaxed) == 0) {
             std::this_thread::yield();
         }

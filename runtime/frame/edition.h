@@ -1,4 +1,5 @@
-// edition.h — which edition of the runtime this build is (CMake option BASIC_RUNTIME_HOSTED_EDITION).
+// edition.h — which edition of the runtime this build is (CMake option
+// BASIC_RUNTIME_HOSTED_EDITION).
 #pragma once
 
 namespace basic_runtime {

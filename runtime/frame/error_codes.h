@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 
 namespace basic_runtime {
 
@@ -118,8 +118,6 @@ inline void raise_error(error_code code) { raise_error(static_cast<int32_t>(code
 
 // Every runtime operation returns at once, with its neutral value, while an
 // error is pending.
-inline bool error_pending() {
-    return pending_error.load(std::memory_order_relaxed) != no_error;
-}
+inline bool error_pending() { return pending_error.load(std::memory_order_relaxed) != no_error; }
 
 }  // namespace basic_runtime

@@ -3,8 +3,8 @@
 // Operations record an error with raise_error and return their neutral value;
 // the checkpoint of the statement later shows the dialog (or jumps to the
 // program's own handler). Critical numbers end the process on the spot.
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/api/strings.h"
 #include "runtime/frame/errors.h"
 
@@ -258,7 +258,7 @@ void trap_division_by_zero() {
                             [] {
                                 if (current_thread() == runtime_thread::program)
                                     lifecycle.thread_end_bits.fetch_or(program_thread_parked,
-                                                             std::memory_order_release);
+                                                                       std::memory_order_release);
                             });
 }
 

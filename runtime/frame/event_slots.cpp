@@ -1,8 +1,8 @@
 // event_slots.cpp — arming, switching and dispatching key, device and timer events.
-#include "runtime/api/program.h"
+#include "runtime/frame/event_slots.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/events.h"
-#include "runtime/frame/event_slots.h"
+#include "runtime/api/program.h"
 
 #include <algorithm>
 
@@ -25,7 +25,6 @@ bool key_event_active = false;
 void run_handler(int32_t handler, int64_t value) {
     if (handler_runner) handler_runner(handler, value);
 }
-
 
 void switch_slot(event_slot_state& slot, event_action action) {
     switch (action) {
@@ -127,11 +126,9 @@ void set_event_handler_runner(event_handler_runner runner) { handler_runner = ru
 
 void event_dispatch() {
     if (!in_handler())
-        while (run_one_device_event() && !in_handler()) {
-        }
+        while (run_one_device_event() && !in_handler()) {}
     if (!in_handler())
-        while (run_one_key_event() && !in_handler()) {
-        }
+        while (run_one_key_event() && !in_handler()) {}
     if (!in_handler()) run_timer_events();
 }
 
@@ -177,7 +174,8 @@ void restart_key_event_slots() {
 
 void arm_key_event(int32_t slot, int32_t handler, int64_t value) {
     if (error_pending()) return;
-    if (slot < 1 || slot >= key_event_slot_count) return raise_error(error_code::illegal_function_call);
+    if (slot < 1 || slot >= key_event_slot_count)
+        return raise_error(error_code::illegal_function_call);
     arm_slot(event_tables.key_slots[slot], handler, value);
 }
 
@@ -203,7 +201,8 @@ void arm_device_event(int32_t code, int32_t handler, int64_t value, int32_t devi
 
 void switch_device_event(int32_t code, int32_t action, int32_t device, int32_t passed) {
     if (error_pending()) return;
-    if (action < event_on || action > event_stop) return raise_error(error_code::illegal_function_call);
+    if (action < event_on || action > event_stop)
+        return raise_error(error_code::illegal_function_call);
     const auto switched = static_cast<event_action>(action);
     if (!(passed & switch_code_given)) {
         for (auto& s : event_tables.device_slots) switch_slot(s, switched);

@@ -1,9 +1,9 @@
 // lifecycle.cpp — stop requests and the orderly stop from any thread.
 #include "runtime/frame/lifecycle.h"
 
+#include "runtime/api/program.h"
 #include "runtime/frame/threads.h"
 #include "runtime/platform/process.h"
-#include "runtime/api/program.h"
 
 namespace basic_runtime {
 
@@ -41,16 +41,13 @@ void stop_in_order(int32_t status) {
     if (!worker_threads_started.load(std::memory_order_acquire)) end_process(status);
     lifecycle.stop_requested.store(1, std::memory_order_relaxed);
     switch (current_thread()) {
-        case runtime_thread::housekeeping:
-            run_orderly_stop();
-        case runtime_thread::program:
-            park_program_thread();
+        case runtime_thread::housekeeping: run_orderly_stop();
+        case runtime_thread::program: park_program_thread();
         case runtime_thread::timer:
             // The stop waits for this thread's end.
             lifecycle.thread_end_bits.fetch_or(timer_thread_ended, std::memory_order_release);
             break;
-        default:
-            break;
+        default: break;
     }
     for (;;) sleep_ms(1000);
 }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/frame/lock_pool.h"
 #include "runtime/api/memory.h"
+#include "runtime/frame/lock_pool.h"
 
 namespace basic_runtime {
 

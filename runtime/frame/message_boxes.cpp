@@ -5,11 +5,11 @@
 // program parks, as at a checkpoint.
 #include <cstdio>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/platform/message_box.h"
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
 
 namespace basic_runtime {
 
@@ -35,8 +35,11 @@ int32_t ask(DialogRequest request) {
 }  // namespace
 
 int32_t show_message(const char* text, const char* caption, int32_t style) {
-    return ask(DialogRequest{text ? text : "", caption ? caption : "", buttons_of_style(style),
-                             (style & message_system_modal) != 0, {}});
+    return ask(DialogRequest{text ? text : "",
+                             caption ? caption : "",
+                             buttons_of_style(style),
+                             (style & message_system_modal) != 0,
+                             {}});
 }
 
 void alert_box(const char* text) {

@@ -1,6 +1,6 @@
 // process_context.cpp — the process's context as it is before start-up.
-#include "runtime/api/types.h"
 #include "runtime/frame/process_context.h"
+#include "runtime/api/types.h"
 
 namespace basic_runtime {
 

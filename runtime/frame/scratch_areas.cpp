@@ -1,7 +1,7 @@
 // scratch_areas.cpp — the areas refused memory-block accesses use instead,
 // freed at the checkpoint after their statement.
-#include "runtime/api/errors.h"
 #include "runtime/frame/scratch_areas.h"
+#include "runtime/api/errors.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +22,8 @@ std::vector<void*>& scratch_areas = *new std::vector<void*>;
 // No block is longer than 2^31 - 1 bytes; a longer length gets no area at all.
 void* scratch_area(int64_t length) {
     void* area = nullptr;
-    if (length <= INT32_MAX) area = std::calloc(static_cast<size_t>(std::max<int64_t>(length, 1)), 1);
+    if (length <= INT32_MAX)
+        area = std::calloc(static_cast<size_t>(std::max<int64_t>(length, 1)), 1);
     if (area == nullptr) raise_error(error_code::access_scratch_memory);
     scratch_areas.push_back(area);
     return area;
@@ -33,8 +34,6 @@ void release_scratch_areas() {
     scratch_areas.clear();
 }
 
-size_t scratch_areas_held() {
-    return scratch_areas.size();
-}
+size_t scratch_areas_held() { return scratch_areas.size(); }
 
 }  // namespace basic_runtime

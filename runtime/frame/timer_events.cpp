@@ -11,14 +11,14 @@
 #include <new>
 #include <vector>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/events.h"
+#include "runtime/api/program.h"
+#include "runtime/api/timing.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/platform/process.h"
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/events.h"
-#include "runtime/api/timing.h"
 
 namespace basic_runtime {
 
@@ -201,17 +201,15 @@ void switch_timer(int32_t slot, int32_t action, int32_t given) {
             break;
         case event_off:
         case event_free:
-            if (action == event_free && slot == 0) return raise_error(error_code::illegal_function_call);
+            if (action == event_free && slot == 0)
+                return raise_error(error_code::illegal_function_call);
             s.state.store(event_state::off, std::memory_order_relaxed);
             drop_due(s);
             s.last_fire.store(0, std::memory_order_relaxed);
             if (action == event_free) free_timer(slot);
             break;
-        case event_stop:
-            s.state.store(event_state::stopped, std::memory_order_relaxed);
-            break;
-        default:
-            raise_error(error_code::illegal_function_call);
+        case event_stop: s.state.store(event_state::stopped, std::memory_order_relaxed); break;
+        default: raise_error(error_code::illegal_function_call);
     }
 }
 

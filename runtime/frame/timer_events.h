@@ -15,7 +15,7 @@ enum class timer_pending : uint8_t { none = 0, due = 1, running = 2 };
 struct timer_event_slot {
     std::atomic<uint8_t> in_use{0};
     std::atomic<int32_t> handler{0};
-    int64_t value = 0;                 // passed to the handler (program thread only)
+    int64_t value = 0;  // passed to the handler (program thread only)
     std::atomic<event_state> state{event_state::off};
     std::atomic<timer_pending> pending{timer_pending::none};
     std::atomic<double> interval{0};   // seconds

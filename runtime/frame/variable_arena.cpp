@@ -7,9 +7,9 @@
 
 #include "runtime/frame/variable_arena.h"
 
-#include "runtime/frame/error_codes.h"
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
+#include "runtime/api/program.h"
+#include "runtime/frame/error_codes.h"
 
 namespace basic_runtime {
 

@@ -16,18 +16,12 @@ constexpr int64_t block_header_bytes = 4;
 // Bytes of one row of a w-pixel-wide block; 0 for depths without a format.
 constexpr int64_t block_row_bytes(int32_t bits, int64_t w) {
     switch (bits) {
-        case 1:
-            return (w + 7) / 8;
-        case 2:
-            return (w + 3) / 4;
-        case 4:
-            return 4 * ((w + 7) / 8);
-        case 8:
-            return w;
-        case 32:
-            return 4 * w;
-        default:
-            return 0;
+        case 1: return (w + 7) / 8;
+        case 2: return (w + 3) / 4;
+        case 4: return 4 * ((w + 7) / 8);
+        case 8: return w;
+        case 32: return 4 * w;
+        default: return 0;
     }
 }
 
@@ -38,9 +32,7 @@ constexpr int64_t block_data_bytes(int32_t bits, int64_t w, int64_t h) {
 
 // Header word 0 scales the width by 2 for 2-bit and by 8 for 8-bit blocks
 // (the width in bits of a row of one plane).
-constexpr int64_t block_width_scale(int32_t bits) {
-    return bits == 2 || bits == 8 ? bits : 1;
-}
+constexpr int64_t block_width_scale(int32_t bits) { return bits == 2 || bits == 8 ? bits : 1; }
 
 // Width of the block whose header word 0 is word, or -1 when the word does
 // not fit the depth.
@@ -52,10 +44,8 @@ constexpr int64_t block_width_of(int32_t bits, uint16_t word) {
 // Value of pixel x in a row of a w-pixel-wide block.
 inline uint32_t read_block_pixel(const uint8_t* row, int32_t bits, int64_t w, int64_t x) {
     switch (bits) {
-        case 1:
-            return (row[x / 8] >> (7 - x % 8)) & 1u;
-        case 2:
-            return (row[x / 4] >> (6 - 2 * (x % 4))) & 3u;
+        case 1: return (row[x / 8] >> (7 - x % 8)) & 1u;
+        case 2: return (row[x / 4] >> (6 - 2 * (x % 4))) & 3u;
         case 4: {
             const int64_t plane_bytes = (w + 7) / 8;
             const int shift = static_cast<int>(7 - x % 8);
@@ -64,8 +54,7 @@ inline uint32_t read_block_pixel(const uint8_t* row, int32_t bits, int64_t w, in
                 v |= ((row[p * plane_bytes + x / 8] >> shift) & 1u) << p;
             return v;
         }
-        case 8:
-            return row[x];
+        case 8: return row[x];
         default: {
             const uint8_t* b = row + 4 * x;
             return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
@@ -78,9 +67,7 @@ inline uint32_t read_block_pixel(const uint8_t* row, int32_t bits, int64_t w, in
 // their bits in); v holds no bits above the depth.
 inline void write_block_pixel(uint8_t* row, int32_t bits, int64_t w, int64_t x, uint32_t v) {
     switch (bits) {
-        case 1:
-            row[x / 8] = static_cast<uint8_t>(row[x / 8] | (v & 1u) << (7 - x % 8));
-            return;
+        case 1: row[x / 8] = static_cast<uint8_t>(row[x / 8] | (v & 1u) << (7 - x % 8)); return;
         case 2:
             row[x / 4] = static_cast<uint8_t>(row[x / 4] | (v & 3u) << (6 - 2 * (x % 4)));
             return;
@@ -93,9 +80,7 @@ inline void write_block_pixel(uint8_t* row, int32_t bits, int64_t w, int64_t x, 
             }
             return;
         }
-        case 8:
-            row[x] = static_cast<uint8_t>(v);
-            return;
+        case 8: row[x] = static_cast<uint8_t>(v); return;
         default: {
             uint8_t* b = row + 4 * x;
             b[0] = static_cast<uint8_t>(v);

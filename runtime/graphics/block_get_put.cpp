@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/block_format.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 
@@ -45,18 +45,12 @@ uint32_t block_value_mask(const image_record& image) {
 uint32_t combine(int32_t action, uint32_t d, uint32_t v, uint32_t colour_mask) {
     switch (action) {
         case put_xor:
-        case put_xor_too:
-            return d ^ v;
-        case put_pset:
-            return v;
-        case put_preset:
-            return ~v & colour_mask;
-        case put_and:
-            return d & v;
-        case put_or:
-            return d | v;
-        default:
-            return d;
+        case put_xor_too: return d ^ v;
+        case put_pset: return v;
+        case put_preset: return ~v & colour_mask;
+        case put_and: return d & v;
+        case put_or: return d | v;
+        default: return d;
     }
 }
 

@@ -5,16 +5,16 @@
 // point is written only once the trace has moved two pixels away from the
 // last written one, which keeps the outline connected without doubled
 // corners. Everything is in double precision.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 
@@ -188,10 +188,10 @@ class sparse_trace {
         // to within its own rounding noise.
         const long double sin_delta = std::sin(delta), cos_delta = std::cos(delta);
         step_angle_ = std::atan2(sin_delta, cos_delta);
-        log_gain_ = 0.5L * std::log1p(std::fma(cos_delta, cos_delta, -1.0L) + sin_delta * sin_delta);
+        log_gain_ =
+            0.5L * std::log1p(std::fma(cos_delta, cos_delta, -1.0L) + sin_delta * sin_delta);
         // Double arithmetic on positions far from the origin loses whole pixels.
-        const double slack =
-            near_view_margin + 1e-12 * (std::fabs(cx) + std::fabs(cy) + rx + ry);
+        const double slack = near_view_margin + 1e-12 * (std::fabs(cx) + std::fabs(cy) + rx + ry);
         left_ = g.view_x1 - slack;
         top_ = g.view_y1 - slack;
         right_ = g.view_x2 + slack;
@@ -204,8 +204,10 @@ class sparse_trace {
         int64_t done = -1;  // the last step fed to the tracer
         for (const piece& p : pieces_) {
             int64_t from = p.first;
-            if (p.first > done) tracer.restart();
-            else from = done + 1;  // the step the pieces share was fed already
+            if (p.first > done)
+                tracer.restart();
+            else
+                from = done + 1;  // the step the pieces share was fed already
             // A run of equal points changes the write rule's state only in its
             // first steps.
             const int64_t to = p.equal_points ? std::min(p.last, from + 2) : p.last;
@@ -355,8 +357,10 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
 
     const double a = (passed & circle_aspect_given) ? aspect : mode_aspect(image->mode);
     if (a >= 0) {
-        if (a < 1) ry = a * ry;
-        else if (a > 1) rx = rx / a;
+        if (a < 1)
+            ry = a * ry;
+        else if (a > 1)
+            rx = rx / a;
     } else if (a > -1) {
         ry = (a + 1) * ry;
     }
@@ -379,8 +383,8 @@ void graphics_circle(double x, double y, double radius, uint32_t colour, double 
             const auto n = static_cast<int64_t>(steps);
             const double delta = (pi / 2) / static_cast<double>(n);
             if (whole_circle_inside_view(*image, start, end, wrapped, cx_pixel, cy_pixel, rx, ry)) {
-                outline_tracer fast(whole_circle_bytes(image, colour, static_cast<int32_t>(cx_pixel),
-                                                       static_cast<int32_t>(cy_pixel)));
+                outline_tracer fast(whole_circle_bytes(
+                    image, colour, static_cast<int32_t>(cx_pixel), static_cast<int32_t>(cy_pixel)));
                 trace_stepwise(fast, n, delta, rx, ry);
             } else {
                 trace_stepwise(tracer, n, delta, rx, ry);

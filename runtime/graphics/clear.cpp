@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/image/screen_state.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/graphics.h"
-#include "runtime/api/text.h"
 
 namespace basic_runtime {
 
@@ -37,14 +37,9 @@ void clear_text(image_record* image, int32_t method, uint32_t colour) {
     const uint32_t attribute = ((colour & 7) << 4) | ((fg & 16) << 3) | (fg & 15);
     const uint16_t cell = static_cast<uint16_t>(0x20 | (attribute << 8));
     switch (method) {
-        case 0:
-            fill_text_rows(image, 1, image->height, cell);
-            break;
-        case 1:
-            return;
-        case 2:
-            fill_text_rows(image, image->text_top, image->text_bottom, cell);
-            return;
+        case 0: fill_text_rows(image, 1, image->height, cell); break;
+        case 1: return;
+        case 2: fill_text_rows(image, image->text_top, image->text_bottom, cell); return;
         default:
             fill_text_rows(image, image->text_top, image->text_bottom, cell);
             fill_text_rows(image, image->height, image->height, cell);
@@ -104,12 +99,15 @@ void clear_screen(int32_t method, uint32_t colour, int32_t passed) {
     image_record* image = image_table.destination_image;
     const bool is_32_bit = image->bytes_per_pixel == 4;
     if (passed & clear_colour_given) {
-        if (!is_32_bit && colour > image->colour_mask) return raise_error(error_code::illegal_function_call);
+        if (!is_32_bit && colour > image->colour_mask)
+            return raise_error(error_code::illegal_function_call);
     } else {
         colour = image->background;
     }
-    if (!(passed & clear_method_given)) method = no_method;
-    else if (method < 0 || method > 2) return raise_error(error_code::illegal_function_call);
+    if (!(passed & clear_method_given))
+        method = no_method;
+    else if (method < 0 || method > 2)
+        return raise_error(error_code::illegal_function_call);
 
     // The text cursor goes home with no line wrap held.
     image->cursor_row = image->text_top;

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 
@@ -84,8 +84,7 @@ wide_point map_point_wide(const image_record* image, float x, float y) {
                 round_single_wide(static_cast<ext>(y) * g.scale_y + g.offset_y) + g.view_origin_y};
         case 1:
             return {round_single_wide(x) + g.view_origin_x, round_single_wide(y) + g.view_origin_y};
-        default:
-            return {round_single_wide(x), round_single_wide(y)};
+        default: return {round_single_wide(x), round_single_wide(y)};
     }
 }
 
@@ -132,7 +131,8 @@ void graphics_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill
     }
     if (g.coord_mode == 2) refit_window(g);
 
-    if (passed & view_fill_given) fill_box(g.world_x1, g.world_y1, g.world_x2, g.world_y2, fill_colour);
+    if (passed & view_fill_given)
+        fill_box(g.world_x1, g.world_y1, g.world_x2, g.world_y2, fill_colour);
     if (passed & view_border_given) draw_view_border(image, border_colour);
 }
 
@@ -141,8 +141,10 @@ void graphics_window(float x1, float y1, float x2, float y2, int32_t passed) {
     image_record* image = image_table.destination_image;
     const bool coordinates = passed & window_coordinates_given;
     const bool screen_form = passed & window_screen_form;
-    if (image->is_text || (screen_form && !coordinates)) return raise_error(error_code::illegal_function_call);
-    if (coordinates && (x1 == x2 || y1 == y2)) return raise_error(error_code::illegal_function_call);
+    if (image->is_text || (screen_form && !coordinates))
+        return raise_error(error_code::illegal_function_call);
+    if (coordinates && (x1 == x2 || y1 == y2))
+        return raise_error(error_code::illegal_function_call);
 
     using ext = long double;
     graphics_state& g = image->gfx;

@@ -11,13 +11,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
+#include "runtime/api/strings.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/draw_reader.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 
@@ -113,9 +113,17 @@ class turtle {
             const uint8_t command = upper_case(text.bytes[text.position++]);
             error_code e = error_code::none;
             switch (command) {
-                case ' ': case '\t': case ';': break;
-                case 'U': case 'D': case 'L': case 'R':
-                case 'E': case 'F': case 'G': case 'H': e = step(command, text); break;
+                case ' ':
+                case '\t':
+                case ';': break;
+                case 'U':
+                case 'D':
+                case 'L':
+                case 'R':
+                case 'E':
+                case 'F':
+                case 'G':
+                case 'H': e = step(command, text); break;
                 case 'M': e = move(text); break;
                 case 'B': blank_ = true; break;
                 case 'N': no_move_ = true; break;
@@ -261,10 +269,12 @@ class turtle {
     // TA: any angle in degrees; one that is not finite is refused as for S.
     error_code set_angle(draw_text& text) {
         skip_blanks(text);
-        if (text.at_end() || upper_case(text.peek()) != 'A') return error_code::illegal_function_call;
+        if (text.at_end() || upper_case(text.peek()) != 'A')
+            return error_code::illegal_function_call;
         ++text.position;
         double n;
-        if (!required_number(text, n) || !std::isfinite(n)) return error_code::illegal_function_call;
+        if (!required_number(text, n) || !std::isfinite(n))
+            return error_code::illegal_function_call;
         g_.draw_angle = n;
         build_vectors();
         return error_code::none;
@@ -279,7 +289,8 @@ class turtle {
         if (const error_code e = colour_of(b, border_colour); e != error_code::none) return e;
         float x, y;
         pen_in_image_units(x, y);
-        graphics_paint(x, y, paint_colour, border_colour, 0, paint_colour_given | paint_border_given);
+        graphics_paint(x, y, paint_colour, border_colour, 0,
+                       paint_colour_given | paint_border_given);
         colour_ = paint_colour;
         return error_code::none;
     }

@@ -53,11 +53,15 @@ bool referenced_number(const uint8_t* reference, double& value) {
     const uint32_t offset = reference_offset(reference);
     uint32_t size;
     switch (static_cast<reference_type>(reference[0])) {
-        case reference_type::int8: case reference_type::uint8: size = 1; break;
-        case reference_type::int16: case reference_type::uint16: size = 2; break;
-        case reference_type::int32: case reference_type::uint32:
+        case reference_type::int8:
+        case reference_type::uint8: size = 1; break;
+        case reference_type::int16:
+        case reference_type::uint16: size = 2; break;
+        case reference_type::int32:
+        case reference_type::uint32:
         case reference_type::single: size = 4; break;
-        case reference_type::int64: case reference_type::uint64:
+        case reference_type::int64:
+        case reference_type::uint64:
         case reference_type::double_value: size = 8; break;
         case reference_type::extended: size = 10; break;
         default: return false;

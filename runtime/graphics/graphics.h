@@ -60,9 +60,13 @@ inline int32_t round_even(long double v) { return saturate_int32(std::nearbyint(
 // aspect circles and turtle moves use so that they look round there.
 inline double mode_aspect(int32_t mode) {
     switch (mode) {
-        case 1: case 7: case 13: return 5.0 / 6.0;
-        case 2: case 8: return 5.0 / 12.0;
-        case 9: case 10: return 35.0 / 48.0;
+        case 1:
+        case 7:
+        case 13: return 5.0 / 6.0;
+        case 2:
+        case 8: return 5.0 / 12.0;
+        case 9:
+        case 10: return 35.0 / 48.0;
         default: return 1.0;
     }
 }

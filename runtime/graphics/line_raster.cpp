@@ -36,9 +36,7 @@ coordinate finite_end(double v) {
     return std::clamp(v, -DBL_MAX, DBL_MAX);
 }
 
-bool within_int32(coordinate v) {
-    return v >= INT32_MIN && v <= INT32_MAX;
-}
+bool within_int32(coordinate v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // Where the line from (u, v) towards (ou, ov) meets the line u = edge, as
 // the other coordinate; edge lies between u and ou. Lines with both ends in

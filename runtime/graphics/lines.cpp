@@ -1,9 +1,9 @@
 // lines.cpp — the LINE statement: styled lines, outline boxes and filled boxes.
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 
@@ -25,7 +25,8 @@ void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int3
 
     if (!(passed & line_colour_given)) colour = static_cast<uint32_t>(image->foreground);
     image->draw_colour = static_cast<int32_t>(colour);
-    const uint32_t line_style = (passed & line_style_given) ? static_cast<uint32_t>(style) : 0xFFFFu;
+    const uint32_t line_style =
+        (passed & line_style_given) ? static_cast<uint32_t>(style) : 0xFFFFu;
 
     switch (box) {
         case line_box:  // each side restarts the style; corners are drawn twice
@@ -34,9 +35,7 @@ void graphics_line(float x1, float y1, float x2, float y2, uint32_t colour, int3
             draw_styled_line(x2, y2, x1, y2, colour, line_style);
             draw_styled_line(x1, y2, x1, y1, colour, line_style);
             break;
-        case line_filled_box:
-            fill_box(x1, y1, x2, y2, colour);
-            break;
+        case line_filled_box: fill_box(x1, y1, x2, y2, colour); break;
         default:  // line_segment, and any other value
             draw_styled_line(x1, y1, x2, y2, colour, line_style);
             break;

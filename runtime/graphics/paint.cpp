@@ -14,12 +14,12 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 
@@ -166,20 +166,15 @@ struct tile_layout {
 
 tile_layout layout_for(const image_record* image) {
     switch (image->mode) {
-        case 1:
-            return {1, 2};
+        case 1: return {1, 2};
         case 2:
-        case 11:
-            return {1, 1};
-        case 10:
-            return {2, 1};
+        case 11: return {1, 1};
+        case 10: return {2, 1};
         case 7:
         case 8:
         case 9:
-        case 12:
-            return {4, 1};
-        default:
-            return {1, 8};
+        case 12: return {4, 1};
+        default: return {1, 8};
     }
 }
 

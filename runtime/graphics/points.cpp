@@ -1,9 +1,9 @@
 // points.cpp — PSET, PRESET and the POINT function.
+#include "runtime/api/errors.h"
+#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/graphics.h"
 
 namespace basic_runtime {
 
@@ -22,7 +22,8 @@ void graphics_pset(float x, float y, uint32_t colour, int32_t passed) {
     // Unlike map_point, the product-sum is rounded without narrowing to single.
     if (g.coord_mode == 0) {
         const int32_t px = round_even(x), py = round_even(y);
-        if (px >= 0 && px < image->width && py >= 0 && py < image->height) put_pixel(px, py, colour);
+        if (px >= 0 && px < image->width && py >= 0 && py < image->height)
+            put_pixel(px, py, colour);
         return;
     }
     ext fx = x, fy = y;
@@ -65,18 +66,16 @@ double point_function(float a, float b, int32_t form) {
     using ext = long double;
     switch (round_single(a)) {
         case 0:
-            return g.coord_mode == 2 ? round_single(static_cast<ext>(g.gfx_x) * g.scale_x + g.offset_x)
-                                     : round_single(g.gfx_x);
+            return g.coord_mode == 2
+                       ? round_single(static_cast<ext>(g.gfx_x) * g.scale_x + g.offset_x)
+                       : round_single(g.gfx_x);
         case 1:
-            return g.coord_mode == 2 ? round_single(static_cast<ext>(g.gfx_y) * g.scale_y + g.offset_y)
-                                     : round_single(g.gfx_y);
-        case 2:
-            return g.gfx_x;
-        case 3:
-            return g.gfx_y;
-        default:
-            raise_error(error_code::illegal_function_call);
-            return 0;
+            return g.coord_mode == 2
+                       ? round_single(static_cast<ext>(g.gfx_y) * g.scale_y + g.offset_y)
+                       : round_single(g.gfx_y);
+        case 2: return g.gfx_x;
+        case 3: return g.gfx_y;
+        default: raise_error(error_code::illegal_function_call); return 0;
     }
 }
 

@@ -82,7 +82,8 @@ uint32_t blend_pixel(uint32_t colour, uint32_t pixel) {
     const uint8_t* blend = blend_table.get();
     const uint8_t* combine = alpha_combine_table.get();
     return blend_with(
-        colour, pixel, [blend](uint32_t a, uint32_t s, uint32_t d) { return blend[a << 16 | s << 8 | d]; },
+        colour, pixel,
+        [blend](uint32_t a, uint32_t s, uint32_t d) { return blend[a << 16 | s << 8 | d]; },
         [combine](uint32_t a, uint32_t b) { return combine[a << 8 | b]; });
 }
 

@@ -16,9 +16,9 @@ constexpr std::array<uint32_t, 16 * 16> disc_icon() {
         for (int x = 0; x < 16; ++x) {
             const int dx = 2 * x - 15, dy = 2 * y - 15;  // doubled offsets from the centre
             const int d2 = dx * dx + dy * dy;
-            pixels[static_cast<size_t>(y * 16 + x)] = d2 <= 144 ? 0xFFFFFFFF
-                                                     : d2 <= 225 ? 0xFF808080
-                                                                 : 0x00000000;
+            pixels[static_cast<size_t>(y * 16 + x)] = d2 <= 144   ? 0xFFFFFFFF
+                                                      : d2 <= 225 ? 0xFF808080
+                                                                  : 0x00000000;
         }
     }
     return pixels;

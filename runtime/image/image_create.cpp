@@ -209,7 +209,10 @@ void load_default_palette(image_record* record) {
             p[7] = 8;
             break;
         case 13:
-        case 256: std::memcpy(p, default_palettes.vga_palette_256, sizeof default_palettes.vga_palette_256); break;
+        case 256:
+            std::memcpy(p, default_palettes.vga_palette_256,
+                        sizeof default_palettes.vga_palette_256);
+            break;
         default: std::memcpy(p, default_palettes.vga_palette_256, 16 * sizeof(uint32_t)); break;
     }
 }
@@ -241,9 +244,7 @@ int32_t page_image(int32_t page) {
     if (index >= image_table.page_table.size()) {
         try {
             image_table.page_table.resize(index + 1, 0);
-        } catch (const std::bad_alloc&) {
-            return 0;
-        }
+        } catch (const std::bad_alloc&) { return 0; }
     }
     if (image_table.page_table[index] != 0) return image_table.page_table[index];
 

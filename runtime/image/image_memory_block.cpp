@@ -2,11 +2,11 @@
 // by one lock per image that the image table releases with the image.
 #include <algorithm>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/memory.h"
 #include "runtime/core/memory_blocks.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/memory.h"
 
 namespace basic_runtime {
 

@@ -67,9 +67,11 @@ void set_palette_colour(int32_t index, uint32_t colour, int32_t handle, int32_t 
 
 void copy_palette(int32_t source, int32_t destination, int32_t flags) {
     if (error_pending()) return;
-    const int32_t from = (flags & palette_source_given) ? resolve_handle(source) : image_table.source_slot;
+    const int32_t from =
+        (flags & palette_source_given) ? resolve_handle(source) : image_table.source_slot;
     if (from == 0) return;
-    const int32_t to = (flags & palette_destination_given) ? resolve_handle(destination) : image_table.destination_slot;
+    const int32_t to = (flags & palette_destination_given) ? resolve_handle(destination)
+                                                           : image_table.destination_slot;
     if (to == 0) return;
     const image_record& a = *image_at(from);
     const image_record& b = *image_at(to);

@@ -35,10 +35,10 @@ struct image_record {
     lock_record* image_lock;  // guards the pixels for memory blocks, or null
     uint64_t image_lock_id;
     uint8_t in_use;
-    uint8_t is_text;     // mode 0: pixels are 16-bit cells (character, attribute)
-    uint8_t is_console;  // stands for the text console
-    uint16_t width;      // pixels; cells for text images
-    uint16_t height;     // pixels; rows for text images
+    uint8_t is_text;          // mode 0: pixels are 16-bit cells (character, attribute)
+    uint8_t is_console;       // stands for the text console
+    uint16_t width;           // pixels; cells for text images
+    uint16_t height;          // pixels; rows for text images
     uint8_t bytes_per_pixel;  // 1 indexed, 2 text cell, 4 32-bit colour
     uint8_t bits_per_pixel;   // 1, 2, 4, 8, 16 (text) or 32
     uint32_t colour_mask;

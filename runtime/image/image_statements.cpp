@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "runtime/api/errors.h"
-#include "runtime/api/screen.h"
 #include "runtime/api/images.h"
+#include "runtime/api/screen.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
@@ -92,8 +92,10 @@ int32_t copy_image(int32_t handle, int32_t mode, int32_t mode_given) {
         return -1;
     }
     to.ownership_flags |= owns_pixels;
-    if (from->pixels != nullptr) std::memcpy(to.pixels, from->pixels, bytes);
-    else std::memset(to.pixels, 0, bytes);
+    if (from->pixels != nullptr)
+        std::memcpy(to.pixels, from->pixels, bytes);
+    else
+        std::memset(to.pixels, 0, bytes);
     if (from->palette != nullptr) {
         to.palette = static_cast<uint32_t*>(std::malloc(256 * sizeof(uint32_t)));
         if (to.palette == nullptr) {

@@ -94,7 +94,8 @@ void init_image_table() {
         if (table[slot].in_use) release_image(slot);
     }
     if (table == nullptr && !grow_table()) raise_error(error_code::image_table_memory);
-    if (free_slots == nullptr && !grow_free_slots()) raise_error(error_code::image_free_list_memory);
+    if (free_slots == nullptr && !grow_free_slots())
+        raise_error(error_code::image_free_list_memory);
     zero_memory_pages(table, static_cast<size_t>(capacity) * sizeof(image_record));
     free_count = 0;
     next_slot = 0;
@@ -121,7 +122,8 @@ int32_t alloc_slot() {
 
 bool release_slot(int32_t slot) {
     if (slot < 0 || slot >= capacity || !table[slot].in_use) return false;
-    if (free_count >= free_capacity - 1 && !grow_free_slots()) raise_error(error_code::image_free_list_memory);
+    if (free_count >= free_capacity - 1 && !grow_free_slots())
+        raise_error(error_code::image_free_list_memory);
     image_record& record = table[slot];
     release_image_lock(record);
     std::memset(static_cast<void*>(&record), 0, sizeof record);

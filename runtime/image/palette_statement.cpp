@@ -2,10 +2,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/frame/error_codes.h"
-#include "runtime/image/image_record.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/images.h"
+#include "runtime/frame/error_codes.h"
+#include "runtime/image/image_record.h"
 
 namespace basic_runtime {
 
@@ -26,35 +26,18 @@ struct adapter_rule {
 
 bool rule_of(uint16_t mode, adapter_rule& rule) {
     switch (mode) {
-        case 1:
-            rule = {15, colour_form::sixteen};
-            return true;
-        case 2:
-            rule = {1, colour_form::sixteen};
-            return true;
+        case 1: rule = {15, colour_form::sixteen}; return true;
+        case 2: rule = {1, colour_form::sixteen}; return true;
         case 7:
-        case 8:
-            rule = {15, colour_form::sixteen};
-            return true;
+        case 8: rule = {15, colour_form::sixteen}; return true;
         case 0:
-        case 9:
-            rule = {15, colour_form::ega};
-            return true;
-        case 10:
-            rule = {3, colour_form::attribute};
-            return true;
-        case 11:
-            rule = {1, colour_form::vga};
-            return true;
-        case 12:
-            rule = {15, colour_form::vga};
-            return true;
+        case 9: rule = {15, colour_form::ega}; return true;
+        case 10: rule = {3, colour_form::attribute}; return true;
+        case 11: rule = {1, colour_form::vga}; return true;
+        case 12: rule = {15, colour_form::vga}; return true;
         case 13:
-        case 256:
-            rule = {255, colour_form::vga};
-            return true;
-        default:
-            return false;
+        case 256: rule = {255, colour_form::vga}; return true;
+        default: return false;
     }
 }
 

@@ -19,9 +19,9 @@ constexpr std::array<dac_colour, 256> vga_dac_palette() {
     // 0-15: the sixteen standard colours.
     constexpr uint8_t lo = 0x15, hi = 0x2A, full = 0x3F;
     const dac_colour standard[16] = {
-        {0, 0, 0},    {0, 0, hi},      {0, hi, 0},      {0, hi, hi},
-        {hi, 0, 0},   {hi, 0, hi},     {hi, lo, 0},     {hi, hi, hi},
-        {lo, lo, lo}, {lo, lo, full},  {lo, full, lo},  {lo, full, full},
+        {0, 0, 0},      {0, 0, hi},       {0, hi, 0},       {0, hi, hi},
+        {hi, 0, 0},     {hi, 0, hi},      {hi, lo, 0},      {hi, hi, hi},
+        {lo, lo, lo},   {lo, lo, full},   {lo, full, lo},   {lo, full, full},
         {full, lo, lo}, {full, lo, full}, {full, full, lo}, {full, full, full}};
     for (int i = 0; i < 16; ++i) p[static_cast<size_t>(i)] = standard[i];
     // 16-31: grey ramp.
@@ -30,11 +30,10 @@ constexpr std::array<dac_colour, 256> vga_dac_palette() {
     // 32-247: nine ramps of 24 hues running blue, magenta, red, yellow, green,
     // cyan and back towards blue; each ramp goes from its low value v[0] to
     // its high value v[4].
-    constexpr uint8_t ramps[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63},
-                                     {45, 49, 54, 58, 63}, {0, 7, 14, 21, 28},
-                                     {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                     {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},
-                                     {11, 12, 13, 15, 16}};
+    constexpr uint8_t ramps[9][5] = {
+        {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
     // Per hue, the ramp step (0-4) of red, green and blue.
     constexpr uint8_t hue_steps[24][3] = {
         {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
@@ -58,7 +57,8 @@ constexpr std::array<uint32_t, 256> vga_rgb_palette() {
     constexpr auto dac = vga_dac_palette();
     std::array<uint32_t, 256> rgb{};
     for (size_t i = 0; i < 256; ++i) {
-        rgb[i] = scale_6_to_8(dac[i].r) << 16 | scale_6_to_8(dac[i].g) << 8 | scale_6_to_8(dac[i].b);
+        rgb[i] =
+            scale_6_to_8(dac[i].r) << 16 | scale_6_to_8(dac[i].g) << 8 | scale_6_to_8(dac[i].b);
     }
     return rgb;
 }
@@ -84,8 +84,10 @@ constexpr auto ega_constant = ega_rgb_palette();
 default_palettes_state default_palettes;
 
 void init_palettes() {
-    for (size_t i = 0; i < 256; ++i) default_palettes.vga_palette_256[i] = vga_constant[i] | 0xFF000000u;
-    for (size_t i = 0; i < 64; ++i) default_palettes.ega_palette_64[i] = ega_constant[i] | 0xFF000000u;
+    for (size_t i = 0; i < 256; ++i)
+        default_palettes.vga_palette_256[i] = vga_constant[i] | 0xFF000000u;
+    for (size_t i = 0; i < 64; ++i)
+        default_palettes.ega_palette_64[i] = ega_constant[i] | 0xFF000000u;
 }
 
 void init_mode10_colour_pairs() {

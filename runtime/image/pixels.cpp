@@ -33,7 +33,8 @@ void put_pixel_clipped(int32_t x, int32_t y, uint32_t colour) {
 uint32_t get_pixel(int32_t x, int32_t y) {
     const image_record& r = *image_table.source_image;
     if (r.bytes_per_pixel == 1) return r.pixels[offset_of(r, x, y)] & r.colour_mask;
-    if (r.bytes_per_pixel == 4) return reinterpret_cast<const uint32_t*>(r.pixels)[offset_of(r, x, y)];
+    if (r.bytes_per_pixel == 4)
+        return reinterpret_cast<const uint32_t*>(r.pixels)[offset_of(r, x, y)];
     return 0;
 }
 

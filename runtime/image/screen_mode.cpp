@@ -53,8 +53,10 @@ void discard_all_pages() {
         if (image_table.page_table[page] != 0) release_image(image_table.page_table[page]);
     }
     if (image_table.page_table[0] != 0) {
-        if (emulated_screen.screen_from_image) image_at(image_table.page_table[0])->ownership_flags &= ~is_screen_page;
-        else release_image(image_table.page_table[0]);
+        if (emulated_screen.screen_from_image)
+            image_at(image_table.page_table[0])->ownership_flags &= ~is_screen_page;
+        else
+            release_image(image_table.page_table[0]);
     }
     emulated_screen.screen_from_image = 0;
     image_table.page_table.assign(1, 0);
@@ -68,11 +70,13 @@ int32_t font_for_text_rows(int32_t rows, int32_t cols) {
 // The text screen of mode 0: eight pages, as many as fit laid out in emulated_screen.text_memory.
 int32_t create_text_screen(text_grid old) {
     int32_t c, r, f;
-    if (emulated_screen.pending_text_cols != -1 && emulated_screen.pending_text_rows != -1 && emulated_screen.pending_text_font != -1) {
+    if (emulated_screen.pending_text_cols != -1 && emulated_screen.pending_text_rows != -1 &&
+        emulated_screen.pending_text_font != -1) {
         c = emulated_screen.pending_text_cols;
         r = emulated_screen.pending_text_rows;
         f = emulated_screen.pending_text_font;
-        emulated_screen.pending_text_cols = emulated_screen.pending_text_rows = emulated_screen.pending_text_font = -1;
+        emulated_screen.pending_text_cols = emulated_screen.pending_text_rows =
+            emulated_screen.pending_text_font = -1;
     } else if (emulated_screen.pending_text_cols != -1) {
         c = emulated_screen.pending_text_cols;
         r = old.rows == 43 ? 43 : old.rows == 50 ? 50 : 25;
@@ -160,12 +164,13 @@ void reset_text_view() {
 
 }  // namespace
 
-void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
-                 int32_t visual_page, int32_t /*fifth*/, int32_t passed) {
+void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page, int32_t visual_page,
+                 int32_t /*fifth*/, int32_t passed) {
     if (error_pending()) return;
     if (!(passed == screen_mode_given && mode == 0)) emulated_screen.startup_screen = 0;
 
-    const bool mode_given = passed & screen_mode_given, active_given = passed & screen_active_page_given;
+    const bool mode_given = passed & screen_mode_given,
+               active_given = passed & screen_active_page_given;
     const bool visual_given = (passed & screen_visual_page_given) || active_given;
     if (active_given && !(passed & screen_visual_page_given)) visual_page = active_page;
 
@@ -189,8 +194,11 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
                 raise_error(error_code::illegal_function_call);
                 return;
             }
-            layout = image_table.page_table[0] == 0 || image_at(image_table.page_table[0])->mode != mode ||
-                     emulated_screen.pending_text_cols != -1 || emulated_screen.pending_text_rows != -1 || emulated_screen.pending_text_font != -1;
+            layout = image_table.page_table[0] == 0 ||
+                     image_at(image_table.page_table[0])->mode != mode ||
+                     emulated_screen.pending_text_cols != -1 ||
+                     emulated_screen.pending_text_rows != -1 ||
+                     emulated_screen.pending_text_font != -1;
         }
     }
     if ((active_given && active_page < 0) || (visual_given && visual_page < 0)) {
@@ -252,7 +260,8 @@ void screen_mode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page,
             if (active_page != emulated_screen.last_active_page) {
                 // A page discarded since it was active has no state to pass on.
                 const auto last = static_cast<size_t>(emulated_screen.last_active_page);
-                const int32_t previous = last < image_table.page_table.size() ? image_table.page_table[last] : 0;
+                const int32_t previous =
+                    last < image_table.page_table.size() ? image_table.page_table[last] : 0;
                 if (!image_table.destination_image->is_text && previous != 0) {
                     image_table.destination_image->gfx = image_at(previous)->gfx;
                 }
@@ -295,7 +304,8 @@ void init_screen() {
 void init_images() {
     init_font_metrics();
     init_image_table();
-    emulated_screen.pending_text_cols = emulated_screen.pending_text_rows = emulated_screen.pending_text_font = -1;
+    emulated_screen.pending_text_cols = emulated_screen.pending_text_rows =
+        emulated_screen.pending_text_font = -1;
     emulated_screen.last_active_page = 0;
     emulated_screen.startup_screen = 0;
     emulated_screen.screen_from_image = 0;

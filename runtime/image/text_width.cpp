@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "runtime/api/errors.h"
-#include "runtime/api/screen.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/screen.h"
 #include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
@@ -29,7 +29,6 @@ int32_t text_grid_columns(const image_record& image) {
 }
 
 namespace {
-
 
 int32_t text_font_for(int32_t cols, int32_t rows) {
     const int32_t font = rows == 43 ? 14 : rows == 50 ? 8 : 16;
@@ -90,11 +89,14 @@ void width_on_graphics(int32_t cols, int32_t rows, int32_t flags) {
             raise_error(error_code::illegal_function_call);
             return;
         }
-        if ((flags & (width_columns_given | width_rows_given)) == (width_columns_given | width_rows_given)) {
+        if ((flags & (width_columns_given | width_rows_given)) ==
+            (width_columns_given | width_rows_given)) {
             request_text_screen(cols, rows, text_font_for(cols, rows));
         } else {
-            if (flags & width_columns_given) emulated_screen.pending_text_cols = cols;
-            else emulated_screen.pending_text_rows = rows;
+            if (flags & width_columns_given)
+                emulated_screen.pending_text_cols = cols;
+            else
+                emulated_screen.pending_text_rows = rows;
             screen_mode(0, 0, 0, 0, 0, 1);
         }
         return;
@@ -108,8 +110,7 @@ void width_on_graphics(int32_t cols, int32_t rows, int32_t flags) {
     image_record& r = *image_table.destination_image;
     const int32_t foreground = r.foreground;
     const uint32_t background = r.background;
-    const float x1 = r.gfx.world_x1, y1 = r.gfx.world_y1, x2 = r.gfx.world_x2,
-                y2 = r.gfx.world_y2;
+    const float x1 = r.gfx.world_x1, y1 = r.gfx.world_y1, x2 = r.gfx.world_x2, y2 = r.gfx.world_y2;
     reset_image(image_table.destination_slot);
     r.foreground = foreground;
     r.background = background;
@@ -128,8 +129,10 @@ void width_on_user_screen(int32_t cols, int32_t rows, int32_t flags) {
     image_record* r = image_table.destination_image;
     const int32_t cell_width = std::max(font_width(r->font), 1);
     const int32_t cell_height = font_height(r->font);
-    const int64_t width = (flags & width_columns_given) ? static_cast<int64_t>(cols) * cell_width : r->width;
-    const int64_t height = (flags & width_rows_given) ? static_cast<int64_t>(rows) * cell_height : r->height;
+    const int64_t width =
+        (flags & width_columns_given) ? static_cast<int64_t>(cols) * cell_width : r->width;
+    const int64_t height =
+        (flags & width_rows_given) ? static_cast<int64_t>(rows) * cell_height : r->height;
     if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) {
         raise_error(error_code::illegal_function_call);
         return;
@@ -174,7 +177,8 @@ void text_width(int32_t device, int32_t columns, int32_t rows, int32_t flags) {
         return;
     }
     emulated_screen.startup_screen = 0;
-    if ((flags & (width_columns_given | width_rows_given)) == 0 || ((flags & width_columns_given) && columns < 1) ||
+    if ((flags & (width_columns_given | width_rows_given)) == 0 ||
+        ((flags & width_columns_given) && columns < 1) ||
         ((flags & width_rows_given) && rows < 1)) {
         raise_error(error_code::illegal_function_call);
         return;

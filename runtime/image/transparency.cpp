@@ -55,14 +55,19 @@ void set_clear_colour(uint32_t colour, int32_t handle, int32_t flags) {
     if (error_pending()) return;
     image_record* r = target_image(handle, flags & transparent_handle_given);
     if (r == nullptr) return;
-    const bool no_colour_form = (flags & (transparent_none_form | transparent_colour_given)) == transparent_none_form;
-    const bool colour_form = (flags & (transparent_none_form | transparent_colour_given)) == transparent_colour_given;
+    const bool no_colour_form =
+        (flags & (transparent_none_form | transparent_colour_given)) == transparent_none_form;
+    const bool colour_form =
+        (flags & (transparent_none_form | transparent_colour_given)) == transparent_colour_given;
     if (r->is_text) {
         if (!no_colour_form) raise_error(error_code::illegal_function_call);
     } else if (r->palette != nullptr) {
-        if (colour_form && colour <= 255) r->clear_colour = static_cast<int32_t>(colour);
-        else if (no_colour_form) r->clear_colour = -1;
-        else raise_error(error_code::illegal_function_call);
+        if (colour_form && colour <= 255)
+            r->clear_colour = static_cast<int32_t>(colour);
+        else if (no_colour_form)
+            r->clear_colour = -1;
+        else
+            raise_error(error_code::illegal_function_call);
     } else if (colour_form) {
         // Pixels of the colour's red, green and blue become fully transparent.
         const uint32_t rgb = colour & 0xFFFFFF;
@@ -99,7 +104,8 @@ void set_alpha(int32_t alpha, uint32_t colour1, uint32_t colour2, int32_t handle
     for (size_t i = 0, n = pixel_count(*r); i < n; ++i) {
         bool change;
         if (range) {
-            change = byte_in_range(p[i], colour1, colour2, 0) && byte_in_range(p[i], colour1, colour2, 8) &&
+            change = byte_in_range(p[i], colour1, colour2, 0) &&
+                     byte_in_range(p[i], colour1, colour2, 8) &&
                      byte_in_range(p[i], colour1, colour2, 16) &&
                      byte_in_range(p[i], colour1, colour2, 24);
         } else {

@@ -38,7 +38,8 @@ memory_piece piece_at(std::size_t address, std::size_t count, bool writing) {
         const std::size_t inside = offset % page_bytes;
         const std::size_t to_page_end = std::min(page_bytes - inside, text_window_end - address);
         image_record* page = screen_page(static_cast<int32_t>(offset / page_bytes), writing);
-        if (inside >= cells || !page || !page->is_text) return {nullptr, std::min(count, to_page_end)};
+        if (inside >= cells || !page || !page->is_text)
+            return {nullptr, std::min(count, to_page_end)};
         return {page->pixels + inside, std::min({count, cells - inside, to_page_end})};
     }
     if (screen && !screen->is_text && screen->bytes_per_pixel == 1 && screen->bits_per_pixel == 8 &&
@@ -53,8 +54,8 @@ memory_piece piece_at(std::size_t address, std::size_t count, bool writing) {
     if (address >= low_memory_size) return {nullptr, count};
     // Low memory up to the next window that may map elsewhere.
     std::size_t limit = low_memory_size;
-    for (const std::size_t boundary : {graphics_window_start, graphics_window_end, text_window_start,
-                                       text_window_end})
+    for (const std::size_t boundary :
+         {graphics_window_start, graphics_window_end, text_window_start, text_window_end})
         if (boundary > address) limit = std::min(limit, boundary);
     return {low_memory + address, std::min(count, limit - address)};
 }

@@ -3,12 +3,12 @@
 // and its buttons, axes and wheels.
 #include <cstring>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/input/device_table.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/input.h"
 
 namespace basic_runtime {
 
@@ -29,8 +29,7 @@ bool device_argument(int32_t device, int32_t given, int32_t& d) {
 
 // Element n (1-based) of the selected device, with n at most `count_of` the
 // device; error 5 otherwise.
-bool element_argument(int32_t n, int32_t given, int32_t input_device::*count_of,
-                      int32_t& element) {
+bool element_argument(int32_t n, int32_t given, int32_t input_device::*count_of, int32_t& element) {
     element = given ? n : 1;
     if (valid_device(selected_device) && element >= 1 &&
         element <= devices.device_table[selected_device].*count_of)
@@ -66,7 +65,8 @@ rt_string* device_name(int32_t device, int32_t given) {
     if (error_pending()) return string_new(0, 1);
     int32_t d = 0;
     if (!device_argument(device, given, d)) return string_new(0, 1);
-    return temporary_text(devices.device_table[d].description ? devices.device_table[d].description : "");
+    return temporary_text(devices.device_table[d].description ? devices.device_table[d].description
+                                                              : "");
 }
 
 int32_t device_input(int32_t device, int32_t given) {

@@ -2,15 +2,15 @@
 // user-defined keys of ON KEY(15) to ON KEY(29). Program thread.
 #include <string>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/event_slots.h"
 #include "runtime/image/screen_state.h"
 #include "runtime/input/soft_key_texts.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/text.h"
-#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "runtime/api/program.h"
 #include "runtime/frame/event_slots.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/input/soft_key_texts.h"
 #include "runtime/input/suppressed_releases.h"
-#include "runtime/api/program.h"
 
 namespace basic_runtime {
 
@@ -19,9 +19,9 @@ namespace {
 
 // What the trap stage needs to know of the pressed key.
 struct pressed_key {
-    int32_t scan;       // PC scan code, 0 = none
-    uint8_t modifier;   // the user_shift_bits the key itself stands for
-    bool extended;      // a grey key
+    int32_t scan;      // PC scan code, 0 = none
+    uint8_t modifier;  // the user_shift_bits the key itself stands for
+    bool extended;     // a grey key
 };
 
 int32_t scan_code_of(int32_t code) {
@@ -48,9 +48,16 @@ uint8_t modifier_category_of(int32_t code) {
 
 bool is_extended(int32_t code) {
     switch (code) {
-        case key_code::left: case key_code::up: case key_code::right: case key_code::down:
-        case key_code::insert: case key_code::home: case key_code::page_up:
-        case key_code::delete_key: case key_code::end: case key_code::page_down:
+        case key_code::left:
+        case key_code::up:
+        case key_code::right:
+        case key_code::down:
+        case key_code::insert:
+        case key_code::home:
+        case key_code::page_up:
+        case key_code::delete_key:
+        case key_code::end:
+        case key_code::page_down:
         case key_code::keypad_divide:
         case key_code::keypad_enter:
         case key_code::right_ctrl:

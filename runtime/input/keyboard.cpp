@@ -10,6 +10,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
+#include "runtime/api/program.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/display/window_statements.h"
 #include "runtime/frame/checkpoint.h"
@@ -20,9 +23,6 @@
 #include "runtime/input/suppressed_releases.h"
 #include "runtime/legacy/low_memory.h"
 #include "runtime/platform/key_state.h"
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/input.h"
 
 namespace basic_runtime {
 
@@ -86,8 +86,10 @@ void bios_write_entry(int32_t character, int32_t scan) {
     int32_t next = tail + 2;
     if (next == buffer_end) next = buffer_first;
     if (next == low_byte(bios_keyboard_head).load(std::memory_order_acquire)) return;  // full
-    low_byte(bios_data_area + tail).store(static_cast<uint8_t>(character), std::memory_order_relaxed);
-    low_byte(bios_data_area + tail + 1).store(static_cast<uint8_t>(scan), std::memory_order_relaxed);
+    low_byte(bios_data_area + tail)
+        .store(static_cast<uint8_t>(character), std::memory_order_relaxed);
+    low_byte(bios_data_area + tail + 1)
+        .store(static_cast<uint8_t>(scan), std::memory_order_relaxed);
     low_byte(bios_keyboard_tail).store(static_cast<uint8_t>(next), std::memory_order_release);
 }
 
@@ -175,9 +177,9 @@ void release_port_codes(int32_t code) {
 int32_t translated_key_code(int32_t code) {
     static constexpr int32_t keypad_symbols[6] = {'.', '/', '*', '-', '+', 13};
     static constexpr int32_t keypad_cursor[11] = {
-        key_code::insert, key_code::end, key_code::down, key_code::page_down,
-        key_code::left, key_code::keypad_centre, key_code::right, key_code::home,
-        key_code::up, key_code::page_up, key_code::delete_key};
+        key_code::insert, key_code::end,           key_code::down,      key_code::page_down,
+        key_code::left,   key_code::keypad_centre, key_code::right,     key_code::home,
+        key_code::up,     key_code::page_up,       key_code::delete_key};
     if (code >= key_code::keypad_digit_0 && code <= key_code::keypad_digit_0 + 9)
         return code - key_code::keypad_digit_0 + '0';
     if (code >= key_code::keypad_point && code <= key_code::keypad_enter)
@@ -276,7 +278,8 @@ void key_press(int32_t code) {
         event_flag.store(1, std::memory_order_release);
     } else if (checkpoint_control.pause_requested.load(std::memory_order_relaxed) & 1) {
         // Any other key ends the pause and does nothing else.
-        checkpoint_control.pause_requested.fetch_and(static_cast<uint8_t>(~1), std::memory_order_relaxed);
+        checkpoint_control.pause_requested.fetch_and(static_cast<uint8_t>(~1),
+                                                     std::memory_order_relaxed);
     } else if (code == 13 && alt_down()) {
         full_screen_cycle();
         frame_producer.force_refresh.store(1, std::memory_order_relaxed);
@@ -395,7 +398,8 @@ void watch_lock_keys(const lock_key_state& state) {
     const struct {
         bool on;
         int32_t code;
-    } toggles[] = {{state.caps_lock_on, key_code::caps_lock}, {state.num_lock_on, key_code::num_lock}};
+    } toggles[] = {{state.caps_lock_on, key_code::caps_lock},
+                   {state.num_lock_on, key_code::num_lock}};
     for (const auto& toggle : toggles) {
         if (toggle.on == (key_is_down(toggle.code) != 0)) continue;
         if (toggle.on)

@@ -19,8 +19,8 @@ constexpr int alt_pair = 4;
 std::optional<modifier_keys> read_system_modifiers() {
     const lock_key_state state = read_lock_key_state();
     if (!state.available) return std::nullopt;
-    return modifier_keys{state.left_ctrl_held,  state.right_ctrl_held, state.left_shift_held,
-                         state.right_shift_held, state.left_alt_held,  state.right_alt_held};
+    return modifier_keys{state.left_ctrl_held,   state.right_ctrl_held, state.left_shift_held,
+                         state.right_shift_held, state.left_alt_held,   state.right_alt_held};
 }
 
 // The same, with nothing held when it cannot be read.

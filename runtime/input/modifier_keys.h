@@ -18,8 +18,8 @@ namespace basic_runtime {
 
 // The six keys, in the order their changes are reported.
 constexpr std::array<int32_t, 6> modifier_key_codes = {
-    key_code::left_ctrl,  key_code::right_ctrl, key_code::left_shift,
-    key_code::right_shift, key_code::left_alt,  key_code::right_alt,
+    key_code::left_ctrl,   key_code::right_ctrl, key_code::left_shift,
+    key_code::right_shift, key_code::left_alt,   key_code::right_alt,
 };
 // Held or not, in the order of modifier_key_codes.
 using modifier_keys = std::array<bool, 6>;

@@ -19,7 +19,8 @@ uint32_t button_bit(int32_t button) { return 1u << (button - 1); }
 // `copies` times.
 void append_at(int32_t x, int32_t y, uint32_t set, uint32_t clear, int copies) {
     std::lock_guard lock(mouse_queues.mouse_queue_lock);
-    mouse_queue* queue = mouse_queue_of(mouse_queues.current_mouse_queue.load(std::memory_order_acquire));
+    mouse_queue* queue =
+        mouse_queue_of(mouse_queues.current_mouse_queue.load(std::memory_order_acquire));
     if (!queue) return;
     const uint32_t buttons = (newest_mouse_message(*queue).buttons | set) & ~clear;
     const mouse_message message{static_cast<int16_t>(x), static_cast<int16_t>(y), buttons, 0, 0};
@@ -61,7 +62,8 @@ void mouse_motion(int32_t x, int32_t y) {
 void mouse_raw_motion(int32_t dx, int32_t dy) {
     if (dx == 0 && dy == 0) return;
     std::lock_guard lock(mouse_queues.mouse_queue_lock);
-    mouse_queue* queue = mouse_queue_of(mouse_queues.current_mouse_queue.load(std::memory_order_acquire));
+    mouse_queue* queue =
+        mouse_queue_of(mouse_queues.current_mouse_queue.load(std::memory_order_acquire));
     if (!queue) return;
     mouse_message message = newest_mouse_message(*queue);
     message.movement_x = static_cast<int16_t>(std::clamp(dx, -32768, 32767));

@@ -3,12 +3,12 @@
 // buttons), working on the emulated registers.
 #include <cmath>
 
+#include "runtime/api/input.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/image_record.h"
 #include "runtime/input/mouse_queues.h"
 #include "runtime/input/mouse_reading.h"
 #include "runtime/legacy/x86_registers.h"
-#include "runtime/api/input.h"
 
 namespace basic_runtime {
 
@@ -57,17 +57,10 @@ void mouse_interrupt(int32_t number) {
             set_low_word(x86_registers.eax, 0xFFFF);
             set_low_word(x86_registers.ebx, 2);
             break;
-        case 1:
-            mouse_show(nullptr, 0);
-            break;
-        case 2:
-            mouse_hide();
-            break;
-        case 3:
-            position_and_buttons();
-            break;
-        default:
-            break;
+        case 1: mouse_show(nullptr, 0); break;
+        case 2: mouse_hide(); break;
+        case 3: position_and_buttons(); break;
+        default: break;
     }
 }
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "runtime/core/object_list.h"
-#include "runtime/frame/error_codes.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/input.h"
+#include "runtime/core/object_list.h"
+#include "runtime/frame/error_codes.h"
 
 namespace basic_runtime {
 
@@ -55,9 +55,11 @@ mouse_queue* passable_queue(int32_t handle) {
 }  // namespace
 
 void init_mouse_queues() {
-    if (!mouse_queues.mouse_queue_list) mouse_queues.mouse_queue_list = new_list(sizeof(mouse_queue));
+    if (!mouse_queues.mouse_queue_list)
+        mouse_queues.mouse_queue_list = new_list(sizeof(mouse_queue));
     mouse_queues.default_mouse_queue = add_queue(0);
-    mouse_queues.current_mouse_queue.store(mouse_queues.default_mouse_queue, std::memory_order_release);
+    mouse_queues.current_mouse_queue.store(mouse_queues.default_mouse_queue,
+                                           std::memory_order_release);
 }
 
 mouse_queue* mouse_queue_of(int32_t handle) {

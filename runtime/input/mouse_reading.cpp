@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
 #include "runtime/display/presenter.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_record.h"
 #include "runtime/input/mouse_queues.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/input.h"
 
 namespace basic_runtime {
 
@@ -82,8 +82,8 @@ float mouse_page_x(int32_t window_x) {
 float mouse_page_y(int32_t window_y) {
     const view_mapping v = current_view_mapping();
     const page_shape page = display_page_shape();
-    return page_position(window_y, v.y1, v.scale_y, v.frame_height, page.height,
-                         page.cell_height, page.text);
+    return page_position(window_y, v.y1, v.scale_y, v.frame_height, page.height, page.cell_height,
+                         page.text);
 }
 
 int32_t mouse_input(int32_t handle, int32_t given) {

@@ -3,10 +3,10 @@
 // runtime, so STICK answers 128 and STRIG 0).
 #include <cmath>
 
-#include "runtime/frame/error_codes.h"
-#include "runtime/input/device_table.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/input.h"
+#include "runtime/frame/error_codes.h"
+#include "runtime/input/device_table.h"
 
 namespace basic_runtime {
 

@@ -12,7 +12,7 @@
 namespace basic_runtime {
 
 class byte_buffer {
-   public:
+  public:
     byte_buffer() = default;
     byte_buffer(const byte_buffer&) = delete;
     byte_buffer& operator=(const byte_buffer&) = delete;
@@ -53,7 +53,7 @@ class byte_buffer {
         size_ -= count;
     }
 
-   private:
+  private:
     void reserve(size_t wanted) {
         const size_t capacity = std::max(wanted, capacity_ * 2);
         std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);

@@ -7,7 +7,7 @@ constexpr int end_of_input = -1;  // the end of the file (or a Ctrl+Z, left unre
 constexpr int read_failed = -2;   // reading raised an error: the caller stops
 
 class character_source {
-   public:
+  public:
     virtual ~character_source() = default;
     // The next byte 0-255, end_of_input or read_failed.
     virtual int next() = 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
 #include "runtime/api/files.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/io/file_statements.h"
 
@@ -153,7 +153,8 @@ void field_get(int32_t n, int64_t record, int32_t record_given) {
     file_record& r = file_at(index);
     int64_t position = -1;
     if (record_given && (position = record_start(r, record)) < 0) return;
-    const int32_t status = read_file_handle(index, position, r.record_buffer.data(), r.record_length);
+    const int32_t status =
+        read_file_handle(index, position, r.record_buffer.data(), r.record_length);
     if (!read_succeeded(status)) return;
     refresh_entry(index);
 }

@@ -86,7 +86,8 @@ int32_t release_file_entry(int32_t index) {
 
 int32_t file_number_state(int32_t n) {
     if (n < 1 || n > max_file_number) return file_not_open;
-    if (static_cast<size_t>(n) > file_table.number_map.size()) file_table.number_map.resize(static_cast<size_t>(n), -1);
+    if (static_cast<size_t>(n) > file_table.number_map.size())
+        file_table.number_map.resize(static_cast<size_t>(n), -1);
     return file_table.number_map[static_cast<size_t>(n) - 1] >= 0 ? 1 : 0;
 }
 
@@ -98,7 +99,8 @@ int32_t free_file_number() {
 
 void bind_file_number(int32_t n, int32_t index) {
     if (n < 1 || n > max_file_number) return;
-    if (static_cast<size_t>(n) > file_table.number_map.size()) file_table.number_map.resize(static_cast<size_t>(n), -1);
+    if (static_cast<size_t>(n) > file_table.number_map.size())
+        file_table.number_map.resize(static_cast<size_t>(n), -1);
     file_table.number_map[static_cast<size_t>(n) - 1] = index;
     file_at(index).file_number = n;
 }
@@ -158,13 +160,16 @@ int32_t open_file_handle(std::string_view name, int32_t access, int32_t locks, i
             r.open = true;
             return index;
         }
-        case serial_name::not_serial:
-            break;
+        case serial_name::not_serial: break;
     }
 
     file_record& r = file_at(index);
-    file_open_request request{path.c_str(), r.read_access, r.write_access,
-                              r.lock_read, r.lock_write, file_creation::open_or_create,
+    file_open_request request{path.c_str(),
+                              r.read_access,
+                              r.write_access,
+                              r.lock_read,
+                              r.lock_write,
+                              file_creation::open_or_create,
                               creation == create_for_appending};
     if (creation == create_never) request.creation = file_creation::must_exist;
     if (creation == create_and_truncate) request.creation = file_creation::open_or_create_truncated;
@@ -278,7 +283,7 @@ int32_t range_lock(int32_t index, int64_t first, int64_t last, bool lock) {
     // No last byte: to the largest possible end, which a range never
     // reaches (a lock to the end of any file is the lock clause's). A range
     // of every byte holds one byte less than their count.
-    const int64_t length = last == -1                          ? INT64_MAX - first
+    const int64_t length = last == -1                  ? INT64_MAX - first
                            : last - first == INT64_MAX ? INT64_MAX
                                                        : last - first + 1;
     if (length <= 0) return file_invalid_argument;

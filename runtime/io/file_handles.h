@@ -14,30 +14,30 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/api/files.h"
 #include "runtime/io/byte_buffer.h"
 #include "runtime/io/serial_options.h"
-#include "runtime/api/files.h"
 
 namespace basic_runtime {
 
 enum file_status : int32_t {
     file_ok = 0,
     file_short_write = -1,
-    file_not_open = -2,           // or a file number below 1
-    file_not_allowed = -3,        // no access right, or the system refused a seek or size
-    file_invalid_argument = -4,   // a negative position, or the size of the screen device
+    file_not_open = -2,          // or a file number below 1
+    file_not_allowed = -3,       // no access right, or the system refused a seek or size
+    file_invalid_argument = -4,  // a negative position, or the size of the screen device
     file_missing = -5,
     file_path_missing = -6,
-    file_denied = -7,             // permission or lock conflict
+    file_denied = -7,  // permission or lock conflict
     file_device_unavailable = -8,
     file_io_failure = -9,
-    file_short_read = -10,        // the end of the file came first
+    file_short_read = -10,  // the end of the file came first
     file_bad_serial_options = -11,
     // An open the file's kind does not allow; OPEN reports it as a bad file
     // mode. No open gives it yet.
     file_wrong_mode = -12,
-    file_disk_full = -13,         // no space left, or the file would grow past its limit
-    file_interrupted = -14,       // a wait ended because the program is stopping
+    file_disk_full = -13,    // no space left, or the file would grow past its limit
+    file_interrupted = -14,  // a wait ended because the program is stopping
 };
 
 // The highest BASIC file number (a higher one is a bad file number).
@@ -61,7 +61,7 @@ struct file_record {
     bool end_of_file = false;
     int32_t file_number = 0;
     uint8_t mode = 0;
-    int64_t record_length = 0;         // RANDOM only
+    int64_t record_length = 0;           // RANDOM only
     std::vector<uint8_t> record_buffer;  // RANDOM only
     std::vector<rt_string*> field_list;  // variables bound to the record buffer, in order
     int64_t output_column = 1;
@@ -108,7 +108,9 @@ struct file_table_state {
 extern file_table_state file_table;
 
 // The entry at an index (valid while no entry is taken or released).
-inline file_record& file_at(int32_t index) { return file_table.entries[static_cast<size_t>(index)]; }
+inline file_record& file_at(int32_t index) {
+    return file_table.entries[static_cast<size_t>(index)];
+}
 // Takes a cleared entry with a new open_id; releases one (not open: -2).
 int32_t take_file_entry();
 int32_t release_file_entry(int32_t index);

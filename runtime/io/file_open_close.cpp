@@ -49,11 +49,13 @@ bool check_first_byte(int32_t index) {
 
 // A RANDOM file's record buffer, zero-filled.
 bool make_record_buffer(file_record& r, int64_t length) {
-    return refusing_memory([&] {
-        r.record_buffer.assign(static_cast<size_t>(length), 0);
-        r.record_length = length;
-        return true;
-    }, false);
+    return refusing_memory(
+        [&] {
+            r.record_buffer.assign(static_cast<size_t>(length), 0);
+            r.record_length = length;
+            return true;
+        },
+        false);
 }
 
 void open_checked(rt_string* name, open_mode mode, open_access access, open_lock lock, int32_t n,
@@ -69,9 +71,18 @@ void open_checked(rt_string* name, open_mode mode, open_access access, open_lock
     int32_t access_bits = file_read | file_write;
     int32_t creation = create_with_fallbacks;
     switch (mode) {
-        case open_input: access_bits = file_read; creation = create_never; break;
-        case open_output: access_bits = file_write; creation = create_and_truncate; break;
-        case open_append: access_bits = file_write; creation = create_for_appending; break;
+        case open_input:
+            access_bits = file_read;
+            creation = create_never;
+            break;
+        case open_output:
+            access_bits = file_write;
+            creation = create_and_truncate;
+            break;
+        case open_append:
+            access_bits = file_write;
+            creation = create_for_appending;
+            break;
         default: break;
     }
     // An access given replaces the mode's own; the file must then open with it.

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "runtime/api/errors.h"
-#include "runtime/api/text.h"
 #include "runtime/api/files.h"
+#include "runtime/api/text.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/io/file_statements.h"
 #include "runtime/io/line_breaks.h"
-#include "runtime/platform/process.h"
 #include "runtime/platform/descriptor_transfer.h"
+#include "runtime/platform/process.h"
 #include "runtime/text/text_output.h"
 
 namespace basic_runtime {
@@ -53,8 +53,8 @@ void print_item(int32_t n, rt_string* text, int32_t flags) {
     file_record& r = file_at(index);
     if (r.screen_device) {
         const uint8_t* no_bytes = nullptr;
-        rt_string borrowed = borrowed_string(text ? text->characters : no_bytes,
-                                             text ? text->length : 0);
+        rt_string borrowed =
+            borrowed_string(text ? text->characters : no_bytes, text ? text->length : 0);
         print_string(&borrowed, (flags & file_print_new_line) ? 1 : 0);
         return;
     }
@@ -90,8 +90,8 @@ void print_item(int32_t n, rt_string* text, int32_t flags) {
         out[total - 1] = '\n';
         column = 1;
     }
-    const int32_t status = gathered ? commit_output(index, total)
-                                    : write_file_handle(index, -1, out, total);
+    const int32_t status =
+        gathered ? commit_output(index, total) : write_file_handle(index, -1, out, total);
     if (!transfer_succeeded(status)) return;
     r.output_column = column;
 }

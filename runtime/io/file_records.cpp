@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
 #include "runtime/api/files.h"
+#include "runtime/api/strings.h"
 #include "runtime/io/file_statements.h"
 
 namespace basic_runtime {
@@ -99,8 +99,7 @@ void get_prefixed_string(const transfer_place& place, rt_string* variable) {
     if (r.record_length < 2) return raise_error(error_code::bad_record_length);
     const int64_t start = place.position >= 0 ? place.position : r.position;
     std::vector<uint8_t> record(static_cast<size_t>(r.record_length));
-    const int32_t status =
-        read_file_handle(place.index, start, record.data(), r.record_length);
+    const int32_t status = read_file_handle(place.index, start, record.data(), r.record_length);
     if (!read_succeeded(status)) return;
     uint64_t length = record[0] | (record[1] << 8);
     int64_t prefix = 2;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/input.h"
 #include "runtime/api/files.h"
+#include "runtime/api/input.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/lifecycle.h"
 #include "runtime/io/file_statements.h"
@@ -173,8 +173,7 @@ void line_input_binary_stream(int32_t index, rt_string* variable) {
         if (available < 0) return raise_transfer_error(static_cast<int32_t>(available));
         if (available == 0) break;
         const void* lf = std::memchr(bytes, '\n', static_cast<size_t>(available));
-        const int64_t take =
-            lf ? static_cast<const uint8_t*>(lf) - bytes : available;
+        const int64_t take = lf ? static_cast<const uint8_t*>(lf) - bytes : available;
         if (static_cast<int64_t>(line.size()) + take > longest_input_text)
             return raise_error(error_code::out_of_string_space);
         line.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(take));
@@ -205,7 +204,8 @@ void line_input_binary(int32_t index, rt_string* variable) {
     constexpr int64_t block = 4096;
     for (;;) {
         const int64_t at = start + static_cast<int64_t>(line.size());
-        const int64_t count = std::min({block, size - at, longest_input_text + 1 - static_cast<int64_t>(line.size())});
+        const int64_t count = std::min(
+            {block, size - at, longest_input_text + 1 - static_cast<int64_t>(line.size())});
         if (count <= 0) break;
         const size_t old = line.size();
         line.resize(old + static_cast<size_t>(count));
@@ -253,7 +253,8 @@ rt_string* input_from_stream(int32_t index, int32_t count) {
     } else if (r.serial_port != 0) {
         int32_t status = file_ok;
         while (static_cast<int32_t>(bytes.size()) < count && status == file_ok) {
-            const int64_t want = std::min<int64_t>(count - static_cast<int64_t>(bytes.size()), 65536);
+            const int64_t want =
+                std::min<int64_t>(count - static_cast<int64_t>(bytes.size()), 65536);
             const size_t old = bytes.size();
             bytes.resize(old + static_cast<size_t>(want));
             status = read_file_handle(index, -1, bytes.data() + old, want);
@@ -270,7 +271,8 @@ rt_string* input_from_stream(int32_t index, int32_t count) {
                 return empty_temporary();
             }
             if (available == 0) break;
-            const int64_t take = std::min<int64_t>(available, count - static_cast<int64_t>(bytes.size()));
+            const int64_t take =
+                std::min<int64_t>(available, count - static_cast<int64_t>(bytes.size()));
             bytes.insert(bytes.end(), there, there + take);
             r.position += take;
             first = false;

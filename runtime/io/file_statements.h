@@ -10,8 +10,8 @@
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/io/file_handles.h"
 #include "runtime/io/character_source.h"
+#include "runtime/io/file_handles.h"
 
 namespace basic_runtime {
 
@@ -48,9 +48,7 @@ template <typename Statement>
 void refusing_memory(Statement statement) {
     try {
         statement();
-    } catch (const std::bad_alloc&) {
-        raise_error(error_code::out_of_memory);
-    }
+    } catch (const std::bad_alloc&) { raise_error(error_code::out_of_memory); }
 }
 template <typename Statement, typename Result>
 Result refusing_memory(Statement statement, Result refused) {
@@ -81,7 +79,7 @@ extern int64_t longest_input_text;
 // of the file and stays unread (the position moves back onto it and the
 // end-of-file flag is set), so every later read sees the end again.
 class file_characters final : public character_source {
-   public:
+  public:
     explicit file_characters(int32_t index) : index_(index) {}
     int next() override;
     void put_back() override;
@@ -90,7 +88,7 @@ class file_characters final : public character_source {
     // the pair when it comes).
     bool finish_line_break(int first) override;
 
-   private:
+  private:
     int32_t index_;
 };
 

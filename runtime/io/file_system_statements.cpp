@@ -1,13 +1,13 @@
 // file_system_statements.cpp — KILL, NAME, MKDIR, RMDIR, CHDIR, FILES, the
 // existence tests and the current and start directories, over the platform
 // layer's file-system calls.
-#include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/numbers.h"
-#include "runtime/api/text.h"
-#include "runtime/api/files.h"
-#include "runtime/api/system.h"
 #include "runtime/io/file_system_statements.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/files.h"
+#include "runtime/api/numbers.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/system.h"
+#include "runtime/api/text.h"
 
 #include <utility>
 #include <vector>
@@ -51,16 +51,10 @@ void kill_matches(const std::string& file_pattern) {
             return;
         }
         switch (delete_file(directory + entry.name)) {
-            case fs_failure::none:
-                deleted = true;
-                continue;
+            case fs_failure::none: deleted = true; continue;
             case fs_failure::denied:
-            case fs_failure::busy:
-                raise_error(error_code::file_already_open);
-                return;
-            default:
-                raise_error(error_code::file_not_found);
-                return;
+            case fs_failure::busy: raise_error(error_code::file_already_open); return;
+            default: raise_error(error_code::file_not_found); return;
         }
     }
     if (!deleted) raise_error(error_code::file_not_found);
@@ -72,21 +66,13 @@ void rename_file(const std::string& from, const std::string& to) {
     // later output behind).
     if (path_is_open(from.c_str())) return raise_error(error_code::file_already_open);
     switch (rename_path(from, to)) {
-        case fs_failure::none:
-            return;
-        case fs_failure::file_not_found:
-            raise_error(error_code::file_not_found);
-            return;
-        case fs_failure::invalid_name:
-            raise_error(error_code::bad_file_name);
-            return;
+        case fs_failure::none: return;
+        case fs_failure::file_not_found: raise_error(error_code::file_not_found); return;
+        case fs_failure::invalid_name: raise_error(error_code::bad_file_name); return;
         case fs_failure::denied:
         case fs_failure::already_exists:
-        case fs_failure::not_empty:
-            raise_error(error_code::path_file_access_error);
-            return;
-        default:
-            raise_error(error_code::illegal_function_call);
+        case fs_failure::not_empty: raise_error(error_code::path_file_access_error); return;
+        default: raise_error(error_code::illegal_function_call);
     }
 }
 

@@ -82,10 +82,10 @@ int64_t fill_stream(file_record& r, int32_t serial_wait_ms, bool wait, file_fail
     const size_t kept = r.read_ahead.size();
     r.read_ahead.resize(kept + static_cast<size_t>(read_ahead_size));
     uint8_t* into = r.read_ahead.data() + kept;
-    const int64_t n =
-        r.serial_port != 0
-            ? read_serial_some(r.descriptor, into, read_ahead_size, wait ? serial_wait_ms : 0, failure)
-            : read_stream(r.descriptor, into, read_ahead_size, wait, failure);
+    const int64_t n = r.serial_port != 0
+                          ? read_serial_some(r.descriptor, into, read_ahead_size,
+                                             wait ? serial_wait_ms : 0, failure)
+                          : read_stream(r.descriptor, into, read_ahead_size, wait, failure);
     r.read_ahead.resize(kept + static_cast<size_t>(std::max<int64_t>(n, 0)));
     if (n < 0 || (failure != file_failure::none && n == 0)) return -1;
     failure = file_failure::none;
@@ -177,9 +177,10 @@ int32_t write_out(file_record& r) {
     if (r.output.empty()) return file_ok;
     file_failure failure = file_failure::none;
     const auto count = static_cast<int64_t>(r.output.size());
-    const int64_t n = r.stream || r.append
-                          ? write_stream(r.descriptor, r.output.data(), count, failure)
-                          : write_file_at(r.descriptor, r.output_start, r.output.data(), count, failure);
+    const int64_t n =
+        r.stream || r.append
+            ? write_stream(r.descriptor, r.output.data(), count, failure)
+            : write_file_at(r.descriptor, r.output_start, r.output.data(), count, failure);
     if (n > 0) forget_read_ahead_of(r);
     if (n == count) {
         r.output.clear();
@@ -188,7 +189,8 @@ int32_t write_out(file_record& r) {
     }
     r.output.drop_front(static_cast<size_t>(n));
     r.output_start += n;
-    const int32_t status = failure == file_failure::none ? file_short_write : transfer_status_of(failure);
+    const int32_t status =
+        failure == file_failure::none ? file_short_write : transfer_status_of(failure);
     // A stop only interrupts: the bytes are written out at the shutdown.
     if (status != file_interrupted) r.write_failure = status;
     return status;
@@ -278,7 +280,8 @@ int32_t write_file_handle(int32_t index, int64_t position, const void* buffer, i
     file_failure failure = file_failure::none;
     // A serial port's line takes every byte at once.
     if (r.serial_port != 0) {
-        const int64_t n = write_serial(r.descriptor, buffer, count, r.serial.clear_to_send, failure);
+        const int64_t n =
+            write_serial(r.descriptor, buffer, count, r.serial.clear_to_send, failure);
         if (n < 0) return transfer_status_of(failure);
         r.position += n;
         return n < count ? file_short_write : file_ok;
@@ -349,8 +352,8 @@ int32_t retry_output(int32_t index) {
 int64_t serial_bytes_waiting(int32_t index) {
     if (!open_entry(index) || file_at(index).serial_port == 0) return 0;
     const file_record& r = file_at(index);
-    const int64_t read_ahead =
-        std::max<int64_t>(r.read_ahead_start + static_cast<int64_t>(r.read_ahead.size()) - r.position, 0);
+    const int64_t read_ahead = std::max<int64_t>(
+        r.read_ahead_start + static_cast<int64_t>(r.read_ahead.size()) - r.position, 0);
     const int64_t waiting = serial_input_waiting(r.descriptor);
     return read_ahead + std::max<int64_t>(waiting, 0);
 }

@@ -30,7 +30,8 @@ inline size_t find_line_break(const uint8_t* bytes, size_t count, bool with_ctrl
     }
 #endif
     for (; i < count; ++i)
-        if (bytes[i] == '\r' || bytes[i] == '\n' || (with_ctrl_z && bytes[i] == ctrl_z_byte)) return i;
+        if (bytes[i] == '\r' || bytes[i] == '\n' || (with_ctrl_z && bytes[i] == ctrl_z_byte))
+            return i;
     return count;
 }
 

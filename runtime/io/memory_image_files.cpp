@@ -27,7 +27,8 @@ void save(rt_string* name, int64_t offset, int64_t length) {
         return raise_error(error_code::overflow);
     const auto start = static_cast<uint16_t>(offset);
     const int64_t count = length == 65536 ? 65536 : static_cast<uint16_t>(length);
-    const int32_t index = open_file_handle(text_of_string(name), file_write, 0, create_and_truncate);
+    const int32_t index =
+        open_file_handle(text_of_string(name), file_write, 0, create_and_truncate);
     if (index < 0) return raise_error(error_code::bad_file_name);
 
     const std::size_t address = current_segment_base() + start;
@@ -58,15 +59,17 @@ void load(rt_string* name, int64_t offset, int32_t given) {
         close_file_handle(index);
         return raise_error(error_code::bad_file_mode);
     }
-    const auto word = [&](int i) { return static_cast<uint16_t>(header[i] | (header[i + 1] << 8)); };
+    const auto word = [&](int i) {
+        return static_cast<uint16_t>(header[i] | (header[i + 1] << 8));
+    };
     const int64_t available = std::max<int64_t>(file_handle_size(index) - header_size, 0);
     int64_t length = word(5);
     if (length == 0) length = available > 65535 ? available : 0;
-    const std::size_t address =
-        given ? current_segment_base() + static_cast<uint16_t>(offset)
-              : std::size_t{word(1)} * 16 + word(3);
+    const std::size_t address = given ? current_segment_base() + static_cast<uint16_t>(offset)
+                                      : std::size_t{word(1)} * 16 + word(3);
     // Nothing past the emulated memory is kept, but the file must hold it.
-    const int64_t wanted = std::min<int64_t>({length, available, static_cast<int64_t>(low_memory_size)});
+    const int64_t wanted =
+        std::min<int64_t>({length, available, static_cast<int64_t>(low_memory_size)});
     std::vector<uint8_t> bytes(static_cast<size_t>(wanted));
     int64_t arrived = 0;
     if (wanted > 0) {

@@ -6,8 +6,8 @@
 // that does not fit and the separator rule then skips what follows; a DATA
 // item must run exactly up to its comma or the end of the text, anything
 // else being a syntax error.
-#include "runtime/api/errors.h"
 #include "runtime/io/numeric_field.h"
+#include "runtime/api/errors.h"
 
 #include <algorithm>
 #include <charconv>
@@ -194,8 +194,7 @@ scan_result skip_separator(character_source& in) {
 bool based_bits(const numeric_field& field, uint64_t& bits) {
     const std::string& d = field.digits;
     const bool hexadecimal = field.radix == field_radix::hexadecimal;
-    if (hexadecimal ? d.size() > 16 : d.size() > 22 || (d.size() == 22 && d[0] > '1'))
-        return false;
+    if (hexadecimal ? d.size() > 16 : d.size() > 22 || (d.size() == 22 && d[0] > '1')) return false;
     const int shift = hexadecimal ? 4 : 3;
     bits = 0;
     for (char c : d) bits = bits << shift | static_cast<uint64_t>(numbers_internal::digit_value(c));
@@ -253,8 +252,7 @@ bool store_small_integer(const numeric_field& field, void* address, int32_t widt
     const double high = is_unsigned || based ? span - 1 : span / 2 - 1;
     if (r < low || r > high) return false;
     auto value = static_cast<int64_t>(r);
-    if (!is_unsigned && based && value >= (int64_t{1} << (width - 1)))
-        value -= int64_t{1} << width;
+    if (!is_unsigned && based && value >= (int64_t{1} << (width - 1))) value -= int64_t{1} << width;
     write_little_endian(address, static_cast<uint64_t>(value), (width + 7) / 8);
     return true;
 }
@@ -400,8 +398,7 @@ bool store_numeric_field(const numeric_field& field, void* address, int32_t type
             }
             return true;
         }
-        case input_kind::string:
-            break;
+        case input_kind::string: break;
     }
     return false;
 }
@@ -413,14 +410,9 @@ void input_file_number(character_source& in, void* address, int32_t type) {
         case scan_result::ok:
             if (!store_numeric_field(field, address, type)) raise_error(error_code::overflow);
             return;
-        case scan_result::overflow:
-            raise_error(error_code::overflow);
-            return;
-        case scan_result::no_number:
-            raise_error(error_code::input_past_end_of_file);
-            return;
-        case scan_result::failed:
-            return;
+        case scan_result::overflow: raise_error(error_code::overflow); return;
+        case scan_result::no_number: raise_error(error_code::input_past_end_of_file); return;
+        case scan_result::failed: return;
     }
 }
 

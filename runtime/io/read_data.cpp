@@ -2,8 +2,8 @@
 // DATA text.
 
 #include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
 #include "runtime/api/input.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/io/numeric_field.h"
@@ -25,12 +25,8 @@ void read_data_number(const uint8_t* text, int32_t length, int32_t* position, vo
         case scan_result::overflow:  // the position was left at the item
             raise_error(error_code::overflow);
             return;
-        case scan_result::no_number:
-            raise_error(error_code::out_of_data);
-            return;
-        case scan_result::failed:
-            raise_error(error_code::syntax_error);
-            return;
+        case scan_result::no_number: raise_error(error_code::out_of_data); return;
+        case scan_result::failed: raise_error(error_code::syntax_error); return;
     }
 }
 

@@ -53,8 +53,8 @@ std::vector<std::string_view> split_at_commas(std::string_view text) {
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
-        fields.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                            : comma - start));
+        fields.push_back(text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) return fields;
         start = comma + 1;
     }
@@ -82,13 +82,20 @@ bool read_options(std::string_view text, serial_options& o) {
             case 1:  // parity
                 if (f.has_number) return false;
                 if (f.letters.empty()) continue;
-                if (f.letters == "N") o.parity = 0;
-                else if (f.letters == "E") o.parity = 1;
-                else if (f.letters == "O") o.parity = 2;
-                else if (f.letters == "S") o.parity = 3;
-                else if (f.letters == "M") o.parity = 4;
-                else if (f.letters == "PE") o.parity = 5;
-                else return false;
+                if (f.letters == "N")
+                    o.parity = 0;
+                else if (f.letters == "E")
+                    o.parity = 1;
+                else if (f.letters == "O")
+                    o.parity = 2;
+                else if (f.letters == "S")
+                    o.parity = 3;
+                else if (f.letters == "M")
+                    o.parity = 4;
+                else if (f.letters == "PE")
+                    o.parity = 5;
+                else
+                    return false;
                 continue;
             case 2:  // data bits
                 if (!f.letters.empty()) return false;
@@ -98,13 +105,15 @@ bool read_options(std::string_view text, serial_options& o) {
                 continue;
             case 3:  // stop bits, compared as text
                 if (raw.empty()) continue;
-                if (raw == "1") o.stop_bits = 10;
-                else if (raw == "2") o.stop_bits = 20;
-                else return false;
+                if (raw == "1")
+                    o.stop_bits = 10;
+                else if (raw == "2")
+                    o.stop_bits = 20;
+                else
+                    return false;
                 stop_given = true;
                 continue;
-            default:
-                break;
+            default: break;
         }
         // Options, each once, in any order.
         const std::string& k = f.letters;

@@ -12,13 +12,12 @@ namespace {
 // bash) that have no program of their own, or whose program could not act
 // on our behalf (cd, export, umask change only the shell that runs them).
 constexpr std::string_view interpreter_names[] = {
-    ".",      ":",        "[[",      "alias",   "bg",     "break",    "case",   "cd",
-    "command", "continue", "declare", "do",     "done",   "elif",     "else",   "esac",
-    "eval",   "exec",     "exit",    "export",  "fc",     "fg",       "fi",     "for",
-    "function", "getopts", "hash",   "if",      "in",     "jobs",     "let",    "local",
-    "read",   "readonly", "return",  "select",  "set",    "shift",    "source", "then",
-    "times",  "trap",     "type",    "typeset", "ulimit", "umask",    "unalias", "unset",
-    "until",  "wait",     "while",
+    ".",        ":",       "[[",     "alias", "bg",    "break", "case",     "cd",      "command",
+    "continue", "declare", "do",     "done",  "elif",  "else",  "esac",     "eval",    "exec",
+    "exit",     "export",  "fc",     "fg",    "fi",    "for",   "function", "getopts", "hash",
+    "if",       "in",      "jobs",   "let",   "local", "read",  "readonly", "return",  "select",
+    "set",      "shift",   "source", "then",  "times", "trap",  "type",     "typeset", "ulimit",
+    "umask",    "unalias", "unset",  "until", "wait",  "while",
 };
 
 // Characters that mean something to the shell outside double quotes.

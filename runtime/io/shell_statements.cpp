@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/api/system.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
@@ -135,11 +135,12 @@ int32_t run_visible_waiting(const std::string& command) {
 
     const shell_mode mode{false, true};
     int32_t code = 0;
-    if (process_context.console_option != 0 && main_window.console_visible.load(std::memory_order_relaxed) != 0) {
+    if (process_context.console_option != 0 &&
+        main_window.console_visible.load(std::memory_order_relaxed) != 0) {
         const launch_result result =
             start_command(command.empty() ? std::vector<std::string>{interactive_shell()}
-                                  : interpreter_argv(command),
-                  mode);
+                                          : interpreter_argv(command),
+                          mode);
         code = result.started ? result.exit_code : not_started;
     } else {
         code = command.empty() ? run_interactive(mode) : run_command(command, mode);

@@ -1,8 +1,8 @@
 // low_memory.cpp — storage of the emulated real-mode memory and the segment
 // selected for byte access.
+#include "runtime/legacy/low_memory.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/memory.h"
-#include "runtime/legacy/low_memory.h"
 
 #include "runtime/frame/error_codes.h"
 #include "runtime/platform/memory_pages.h"

@@ -276,8 +276,7 @@ bool convert_selection(Atom target, Time asked, std::string& text,
     XDeleteProperty(display, window, transfer_property);
     XConvertSelection(display, clipboard_atom, target, transfer_property, window, asked);
     XEvent event;
-    if (!wait_for_event([&](const XEvent& e) { return answers(e, asked); }, event,
-                        deadline)) {
+    if (!wait_for_event([&](const XEvent& e) { return answers(e, asked); }, event, deadline)) {
         retire_transfer_property();
         return false;
     }
@@ -289,9 +288,7 @@ bool convert_selection(Atom target, Time asked, std::string& text,
         retire_transfer_property();
         return false;
     }
-    text = target == XA_STRING
-               ? latin1_to_utf8(bytes)
-               : bytes;
+    text = target == XA_STRING ? latin1_to_utf8(bytes) : bytes;
     return true;
 }
 
@@ -333,8 +330,7 @@ void service_loop() {
         pollfd waits[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
         poll(waits, 2, -1);
         char drained[64];
-        while (read(wake_pipe[0], drained, sizeof drained) > 0) {
-        }
+        while (read(wake_pipe[0], drained, sizeof drained) > 0) {}
         while (std::shared_ptr<clipboard_request> request = next_request()) {
             const auto deadline = clock_type::now() + request->limit;
             std::string text;

@@ -10,7 +10,9 @@ namespace {
 std::atomic<bool (*)()> cancel_check{nullptr};
 }  // namespace
 
-void set_wait_cancel(bool (*cancelled)()) { cancel_check.store(cancelled, std::memory_order_release); }
+void set_wait_cancel(bool (*cancelled)()) {
+    cancel_check.store(cancelled, std::memory_order_release);
+}
 
 bool wait_cancelled() {
     const auto cancelled = cancel_check.load(std::memory_order_acquire);

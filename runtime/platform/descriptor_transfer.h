@@ -41,8 +41,9 @@ enum class transfer_goal {
 // transfer (the failure is set beside them); a wait ended by wait_cancelled
 // sets `interrupted`.
 template <typename Step>
-int64_t transfer_waiting(int descriptor, int64_t count, std::optional<steady_clock::time_point> deadline,
-                         short ready_event, transfer_goal goal, Step step, file_failure& failure) {
+int64_t transfer_waiting(int descriptor, int64_t count,
+                         std::optional<steady_clock::time_point> deadline, short ready_event,
+                         transfer_goal goal, Step step, file_failure& failure) {
     failure = file_failure::none;
     int64_t done = 0;
     bool hung_up = false;
@@ -64,7 +65,8 @@ int64_t transfer_waiting(int descriptor, int64_t count, std::optional<steady_clo
         int wait_ms = wait_slice_ms;
         if (deadline) {
             const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*deadline - steady_clock::now()).count();
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - steady_clock::now())
+                    .count();
             if (left <= 0) break;
             wait_ms = static_cast<int>(std::min<int64_t>(left, wait_slice_ms));
         }

@@ -13,13 +13,13 @@ namespace basic_runtime {
 
 enum class fs_failure {
     none,
-    file_not_found,   // the name (or, for a rename, the source) does not exist
-    path_not_found,   // a directory on the way does not exist or is no directory
-    already_exists,   // the new name of a rename or a new directory is taken
-    not_empty,        // a directory to remove still holds entries
-    denied,           // no permission, a read-only file system
-    busy,             // in use by the system (a mount point, a running text)
-    invalid_name,     // a name the system cannot take (empty, a zero byte, a rename into itself)
+    file_not_found,  // the name (or, for a rename, the source) does not exist
+    path_not_found,  // a directory on the way does not exist or is no directory
+    already_exists,  // the new name of a rename or a new directory is taken
+    not_empty,       // a directory to remove still holds entries
+    denied,          // no permission, a read-only file system
+    busy,            // in use by the system (a mount point, a running text)
+    invalid_name,    // a name the system cannot take (empty, a zero byte, a rename into itself)
     other,
 };
 

@@ -21,26 +21,18 @@ bool holds_zero_byte(const std::string& path) { return path.find('\0') != std::s
 
 fs_failure failure_of(int error) {
     switch (error) {
-        case ENOENT:
-            return fs_failure::file_not_found;
-        case ENOTDIR:
-            return fs_failure::path_not_found;
-        case EEXIST:
-            return fs_failure::already_exists;
-        case ENOTEMPTY:
-            return fs_failure::not_empty;
+        case ENOENT: return fs_failure::file_not_found;
+        case ENOTDIR: return fs_failure::path_not_found;
+        case EEXIST: return fs_failure::already_exists;
+        case ENOTEMPTY: return fs_failure::not_empty;
         case EACCES:
         case EPERM:
-        case EROFS:
-            return fs_failure::denied;
+        case EROFS: return fs_failure::denied;
         case EBUSY:
-        case ETXTBSY:
-            return fs_failure::busy;
+        case ETXTBSY: return fs_failure::busy;
         case EINVAL:
-        case ENAMETOOLONG:
-            return fs_failure::invalid_name;
-        default:
-            return fs_failure::other;
+        case ENAMETOOLONG: return fs_failure::invalid_name;
+        default: return fs_failure::other;
     }
 }
 
@@ -70,8 +62,8 @@ fs_failure copy_then_delete(const std::string& from, const std::string& to) {
         close(source);
         return fs_failure::other;  // directories and devices do not move between file systems
     }
-    const int target =
-        open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, status.st_mode & 07777);
+    const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                            status.st_mode & 07777);
     if (target < 0) {
         const fs_failure failure = last_failure();
         close(source);
@@ -125,8 +117,8 @@ bool list_directory(const std::string& directory, std::vector<directory_entry>& 
         bool is_directory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat status {};
-            is_directory = fstatat(dirfd(stream), entry->d_name, &status, 0) == 0 &&
-                           S_ISDIR(status.st_mode);
+            is_directory =
+                fstatat(dirfd(stream), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
         }
         entries.push_back({name, is_directory});
     }

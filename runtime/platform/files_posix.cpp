@@ -36,29 +36,22 @@ file_failure failure_of(int error, const char* path = nullptr) {
         case ENOENT:
             return path && !directory_exists_for(path) ? file_failure::path_not_found
                                                        : file_failure::file_not_found;
-        case ENOTDIR:
-            return file_failure::path_not_found;
+        case ENOTDIR: return file_failure::path_not_found;
         case EACCES:
         case EPERM:
         case EROFS:
         case ETXTBSY:
         case EISDIR:
-        case EAGAIN:
-            return file_failure::denied;
+        case EAGAIN: return file_failure::denied;
         case ENXIO:
-        case ENODEV:
-            return file_failure::device_unavailable;
+        case ENODEV: return file_failure::device_unavailable;
         case EMFILE:
-        case ENFILE:
-            return file_failure::too_many_open;
-        case EIO:
-            return file_failure::io_error;
+        case ENFILE: return file_failure::too_many_open;
+        case EIO: return file_failure::io_error;
         case ENOSPC:
         case EFBIG:
-        case EDQUOT:
-            return file_failure::disk_full;
-        default:
-            return file_failure::other;
+        case EDQUOT: return file_failure::disk_full;
+        default: return file_failure::other;
     }
 }
 
@@ -179,7 +172,8 @@ void close_file(int descriptor) {
 bool facts_of_descriptor(int descriptor, file_facts& facts) {
     struct stat info {};
     if (fstat(descriptor, &info) != 0) return false;
-    facts = {is_stream(info), static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    facts = {is_stream(info), static_cast<uint64_t>(info.st_dev),
+             static_cast<uint64_t>(info.st_ino)};
     return true;
 }
 
@@ -187,7 +181,8 @@ bool facts_of_path(const char* path, file_facts& facts) {
     // The name itself: a symbolic link is not the file it points to.
     struct stat info {};
     if (lstat(path, &info) != 0) return false;
-    facts = {is_stream(info), static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    facts = {is_stream(info), static_cast<uint64_t>(info.st_dev),
+             static_cast<uint64_t>(info.st_ino)};
     return true;
 }
 

@@ -60,8 +60,7 @@ std::string program_file(const std::string& name) {
 void reap_later(pid_t pid) {
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 
@@ -106,8 +105,7 @@ enum class process_place {
 
 // Starts argv; answers the child's pid, or -1 when it could not be started.
 // `terminal` (or -1) is the terminal whose foreground the child's group takes.
-pid_t spawn(const std::vector<std::string>& argv, bool hidden, process_place place,
-            int terminal) {
+pid_t spawn(const std::vector<std::string>& argv, bool hidden, process_place place, int terminal) {
     if (argv.empty()) return -1;
     const std::string program = program_file(argv[0]);
     if (program.empty()) return -1;
@@ -118,7 +116,8 @@ pid_t spawn(const std::vector<std::string>& argv, bool hidden, process_place pla
     const std::vector<std::string> environment = environment_block();
     std::vector<char*> variables;
     variables.reserve(environment.size() + 1);
-    for (const std::string& entry : environment) variables.push_back(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : environment)
+        variables.push_back(const_cast<char*>(entry.c_str()));
     variables.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -147,14 +146,14 @@ pid_t spawn(const std::vector<std::string>& argv, bool hidden, process_place pla
     sigfillset(&signals);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setpgroup(&attributes, 0);
-    const int flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                      (place == process_place::own_session ? POSIX_SPAWN_SETSID
-                                                           : POSIX_SPAWN_SETPGROUP);
+    const int flags =
+        POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+        (place == process_place::own_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setflags(&attributes, static_cast<short>(flags));
 
     pid_t pid = -1;
-    const int failure = posix_spawn(&pid, program.c_str(), &actions, &attributes,
-                                    arguments.data(), variables.data());
+    const int failure = posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments.data(),
+                                    variables.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failure != 0) return -1;

@@ -61,8 +61,7 @@ void sleep_ms(int milliseconds) {
         return;
     }
     timespec request{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&request, &request) != 0 && errno == EINTR) {}
 }
 
 namespace {
@@ -137,8 +136,7 @@ void on_arithmetic_fault(int) {
 
 void report_faults() {
     name_current_thread("faults");
-    while (sem_wait(&fault_raised) != 0) {
-    }
+    while (sem_wait(&fault_raised) != 0) {}
     if (const auto report = fault_report.load(std::memory_order_acquire)) report();
     // A report that returns leaves the process with nothing to go on with.
     end_process(0);

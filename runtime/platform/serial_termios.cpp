@@ -90,9 +90,12 @@ bool set_data_bits(termios2& line, int32_t data_bits) {
 // Linux has one and two stop bits. 1.5 is asked for with 5 data bits only,
 // and 8250-type UARTs send 1.5 stop bits for "two" at that size.
 bool set_stop_bits(termios2& line, int32_t stop_bits) {
-    if (stop_bits == 10) line.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
-    else if (stop_bits == 15 || stop_bits == 20) line.c_cflag |= CSTOPB;
-    else return false;
+    if (stop_bits == 10)
+        line.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
+    else if (stop_bits == 15 || stop_bits == 20)
+        line.c_cflag |= CSTOPB;
+    else
+        return false;
     return true;
 }
 
@@ -100,8 +103,8 @@ bool set_stop_bits(termios2& line, int32_t stop_bits) {
 // signals from characters, no flow control; modem status lines do not gate
 // the port, and the receiver is on.
 void set_raw(termios2& line) {
-    line.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | ISTRIP | INLCR | IGNCR | ICRNL |
-                                           IXON | IXOFF | IXANY | IMAXBEL);
+    line.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                           IXOFF | IXANY | IMAXBEL);
     line.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     line.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
     line.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
@@ -112,9 +115,7 @@ void set_raw(termios2& line) {
 
 int checked_ioctl(int descriptor, unsigned long request, void* argument) {
     int result;
-    do {
-        result = ::ioctl(descriptor, request, argument);
-    } while (result < 0 && errno == EINTR);
+    do { result = ::ioctl(descriptor, request, argument); } while (result < 0 && errno == EINTR);
     return result;
 }
 
@@ -156,9 +157,7 @@ int open_serial_port(const serial_settings& settings, bool read, bool write) {
     int flags = O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), flags);
-    } while (descriptor < 0 && errno == EINTR);
+    do { descriptor = ::open(path.c_str(), flags); } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return -1;
 
     termios2 line{};
@@ -182,7 +181,8 @@ int open_serial_port(const serial_settings& settings, bool read, bool write) {
     set_raw(line);
     set_speed(line, settings.speed);
     if (!set_data_bits(line, settings.data_bits) || !set_parity(line, settings.parity) ||
-        !set_stop_bits(line, settings.stop_bits) || checked_ioctl(descriptor, TCSETS2, &line) != 0) {
+        !set_stop_bits(line, settings.stop_bits) ||
+        checked_ioctl(descriptor, TCSETS2, &line) != 0) {
         close_serial_port(descriptor);
         return -1;
     }
@@ -203,9 +203,11 @@ int64_t read_serial_until(int descriptor, void* buffer, int64_t count, int32_t t
                           transfer_goal goal, file_failure& failure) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     const auto deadline = steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-    return serial_result(transfer_waiting(
-        descriptor, count, deadline, POLLIN, goal,
-        [&](int64_t at, size_t piece) { return ::read(descriptor, bytes + at, piece); }, failure),
+    return serial_result(
+        transfer_waiting(
+            descriptor, count, deadline, POLLIN, goal,
+            [&](int64_t at, size_t piece) { return ::read(descriptor, bytes + at, piece); },
+            failure),
         failure);
 }
 }  // namespace
@@ -220,9 +222,11 @@ int64_t write_serial(int descriptor, const void* buffer, int64_t count, int32_t 
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     std::optional<steady_clock::time_point> deadline;
     if (timeout_ms > 0) deadline = steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    return serial_result(transfer_waiting(
-        descriptor, count, deadline, POLLOUT, transfer_goal::all,
-        [&](int64_t at, size_t piece) { return ::write(descriptor, bytes + at, piece); }, failure),
+    return serial_result(
+        transfer_waiting(
+            descriptor, count, deadline, POLLOUT, transfer_goal::all,
+            [&](int64_t at, size_t piece) { return ::write(descriptor, bytes + at, piece); },
+            failure),
         failure);
 }
 

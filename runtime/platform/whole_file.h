@@ -27,8 +27,7 @@ whole_file_status read_whole_file(const std::string& path, size_t limit,
 // Reads a file another program left for this user, in a directory others
 // may write to: a symbolic link in its place is not followed, and only a
 // regular file owned by this user is read.
-whole_file_status read_own_file(const std::string& path, size_t limit,
-                                std::vector<uint8_t>& data);
+whole_file_status read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& data);
 
 enum class new_file_status {
     written,

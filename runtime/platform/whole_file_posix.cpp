@@ -29,8 +29,8 @@ class file_descriptor {
 
 // Reads the open file whole when it is a regular file within the limit and
 // `allowed` (when given) accepts its status.
-whole_file_status read_opened(const file_descriptor& file, size_t limit,
-                              std::vector<uint8_t>& data, bool (*allowed)(const struct stat&)) {
+whole_file_status read_opened(const file_descriptor& file, size_t limit, std::vector<uint8_t>& data,
+                              bool (*allowed)(const struct stat&)) {
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return whole_file_status::read_failed;
     if (!S_ISREG(info.st_mode)) return whole_file_status::not_regular;
@@ -39,9 +39,7 @@ whole_file_status read_opened(const file_descriptor& file, size_t limit,
         return whole_file_status::too_large;
     try {
         data.resize(static_cast<size_t>(info.st_size));
-    } catch (const std::bad_alloc&) {
-        return whole_file_status::read_failed;
-    }
+    } catch (const std::bad_alloc&) { return whole_file_status::read_failed; }
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::read(file.get(), data.data() + done, data.size() - done);
@@ -67,19 +65,18 @@ whole_file_status read_whole_file(const std::string& path, size_t limit,
     return read_opened(file, limit, data, nullptr);
 }
 
-whole_file_status read_own_file(const std::string& path, size_t limit,
-                                std::vector<uint8_t>& data) {
+whole_file_status read_own_file(const std::string& path, size_t limit, std::vector<uint8_t>& data) {
     data.clear();
     const file_descriptor file(::open(path.c_str(), read_flags | O_NOFOLLOW));
-    if (file.get() < 0) return errno == ELOOP ? whole_file_status::not_own
-                                              : whole_file_status::cannot_open;
+    if (file.get() < 0)
+        return errno == ELOOP ? whole_file_status::not_own : whole_file_status::cannot_open;
     return read_opened(file, limit, data,
                        [](const struct stat& info) { return info.st_uid == ::geteuid(); });
 }
 
 new_file_status write_new_private_file(const std::string& path, const std::vector<uint8_t>& data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) return errno == EEXIST ? new_file_status::exists : new_file_status::failed;
     bool written = true;
     for (size_t done = 0; written && done < data.size();) {

@@ -24,8 +24,8 @@ struct window_event_handlers {
     void (*on_close)() = nullptr;
     // The unreported keys; state 1 down, -1 up. These events are dropped
     // afterwards.
-    void (*on_unreported_key)(unreported_key key, int state, event_modifier_keys modifiers) =
-        nullptr;
+    void (*on_unreported_key)(unreported_key key, int state,
+                              event_modifier_keys modifiers) = nullptr;
     // Every key press and release of the window, before the window library
     // sees it: the PC scan code with 0x100 for extended keys (0 when the key
     // has none), and 1 for a press, 0 for a release. May be null.

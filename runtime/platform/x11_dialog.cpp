@@ -288,15 +288,9 @@ class MessageDialog {
                     focus_wanted_ = false;
                 }
                 break;
-            case MapNotify:
-                focus_wanted_ = true;
-                break;
-            case KeyPress:
-                key_pressed(event.xkey);
-                break;
-            case KeyRelease:
-                key_released(event.xkey);
-                break;
+            case MapNotify: focus_wanted_ = true; break;
+            case KeyPress: key_pressed(event.xkey); break;
+            case KeyRelease: key_released(event.xkey); break;
             case ButtonPress:
                 if (event.xbutton.button == Button1) {
                     pressed_ = hit(event.xbutton.x, event.xbutton.y);
@@ -323,9 +317,7 @@ class MessageDialog {
                     answer_ = escape_answer_;
                 }
                 break;
-            case MappingNotify:
-                XRefreshKeyboardMapping(&event.xmapping);
-                break;
+            case MappingNotify: XRefreshKeyboardMapping(&event.xmapping); break;
         }
     }
 
@@ -340,28 +332,18 @@ class MessageDialog {
             case XK_Return:
             case XK_KP_Enter:
             case XK_space:
-            case XK_KP_Space:
-                choose(event.keycode, focus_);
-                return;
-            case XK_Escape:
-                choose(event.keycode, -1);
-                return;
-            case XK_Tab:
-                move_focus((event.state & ShiftMask) ? count - 1 : 1);
-                return;
+            case XK_KP_Space: choose(event.keycode, focus_); return;
+            case XK_Escape: choose(event.keycode, -1); return;
+            case XK_Tab: move_focus((event.state & ShiftMask) ? count - 1 : 1); return;
             case XK_ISO_Left_Tab:
             case XK_Left:
             case XK_Up:
             case XK_KP_Left:
-            case XK_KP_Up:
-                move_focus(count - 1);
-                return;
+            case XK_KP_Up: move_focus(count - 1); return;
             case XK_Right:
             case XK_Down:
             case XK_KP_Right:
-            case XK_KP_Down:
-                move_focus(1);
-                return;
+            case XK_KP_Down: move_focus(1); return;
         }
         if (length != 1) return;
         int letter = std::tolower(static_cast<unsigned char>(text[0]));

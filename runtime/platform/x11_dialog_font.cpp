@@ -51,8 +51,7 @@ std::vector<XChar2b> DialogFont::glyphs(std::u32string_view text) const {
 
 int DialogFont::width(const std::vector<XChar2b>& text) const {
     if (!info_) return static_cast<int>(text.size()) * 6;
-    return XTextWidth16(info_, const_cast<XChar2b*>(text.data()),
-                        static_cast<int>(text.size()));
+    return XTextWidth16(info_, const_cast<XChar2b*>(text.data()), static_cast<int>(text.size()));
 }
 
 int DialogFont::width(char32_t c) const {
@@ -64,14 +63,12 @@ std::optional<XChar2b> DialogFont::map(char32_t c) const {
     if (!info_ || c > 0xFFFF) return std::nullopt;
     unsigned row = c >> 8, column = c & 0xFF;
     if (row < info_->min_byte1 || row > info_->max_byte1) return std::nullopt;
-    if (column < info_->min_char_or_byte2 || column > info_->max_char_or_byte2)
-        return std::nullopt;
+    if (column < info_->min_char_or_byte2 || column > info_->max_char_or_byte2) return std::nullopt;
     if (info_->per_char) {
         unsigned columns = info_->max_char_or_byte2 - info_->min_char_or_byte2 + 1;
         const XCharStruct& m = info_->per_char[(row - info_->min_byte1) * columns +
                                                (column - info_->min_char_or_byte2)];
-        if (m.width == 0 && m.lbearing == 0 && m.rbearing == 0 && m.ascent == 0 &&
-            m.descent == 0)
+        if (m.width == 0 && m.lbearing == 0 && m.rbearing == 0 && m.ascent == 0 && m.descent == 0)
             return std::nullopt;
     }
     return XChar2b{static_cast<unsigned char>(row), static_cast<unsigned char>(column)};

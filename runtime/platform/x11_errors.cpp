@@ -22,8 +22,7 @@ std::once_flag router_installed;
 
 bool is_quiet(Display* display) {
     std::lock_guard lock(quiet_mutex);
-    return std::find(quiet_displays.begin(), quiet_displays.end(), display) !=
-           quiet_displays.end();
+    return std::find(quiet_displays.begin(), quiet_displays.end(), display) != quiet_displays.end();
 }
 
 int route_x_error(Display* display, XErrorEvent* error) {

@@ -42,31 +42,18 @@ void tap(Display* display, KeyCode key, std::initializer_list<KeyCode> held) {
 KeySym extended_key(uint8_t code, bool* with_shift) {
     *with_shift = false;
     switch (code) {
-        case 15:
-            *with_shift = true;
-            return XK_Tab;
-        case 71:
-            return XK_Home;
-        case 72:
-            return XK_Up;
-        case 73:
-            return XK_Page_Up;
-        case 75:
-            return XK_Left;
-        case 77:
-            return XK_Right;
-        case 79:
-            return XK_End;
-        case 80:
-            return XK_Down;
-        case 81:
-            return XK_Page_Down;
-        case 82:
-            return XK_Insert;
-        case 83:
-            return XK_Delete;
-        default:
-            return NoSymbol;
+        case 15: *with_shift = true; return XK_Tab;
+        case 71: return XK_Home;
+        case 72: return XK_Up;
+        case 73: return XK_Page_Up;
+        case 75: return XK_Left;
+        case 77: return XK_Right;
+        case 79: return XK_End;
+        case 80: return XK_Down;
+        case 81: return XK_Page_Down;
+        case 82: return XK_Insert;
+        case 83: return XK_Delete;
+        default: return NoSymbol;
     }
 }
 

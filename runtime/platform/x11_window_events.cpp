@@ -3,11 +3,11 @@
 // A wire-to-event hook sees every event as Xlib decodes it from the
 // connection, before it enters the queue that the window library reads; so a
 // close request can be taken without a race against the library.
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
-#include <X11/Xatom.h>
-#include <X11/XKBlib.h>
-#include <GL/glx.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -82,7 +82,7 @@ Bool filter_key(Display* display, XEvent* event, xEvent* wire, wire_converter pr
     if (keycode == pause_keycode || keycode == break_keycode)
         // Ctrl+Pause is Break, as on a PC keyboard.
         key = keycode == break_keycode || (state & ControlMask) != 0 ? unreported_key::break_key
-                                                                      : unreported_key::pause;
+                                                                     : unreported_key::pause;
     else if (keycode == tab_keycode && (state & ShiftMask) != 0)
         key = unreported_key::shift_tab;
     else

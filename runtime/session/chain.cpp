@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "runtime/api/program.h"
-#include "runtime/api/strings.h"
 #include "runtime/api/screen.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/process_context.h"
@@ -31,22 +31,28 @@ namespace {
 constexpr size_t largest_state_file = size_t{1} << 30;
 
 void say_state_refused(const std::string& file, const std::string& why) {
-    std::fprintf(stderr, "%s: the screen handed over in %s cannot be used (%s); starting with a fresh screen\n",
-                 executable_name().c_str(), file.c_str(), why.c_str());
+    std::fprintf(
+        stderr,
+        "%s: the screen handed over in %s cannot be used (%s); starting with a fresh screen\n",
+        executable_name().c_str(), file.c_str(), why.c_str());
 }
 
 void say_directory_refused(const std::string& file, const std::string& directory) {
-    std::fprintf(stderr, "%s: the directory %s handed over in %s cannot be made current; the program runs in %s\n",
-                 executable_name().c_str(), directory.c_str(), file.c_str(), current_directory().c_str());
+    std::fprintf(
+        stderr,
+        "%s: the directory %s handed over in %s cannot be made current; the program runs in %s\n",
+        executable_name().c_str(), directory.c_str(), file.c_str(), current_directory().c_str());
 }
 
 // The command string and the argument list without the marker.
 void drop_marker(const std::string& text) {
     size_t keep = text.size() - chain_marker_length;
     if (keep > 0 && text[keep - 1] == ' ') --keep;
-    string_assign(process_context.command_line, temporary_text(std::string_view(text).substr(0, keep)));
+    string_assign(process_context.command_line,
+                  temporary_text(std::string_view(text).substr(0, keep)));
     if (process_context.argument_count > 1 &&
-        std::strcmp(process_context.argument_vector[process_context.argument_count - 1], text.c_str() + text.size() - chain_marker_length) == 0)
+        std::strcmp(process_context.argument_vector[process_context.argument_count - 1],
+                    text.c_str() + text.size() - chain_marker_length) == 0)
         --process_context.argument_count;
 }
 
@@ -78,7 +84,8 @@ void chain_restore() {
     ::unlink(file.c_str());
     chain_state state;
     std::string why;
-    if (!parse_chain_state(data.data(), data.size(), state, why)) return say_state_refused(file, why);
+    if (!parse_chain_state(data.data(), data.size(), state, why))
+        return say_state_refused(file, why);
     // The directory first, as the program that chained named it; its screen
     // then, which is all that a refusal below gives up.
     if (!state.directory.empty() && !change_directory(state.directory))

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/api/timing.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/edition.h"
@@ -55,7 +55,8 @@ chain_target parse_target(const std::string& text) {
     std::string name;
     size_t extension = std::string::npos;
     for (size_t i = 0; i + 3 < text.size(); ++i)
-        if (text[i] == '.' && (has_extension_at(text, i, "BAS") || has_extension_at(text, i, "EXE"))) {
+        if (text[i] == '.' &&
+            (has_extension_at(text, i, "BAS") || has_extension_at(text, i, "EXE"))) {
             extension = i;
             break;
         }
@@ -107,7 +108,8 @@ void chain_to(const std::string& text) {
 
     std::string directory = target.directory;
     if (directory.size() > 1) directory.pop_back();  // without its trailing '/'
-    std::string state_at = create_state_file("", first_state_file_number(), save_chain_state(directory));
+    std::string state_at =
+        create_state_file("", first_state_file_number(), save_chain_state(directory));
     if (state_at.empty()) return raise_error(error_code::file_not_found);
     // Moves the file into a directory (ending in '/') unless it lies there.
     const auto moved_to = [&](const std::string& to) {

@@ -1,11 +1,11 @@
 // chain_state.cpp — writing, parsing and applying the screen state that
 // CHAIN hands to the next program. All numbers are 32-bit little-endian
 // except a page's pixel byte count (64-bit) and the record's doubles.
+#include "runtime/session/chain_state.h"
+#include "runtime/api/images.h"
 #include "runtime/api/program.h"
 #include "runtime/api/screen.h"
-#include "runtime/api/images.h"
 #include "runtime/api/text.h"
-#include "runtime/session/chain_state.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,7 +40,7 @@ bool size_fits(int32_t width, int32_t height, uint64_t bytes_each, uint64_t copi
 }
 
 class writer {
-   public:
+  public:
     void word(int32_t value) { u32(static_cast<uint32_t>(value)); }
     void u32(uint32_t value) {
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -58,7 +58,7 @@ class writer {
 };
 
 class reader {
-   public:
+  public:
     reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     bool word(int32_t& value) {
         uint32_t u;
@@ -100,7 +100,7 @@ class reader {
     }
     size_t left() const { return size_ - at_; }
 
-   private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t at_ = 0;
@@ -157,14 +157,14 @@ template <typename Visit>
 bool visit_fields(chain_page_fields& f, Visit&& v) {
     return v(f.width) && v(f.height) && v(f.bytes_per_pixel) && v(f.bits_per_pixel) &&
            v(f.colour_mask) && v(f.mode) && v(f.foreground) && v(f.background) &&
-           v(f.draw_colour) && v(f.font) && v(f.text_top) && v(f.text_bottom) &&
-           v(f.cursor_col) && v(f.cursor_row) && v(f.cursor_shown) && v(f.cursor_first_line) &&
+           v(f.draw_colour) && v(f.font) && v(f.text_top) && v(f.text_bottom) && v(f.cursor_col) &&
+           v(f.cursor_row) && v(f.cursor_shown) && v(f.cursor_first_line) &&
            v(f.cursor_last_line) && v(f.clear_colour) && v(f.no_blend) && v(f.wrap_state) &&
            v(f.text_fill_mode) && v(f.view_x1) && v(f.view_y1) && v(f.view_x2) && v(f.view_y2) &&
            v(f.view_origin_x) && v(f.view_origin_y) && v(f.gfx_x) && v(f.gfx_y) &&
            v(f.coord_mode) && v(f.scale_x) && v(f.scale_y) && v(f.offset_x) && v(f.offset_y) &&
-           v(f.world_x1) && v(f.world_y1) && v(f.world_x2) && v(f.world_y2) &&
-           v(f.draw_angle) && v(f.draw_scale);
+           v(f.world_x1) && v(f.world_y1) && v(f.world_x2) && v(f.world_y2) && v(f.draw_angle) &&
+           v(f.draw_scale);
 }
 
 void write_fields(writer& out, chain_page_fields f) {
@@ -208,7 +208,9 @@ void write_page(writer& out, int32_t number, const image_record& r) {
     write_fields(out, fields_of(r));
 }
 
-bool builtin_font(int32_t font) { return font >= 0 && font < first_loaded_font && font_height(font) > 0; }
+bool builtin_font(int32_t font) {
+    return font >= 0 && font < first_loaded_font && font_height(font) > 0;
+}
 
 bool finite(float v) { return std::isfinite(v); }
 bool finite(double v) { return std::isfinite(v); }
@@ -229,22 +231,23 @@ bool fields_fit(const chain_page_fields& f, const image_record& page, std::strin
         return false;
     }
     const int32_t rows = text_grid_rows(probe), columns = text_grid_columns(probe);
-    const bool text_ok = f.text_top >= 1 && f.text_top <= f.text_bottom && f.text_bottom <= std::max(rows, 1) &&
-                         f.cursor_row >= 1 && f.cursor_row <= std::max(rows, 1) && f.cursor_col >= 1 &&
-                         f.cursor_col <= std::max(columns, 1) + 1 && f.cursor_first_line >= 0 &&
-                         f.cursor_first_line <= 31 && f.cursor_last_line >= 0 && f.cursor_last_line <= 31 &&
-                         (f.cursor_shown == 0 || f.cursor_shown == 1) && f.wrap_state >= 0 &&
-                         f.wrap_state <= 255 && f.no_blend >= 0 && f.no_blend <= 1 &&
-                         f.text_fill_mode >= 0 && f.text_fill_mode <= 3;
-    const bool view_ok = f.view_x1 >= 0 && f.view_x1 <= f.view_x2 && f.view_x2 < std::max(f.width, 1) &&
-                         f.view_y1 >= 0 && f.view_y1 <= f.view_y2 && f.view_y2 < std::max(f.height, 1) &&
+    const bool text_ok =
+        f.text_top >= 1 && f.text_top <= f.text_bottom && f.text_bottom <= std::max(rows, 1) &&
+        f.cursor_row >= 1 && f.cursor_row <= std::max(rows, 1) && f.cursor_col >= 1 &&
+        f.cursor_col <= std::max(columns, 1) + 1 && f.cursor_first_line >= 0 &&
+        f.cursor_first_line <= 31 && f.cursor_last_line >= 0 && f.cursor_last_line <= 31 &&
+        (f.cursor_shown == 0 || f.cursor_shown == 1) && f.wrap_state >= 0 && f.wrap_state <= 255 &&
+        f.no_blend >= 0 && f.no_blend <= 1 && f.text_fill_mode >= 0 && f.text_fill_mode <= 3;
+    const bool view_ok = f.view_x1 >= 0 && f.view_x1 <= f.view_x2 &&
+                         f.view_x2 < std::max(f.width, 1) && f.view_y1 >= 0 &&
+                         f.view_y1 <= f.view_y2 && f.view_y2 < std::max(f.height, 1) &&
                          f.coord_mode >= 0 && f.coord_mode <= 2;
     // The graphics cursor may hold any value a program gave it (PSET STEP can
     // run it to infinity; drawing from it saturates), so it is not checked.
     const bool numbers_ok = finite(f.scale_x) && finite(f.scale_y) && finite(f.offset_x) &&
-                            finite(f.offset_y) &&
-                            finite(f.world_x1) && finite(f.world_y1) && finite(f.world_x2) &&
-                            finite(f.world_y2) && finite(f.draw_angle) && finite(f.draw_scale);
+                            finite(f.offset_y) && finite(f.world_x1) && finite(f.world_y1) &&
+                            finite(f.world_x2) && finite(f.world_y2) && finite(f.draw_angle) &&
+                            finite(f.draw_scale);
     if (!text_ok || !view_ok || !numbers_ok) {
         why = "a page's text or graphics state lies outside the page";
         return false;
@@ -420,7 +423,8 @@ bool parse_chain_state(const uint8_t* data, size_t size, chain_state& state, std
         if (!read_fields(in, page.fields)) return fail("the file ends inside a page");
         const chain_page_fields& f = page.fields;
         if (f.width < 0 || f.height < 0 || f.bytes_per_pixel < 0 ||
-            uint64_t(uint32_t(f.width)) * uint32_t(f.height) * uint32_t(f.bytes_per_pixel) != count) {
+            uint64_t(uint32_t(f.width)) * uint32_t(f.height) * uint32_t(f.bytes_per_pixel) !=
+                count) {
             why = "a page's pixels do not match its size";
             return false;
         }
@@ -430,8 +434,8 @@ bool parse_chain_state(const uint8_t* data, size_t size, chain_state& state, std
     if (tag == chain_pages_shown) {
         if (!in.word(state.active_page) || !in.word(state.visual_page) || !next_tag())
             return fail("the file ends inside the screen state");
-        if (state.active_page < 0 || state.active_page >= max_screen_pages || state.visual_page < 0 ||
-            state.visual_page >= max_screen_pages) {
+        if (state.active_page < 0 || state.active_page >= max_screen_pages ||
+            state.visual_page < 0 || state.visual_page >= max_screen_pages) {
             why = "the pages shown are no page numbers";
             return false;
         }
@@ -458,17 +462,16 @@ bool parse_chain_state(const uint8_t* data, size_t size, chain_state& state, std
 bool apply_chain_state(const chain_state& state, std::string& why) {
     if (state.screen_mode) {
         const int32_t mode = *state.screen_mode;
-        if (mode != 0 &&
-            !succeeds([&] { screen_mode(mode, 0, 0, 0, 0, screen_mode_given); },
-                      "the screen mode cannot be set", why))
+        if (mode != 0 && !succeeds([&] { screen_mode(mode, 0, 0, 0, 0, screen_mode_given); },
+                                   "the screen mode cannot be set", why))
             return false;
-        if (state.text_size &&
-            !succeeds(
-                [&] {
-                    text_width(0, state.text_size->first, state.text_size->second,
-                               width_columns_given | width_rows_given);
-                },
-                "the text size cannot be set", why))
+        if (state.text_size && !succeeds(
+                                   [&] {
+                                       text_width(0, state.text_size->first,
+                                                  state.text_size->second,
+                                                  width_columns_given | width_rows_given);
+                                   },
+                                   "the text size cannot be set", why))
             return false;
     } else if (state.screen_image) {
         const chain_page_fields& f = *state.screen_image;
@@ -511,7 +514,8 @@ bool apply_chain_state(const chain_state& state, std::string& why) {
             "the pages shown cannot be set", why))
         return false;
     if (state.palette)
-        for (int i = 0; i < 256; ++i) set_palette_colour(i, (*state.palette)[static_cast<size_t>(i)], 0, 0);
+        for (int i = 0; i < 256; ++i)
+            set_palette_colour(i, (*state.palette)[static_cast<size_t>(i)], 0, 0);
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 #include "runtime/api/screen.h"
 
-
 namespace basic_runtime {
 
 // What a page record carries besides its pixels: the image's shape, which
@@ -42,8 +41,8 @@ struct chain_page {
 };
 
 struct chain_state {
-    std::string directory;  // of the chained program; made current after the load
-    std::optional<int32_t> screen_mode;   // a standard screen mode
+    std::string directory;               // of the chained program; made current after the load
+    std::optional<int32_t> screen_mode;  // a standard screen mode
     std::optional<std::pair<int32_t, int32_t>> text_size;  // columns, rows
     std::optional<chain_page_fields> screen_image;  // mode, width, height of a program-made screen
     std::optional<int32_t> font;

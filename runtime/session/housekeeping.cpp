@@ -1,9 +1,9 @@
 // housekeeping.cpp — the runtime's metronome on its own thread: BIOS tick
 // counter, retrace flags, the watch for stop and close requests, and the
 // orderly shutdown in which the process ends.
+#include "runtime/session/housekeeping.h"
 #include "runtime/api/program.h"
 #include "runtime/api/timing.h"
-#include "runtime/session/housekeeping.h"
 
 #include <atomic>
 
@@ -24,23 +24,28 @@
 namespace basic_runtime {
 
 uint32_t bios_ticks_at(int64_t now_ms) {
-    const auto since_midnight =
-        static_cast<uint32_t>(now_ms - process_clock.start_ms + process_clock.midnight_ms_at_start) % 86400000u;
+    const auto since_midnight = static_cast<uint32_t>(now_ms - process_clock.start_ms +
+                                                      process_clock.midnight_ms_at_start) %
+                                86400000u;
     return static_cast<uint32_t>(static_cast<double>(since_midnight) * 0.0182);
 }
 
 void update_bios_tick_counter() {
     const uint32_t ticks = bios_ticks_at(clock_ms());
     // The BIOS counter is read by the program as bytes; they are stored whole.
-    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter]).store(static_cast<uint8_t>(ticks), std::memory_order_relaxed);
-    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter + 1]).store(static_cast<uint8_t>(ticks >> 8), std::memory_order_relaxed);
-    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter + 2]).store(static_cast<uint8_t>(ticks >> 16), std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter])
+        .store(static_cast<uint8_t>(ticks), std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter + 1])
+        .store(static_cast<uint8_t>(ticks >> 8), std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(low_memory[bios_tick_counter + 2])
+        .store(static_cast<uint8_t>(ticks >> 16), std::memory_order_relaxed);
 }
 
 void housekeeping_frame_slot() {
     // Acquire: when the program thread switched auto display back on, its own
     // productions happened before this one.
-    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off) produce_frame();
+    if (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off)
+        produce_frame();
     housekeeping_flags.frame_tick_count.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -81,7 +86,7 @@ cycle_end command_cycle(shell_wait shell_seen) {
     // the next cycle is a normal one.
     shell_wait starting = shell_wait::starting;
     if (housekeeping_flags.shell_running.compare_exchange_strong(starting, shell_wait::screen_shown,
-                                              std::memory_order_relaxed)) {
+                                                                 std::memory_order_relaxed)) {
         housekeeping_frame_slot();
         housekeeping_flags.in_retrace.store(0, std::memory_order_relaxed);
     }
@@ -113,20 +118,21 @@ cycle_end housekeeping_cycle(housekeeping_state& state, shell_wait shell_seen) {
 }
 
 cycle_end housekeeping_cycle(housekeeping_state& state) {
-    return housekeeping_cycle(state, housekeeping_flags.shell_running.load(std::memory_order_relaxed));
+    return housekeeping_cycle(state,
+                              housekeeping_flags.shell_running.load(std::memory_order_relaxed));
 }
 
 void housekeeping_loop() {
     housekeeping_state state;
-    while (housekeeping_cycle(state) == cycle_end::next) {
-    }
+    while (housekeeping_cycle(state) == cycle_end::next) {}
     shutdown_runtime();
 }
 
 void shutdown_runtime() {
     lifecycle.stopping.store(1, std::memory_order_release);
     event_flag.store(1, std::memory_order_relaxed);
-    while (lifecycle.thread_end_bits.load(std::memory_order_acquire) != all_threads_ended) sleep_ms(16);
+    while (lifecycle.thread_end_bits.load(std::memory_order_acquire) != all_threads_ended)
+        sleep_ms(16);
     printer_shutdown_flush();
     close_all_files_at_exit();
     end_process(lifecycle.shutdown_status.load(std::memory_order_relaxed));

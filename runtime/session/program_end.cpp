@@ -1,6 +1,12 @@
 // program_end.cpp — END, restarting the program, exit polling and exiting.
 #include <cstdio>
 
+#include "runtime/api/errors.h"
+#include "runtime/api/images.h"
+#include "runtime/api/input.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
 #include "runtime/display/window.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/event_slots.h"
@@ -13,12 +19,6 @@
 #include "runtime/io/file_statements.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/terminal.h"
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/images.h"
-#include "runtime/api/text.h"
-#include "runtime/api/input.h"
 
 namespace basic_runtime {
 
@@ -52,7 +52,8 @@ void press_any_key() {
 }  // namespace
 
 void end_statement() {
-    if (gl_scope_active.load(std::memory_order_relaxed)) raise_error(error_code::end_inside_gl_scope);
+    if (gl_scope_active.load(std::memory_order_relaxed))
+        raise_error(error_code::end_inside_gl_scope);
     // Output that could not be written out is said before the program ends
     // (the dialog, or the program's error handler); then END goes on.
     if (const closing_failure failed = close_all_files(); failed.status != 0) {

@@ -1,9 +1,9 @@
 // startup.cpp — runtime_start: brings every piece of runtime state into its
 // initial form in a fixed order, starts the program, timer and housekeeping
 // threads, and turns the first thread into the window thread.
+#include "runtime/session/startup.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/session/startup.h"
 
 #include <atomic>
 #include <cstdio>
@@ -95,12 +95,10 @@ rt_string* join_arguments(int argc, char** argv) {
     return permanent_string(joined);
 }
 
-std::string missing_display_message(const std::string& program_path,
-                                    const std::string& display) {
+std::string missing_display_message(const std::string& program_path, const std::string& display) {
     const std::string name(base_name(program_path));
-    const std::string what = display.empty()
-                                 ? "no X display to open (DISPLAY is not set)"
-                                 : "cannot open the X display \"" + display + "\"";
+    const std::string what = display.empty() ? "no X display to open (DISPLAY is not set)"
+                                             : "cannot open the X display \"" + display + "\"";
     return name + ": " + what +
            "; the program shows a window and needs one. To run it without a screen, start it "
            "under Xvfb: xvfb-run -a " +
@@ -108,8 +106,8 @@ std::string missing_display_message(const std::string& program_path,
 }
 
 std::string lost_display_message(const std::string& program_path, const std::string& display) {
-    return std::string(base_name(program_path)) + ": lost the connection to the X display \"" + display +
-           "\"; the program was stopped.";
+    return std::string(base_name(program_path)) + ": lost the connection to the X display \"" +
+           display + "\"; the program was stopped.";
 }
 
 std::string directory_of_executable(const std::string& path) {
@@ -129,7 +127,8 @@ void init_display_state() {
     reset_presenter();
     init_software_frames();
     if (process_context.resizable_option) presenter.window_follows_frame.store(0);
-    if (process_context.resize_mode_option) presenter.resize_mode.store(process_context.resize_mode_option);
+    if (process_context.resize_mode_option)
+        presenter.resize_mode.store(process_context.resize_mode_option);
     init_hardware_lists();
     init_mouse_queues();
     // Not built yet: network connections, and so their lists.

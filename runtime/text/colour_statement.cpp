@@ -20,47 +20,26 @@ struct colour_limits {
 
 bool limits_of(int32_t mode, colour_limits& out) {
     switch (mode) {
-        case 0:
-            out = {31, 15};
-            return true;
-        case 1:
-            out = {15, any};
-            return true;
-        case 2:
-            out = {1, 15};
-            return true;
+        case 0: out = {31, 15}; return true;
+        case 1: out = {15, any}; return true;
+        case 2: out = {1, 15}; return true;
         case 7:
         case 8:
-        case 12:
-            out = {15, 15};
-            return true;
-        case 9:
-            out = {15, 63};
-            return true;
-        case 10:
-            out = {3, 8};
-            return true;
-        case 11:
-            out = {1, 1};
-            return true;
+        case 12: out = {15, 15}; return true;
+        case 9: out = {15, 63}; return true;
+        case 10: out = {3, 8}; return true;
+        case 11: out = {1, 1}; return true;
         case 13:
-        case 256:
-            out = {255, 255};
-            return true;
-        case 32:
-            out = {any, any};
-            return true;
-        default:
-            return false;
+        case 256: out = {255, 255}; return true;
+        case 32: out = {any, any}; return true;
+        default: return false;
     }
 }
 
 void set_background(image_record& image, uint32_t b) {
     uint32_t* palette = image.palette;
     switch (image.mode) {
-        case 0:
-            image.background = b & 7;
-            break;
+        case 0: image.background = b & 7; break;
         case 1:
             if (b & 1) {
                 palette[1] = default_palettes.vga_palette_256[3];
@@ -74,18 +53,10 @@ void set_background(image_record& image, uint32_t b) {
             break;
         case 2:
         case 7:
-        case 8:
-            palette[0] = default_palettes.vga_palette_256[b];
-            break;
-        case 9:
-            palette[0] = default_palettes.ega_palette_64[b];
-            break;
-        case 10:
-            palette[4] = b;
-            break;  // an attribute number (mode 10's colour table)
-        default:
-            image.background = b;
-            break;
+        case 8: palette[0] = default_palettes.vga_palette_256[b]; break;
+        case 9: palette[0] = default_palettes.ega_palette_64[b]; break;
+        case 10: palette[4] = b; break;  // an attribute number (mode 10's colour table)
+        default: image.background = b; break;
     }
 }
 
@@ -112,8 +83,6 @@ void set_colours(uint32_t foreground, uint32_t background, uint32_t border, int3
     if (b_given) set_background(image, background);
 }
 
-void control_chars_statement(int32_t kind) {
-    text_output.control_chars_off = kind == 2 ? 1 : 0;
-}
+void control_chars_statement(int32_t kind) { text_output.control_chars_off = kind == 2 ? 1 : 0; }
 
 }  // namespace basic_runtime

@@ -6,9 +6,7 @@
 
 namespace basic_runtime {
 
-int64_t font_backend_load(const uint8_t*, int64_t, int32_t, int32_t, int32_t) {
-    return 0;
-}
+int64_t font_backend_load(const uint8_t*, int64_t, int32_t, int32_t, int32_t) { return 0; }
 
 int32_t font_backend_render(int64_t, const void*, int32_t, int32_t, font_bitmap& out) {
     out = font_bitmap{};
@@ -20,9 +18,7 @@ int32_t font_backend_render_wide(int64_t, const uint32_t*, int32_t, int32_t, fon
     return 0;
 }
 
-int32_t font_backend_monospace_width(int64_t) {
-    return 0;
-}
+int32_t font_backend_monospace_width(int64_t) { return 0; }
 
 void font_backend_free(int64_t) {}
 

@@ -13,17 +13,11 @@ namespace basic_runtime {
 
 namespace {
 
-uint32_t with_alpha(uint32_t colour, uint32_t alpha) {
-    return (colour & 0xFFFFFF) | (alpha << 24);
-}
+uint32_t with_alpha(uint32_t colour, uint32_t alpha) { return (colour & 0xFFFFFF) | (alpha << 24); }
 
-float channel(uint32_t colour, int shift) {
-    return static_cast<float>((colour >> shift) & 0xFF);
-}
+float channel(uint32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFF); }
 
-uint32_t rounded(float v) {
-    return static_cast<uint32_t>(std::nearbyint(v)) & 0xFF;
-}
+uint32_t rounded(float v) { return static_cast<uint32_t>(std::nearbyint(v)) & 0xFF; }
 
 // The colour a bitmap pixel of value v gets, or false when it stays untouched.
 bool pixel_colour(uint8_t v, bool monochrome, int32_t fill, uint32_t fg, uint32_t bg,
@@ -47,11 +41,8 @@ bool pixel_colour(uint8_t v, bool monochrome, int32_t fill, uint32_t fg, uint32_
             if (v == 255) return false;
             colour = with_alpha(bg, (((bg >> 24) + 1) * (255u - v)) >> 8);
             return true;
-        case 3:
-            colour = coverage_colour(fg, bg, v);
-            return true;
-        default:
-            return false;
+        case 3: colour = coverage_colour(fg, bg, v); return true;
+        default: return false;
     }
 }
 

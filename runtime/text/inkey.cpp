@@ -1,9 +1,9 @@
 // inkey.cpp — INKEY$: one key from the emulated BIOS type-ahead buffer.
+#include "runtime/api/input.h"
+#include "runtime/api/strings.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/input/keyboard.h"
 #include "runtime/platform/process.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/input.h"
 
 namespace basic_runtime {
 

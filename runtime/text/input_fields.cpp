@@ -2,9 +2,9 @@
 // storing the field being typed. The checks are on the text, digit by digit,
 // so a keystroke that would push a value out of its type's range is refused
 // before any conversion could overflow.
-#include "runtime/api/strings.h"
-#include "runtime/api/input.h"
 #include "runtime/text/input_fields.h"
+#include "runtime/api/input.h"
+#include "runtime/api/strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +21,9 @@ namespace {
 
 constexpr int32_t size_mask = 0x1FF;
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool all_digits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), is_digit);
-}
+bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), is_digit); }
 
 uint64_t all_ones(int32_t size) {
     return size >= 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t{1} << size) - 1;
@@ -38,9 +34,7 @@ bool digits_exceed(std::string_view digits, std::string_view limit) {
     return digits.size() == limit.size() && digits > limit;
 }
 
-integer_field refused_integer() {
-    return {false, 0};
-}
+integer_field refused_integer() { return {false, 0}; }
 
 // Decimal fields of 64-bit targets: the digit count and, at full length, the
 // digits themselves decide; then the C library converts.

@@ -12,14 +12,14 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/timing.h"
-#include "runtime/api/screen.h"
 #include "runtime/api/images.h"
-#include "runtime/api/text.h"
 #include "runtime/api/input.h"
+#include "runtime/api/program.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/strings.h"
+#include "runtime/api/text.h"
+#include "runtime/api/timing.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/housekeeping_flags.h"
@@ -41,13 +41,9 @@ constexpr size_t longest_line = 255;
 constexpr int32_t poll_interval_ms = 10;
 constexpr int32_t stopped = -1;  // next_key's answer once the runtime stops
 
-bool runtime_stopping() {
-    return lifecycle.stopping.load(std::memory_order_relaxed) != 0;
-}
+bool runtime_stopping() { return lifecycle.stopping.load(std::memory_order_relaxed) != 0; }
 
-void print_character(uint8_t c) {
-    print_string(string_chr(c), 0);
-}
+void print_character(uint8_t c) { print_string(string_chr(c), 0); }
 
 // Line feed, home, form feed and the cursor keys do nothing in the editor.
 bool ignored_key(int32_t key) {
@@ -80,25 +76,18 @@ class line_editor {
                 case 7:  // the bell
                     print_character(7);
                     break;
-                case 9:
-                    queued_spaces_ = 8 - static_cast<int32_t>(line_.size() & 7);
-                    break;
-                case 8:
-                    delete_last();
-                    break;
-                case 13:
-                    finish();
-                    return;
-                default:
-                    type(static_cast<uint8_t>(key));
-                    break;
+                case 9: queued_spaces_ = 8 - static_cast<int32_t>(line_.size() & 7); break;
+                case 8: delete_last(); break;
+                case 13: finish(); return;
+                default: type(static_cast<uint8_t>(key)); break;
             }
         }
     }
 
   private:
     void start() {
-        saved_auto_display_ = housekeeping_flags.auto_display.exchange(auto_display_state::on, std::memory_order_acq_rel);
+        saved_auto_display_ = housekeeping_flags.auto_display.exchange(auto_display_state::on,
+                                                                       std::memory_order_acq_rel);
         saved_source_ = image_table.source_slot;
         set_source_slot(image_table.destination_slot);
         target_slot_ = image_table.destination_slot;
@@ -168,8 +157,10 @@ class line_editor {
         release_snapshots();
         if (saved_auto_display_ == auto_display_state::off) {
             // One final frame, then the program produces frames itself again.
-            housekeeping_flags.auto_display.store(auto_display_state::last_frame, std::memory_order_release);
-            while (housekeeping_flags.auto_display.load(std::memory_order_acquire) != auto_display_state::off &&
+            housekeeping_flags.auto_display.store(auto_display_state::last_frame,
+                                                  std::memory_order_release);
+            while (housekeeping_flags.auto_display.load(std::memory_order_acquire) !=
+                       auto_display_state::off &&
                    !runtime_stopping())
                 sleep_ms(1);
         }

@@ -1,9 +1,9 @@
 // ports.cpp — INP and WAIT on the emulated ports. The keyboard port reads the
 // scan codes the window thread stores, the status port the retrace flags the
 // housekeeping loop keeps, the palette port the destination's palette.
+#include "runtime/text/ports.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/input.h"
-#include "runtime/text/ports.h"
 
 #include <cmath>
 
@@ -25,12 +25,8 @@ constexpr int32_t palette_data_port = 0x3C9;
 constexpr int32_t vga_status_port = 0x3DA;
 constexpr int32_t retrace_bit = 8;
 
-bool port_in_range(int32_t port) {
-    return port >= -65536 && port <= 65535;
-}
-bool mask_in_range(int32_t mask) {
-    return mask >= -32768 && mask <= 65535;
-}
+bool port_in_range(int32_t port) { return port >= -65536 && port <= 65535; }
+bool mask_in_range(int32_t mask) { return mask >= -32768 && mask <= 65535; }
 
 int32_t read_palette_port() {
     const uint32_t* palette = image_table.destination_image->palette;
@@ -46,8 +42,11 @@ int32_t read_palette_port() {
 }
 
 int32_t read_status_port() {
-    const bool latched = housekeeping_flags.retrace_latched.exchange(0, std::memory_order_relaxed) != 0;
-    return latched || housekeeping_flags.in_retrace.load(std::memory_order_relaxed) != 0 ? retrace_bit : 0;
+    const bool latched =
+        housekeeping_flags.retrace_latched.exchange(0, std::memory_order_relaxed) != 0;
+    return latched || housekeeping_flags.in_retrace.load(std::memory_order_relaxed) != 0
+               ? retrace_bit
+               : 0;
 }
 
 }  // namespace
@@ -65,15 +64,10 @@ int32_t read_port(int32_t port) {
         return 0;
     }
     switch (port & 0xFFFF) {
-        case keyboard_data_port:
-            return keyboard_port_read();
-        case palette_data_port:
-            return read_palette_port();
-        case vga_status_port:
-            return read_status_port();
-        default:
-            ports.port_unsupported = 1;
-            return 0;
+        case keyboard_data_port: return keyboard_port_read();
+        case palette_data_port: return read_palette_port();
+        case vga_status_port: return read_status_port();
+        default: ports.port_unsupported = 1; return 0;
     }
 }
 
@@ -88,7 +82,8 @@ void wait_port(int32_t port, int32_t and_mask, int32_t xor_mask, int32_t xor_giv
         int32_t v = read_port(port & 0xFFFF);
         if (xor_given) v ^= xor_mask & 255;
         v &= and_mask & 255;
-        if (v != 0 || ports.port_unsupported || lifecycle.stopping.load(std::memory_order_relaxed)) return;
+        if (v != 0 || ports.port_unsupported || lifecycle.stopping.load(std::memory_order_relaxed))
+            return;
         sleep_ms(1);
     }
 }

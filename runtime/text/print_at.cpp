@@ -16,7 +16,6 @@ namespace basic_runtime {
 
 namespace {
 
-
 // Truncated toward zero; values beyond the 32-bit range become its ends.
 int32_t truncated(float v) {
     if (std::isnan(v)) return 0;
@@ -25,9 +24,7 @@ int32_t truncated(float v) {
     return static_cast<int32_t>(v);
 }
 
-int32_t rounded(float v) {
-    return truncated(std::nearbyint(v));
-}
+int32_t rounded(float v) { return truncated(std::nearbyint(v)); }
 
 void print_on_text_image(float x, float y, rt_string* text) {
     const int32_t row = cursor_row_of();

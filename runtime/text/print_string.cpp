@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/api/strings.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/strings.h"
 #include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
@@ -35,9 +35,7 @@ int32_t last_column(const image_record& image) {
     return w == 0 ? image.width : image.width / w;
 }
 
-bool printer_running() {
-    return printer.printer_active.load(std::memory_order_relaxed) != 0;
-}
+bool printer_running() { return printer.printer_active.load(std::memory_order_relaxed) != 0; }
 
 void print_to_console(const rt_string& text, int32_t new_line_flag) {
     // The text ends at its first zero byte.
@@ -116,7 +114,8 @@ struct print_run {
         image_record& image = *image_table.destination_image;
         switch (c) {
             case 28: {  // cursor right
-                if (printer_running() && printer.printer_column < printer_width) ++printer.printer_column;
+                if (printer_running() && printer.printer_column < printer_width)
+                    ++printer.printer_column;
                 const int32_t last_col = last_column(image);
                 if (image.cursor_row < image.text_bottom || image.cursor_col < last_col) {
                     if (++image.cursor_col > last_col) {
@@ -157,9 +156,7 @@ struct print_run {
                 image.cursor_row = image.text_top;
                 if (printer_running()) printer.printer_column = 1;
                 return true;
-            case 9:
-                tab(last);
-                return true;
+            case 9: tab(last); return true;
             case 7:  // bell: a pause instead of a sound
                 sleep_ms(bell_ms);
                 return true;
@@ -168,15 +165,16 @@ struct print_run {
                 new_line();
                 if (printer_running()) printer.printer_column = 1;
                 return true;
-            default:
-                return false;
+            default: return false;
         }
     }
 
     void character(uint32_t c, bool last) {
         just_wrapped = false;
         if (printer_running()) printer.printer_unflushed.store(1, std::memory_order_relaxed);
-        if (text_output.glyph_only_output == 0 && text_output.control_chars_off == 0 && control(c, last)) return;
+        if (text_output.glyph_only_output == 0 && text_output.control_chars_off == 0 &&
+            control(c, last))
+            return;
         print_character(c, last);
     }
 };

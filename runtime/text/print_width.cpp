@@ -26,7 +26,8 @@ int32_t ink_extent(const image_record& image) {
 }
 
 int32_t proportional_width(rt_string& text, int32_t font) {
-    const int32_t saved_destination = image_table.destination_slot, saved_source = image_table.source_slot;
+    const int32_t saved_destination = image_table.destination_slot,
+                  saved_source = image_table.source_slot;
     const int32_t slot = create_image(scratch_width, std::max(font_height(font), 1), 32);
     if (slot == 0) return 0;
     set_destination_slot(slot);

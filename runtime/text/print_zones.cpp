@@ -26,9 +26,7 @@ constexpr int32_t zone_columns = 14;
 constexpr int32_t zone_pixels = 112;
 constexpr int32_t file_line_ends = 2;
 
-rt_string* empty_result() {
-    return string_new(0, 1);
-}
+rt_string* empty_result() { return string_new(0, 1); }
 
 // A temporary of `line_end` (CR, or CR LF) followed by `spaces` spaces.
 rt_string* spaces_after(const char* line_end, int64_t spaces) {
@@ -48,7 +46,7 @@ int32_t space_width() {
 
 // While PRINT goes to the printer, TAB and SPC measure the printer page.
 class printer_target {
-   public:
+  public:
     printer_target() {
         if (printer_output == 0) return;
         const int32_t slot = printer_page_slot();
@@ -62,7 +60,7 @@ class printer_target {
     printer_target(const printer_target&) = delete;
     printer_target& operator=(const printer_target&) = delete;
 
-   private:
+  private:
     int32_t saved_ = 0;
 };
 
@@ -91,7 +89,9 @@ void print_comma() {
         print_string(space_string, 0);
         for (;;) {
             const int32_t col = image_table.destination_image->cursor_col;
-            if (error_pending() || col == 1 || col >= n || ((col - 1) % zone_columns == 0 && col <= n - 13)) return;
+            if (error_pending() || col == 1 || col >= n ||
+                ((col - 1) % zone_columns == 0 && col <= n - 13))
+                return;
             print_string(space_string, 0);
         }
     }
@@ -135,7 +135,8 @@ rt_string* tab_string(int32_t n) {
     int64_t line_width, unit = 1, column;
     if (print_newline_length == file_line_ends) {
         line_width = INT32_MAX;
-        const int32_t file_column = text_output.print_file_column ? text_output.print_file_column(print_file_number) : 0;
+        const int32_t file_column =
+            text_output.print_file_column ? text_output.print_file_column(print_file_number) : 0;
         column = file_column > 0 ? file_column : 1;
     } else {
         const image_record& image = *image_table.destination_image;

@@ -11,11 +11,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/timing.h"
 #include "runtime/api/text.h"
+#include "runtime/api/timing.h"
 #include "runtime/core/timing.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
@@ -41,9 +41,7 @@ std::atomic<uint8_t*> page_pixels{nullptr};
 // The check cleared the pixels; the cursor still has to go home.
 std::atomic<int32_t> page_cleared{0};
 
-double timer_now(int64_t now_ms) {
-    return timer_at(now_ms, 0.001, 1);
-}
+double timer_now(int64_t now_ms) { return timer_at(now_ms, 0.001, 1); }
 
 // The new page, cleared to paper, in font 16, ink on paper, all 60 rows the
 // text view. Set directly rather than through CLS, COLOR and VIEW PRINT, so a
@@ -127,9 +125,10 @@ int32_t printer_pos(int32_t n) {
 
 void printer_flush_check_at(int64_t now_ms) {
     printer.printer_busy.store(1);
-    if (printer.printer_active.load() == 0 && printer.printer_unflushed.load(std::memory_order_relaxed) != 0 &&
-        std::fabs(printer.printer_last_output.load(std::memory_order_relaxed) - timer_now(now_ms)) >=
-            flush_after_seconds) {
+    if (printer.printer_active.load() == 0 &&
+        printer.printer_unflushed.load(std::memory_order_relaxed) != 0 &&
+        std::fabs(printer.printer_last_output.load(std::memory_order_relaxed) -
+                  timer_now(now_ms)) >= flush_after_seconds) {
         printer_flush();
         printer.printer_unflushed.store(0, std::memory_order_relaxed);
         if (uint8_t* pixels = page_pixels.load(std::memory_order_acquire)) {
@@ -140,9 +139,7 @@ void printer_flush_check_at(int64_t now_ms) {
     printer.printer_busy.store(0);
 }
 
-void printer_flush_check() {
-    printer_flush_check_at(clock_ms());
-}
+void printer_flush_check() { printer_flush_check_at(clock_ms()); }
 
 void printer_shutdown_flush() {
     if (printer.printer_unflushed.load(std::memory_order_relaxed) == 0) return;

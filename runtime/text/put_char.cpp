@@ -93,10 +93,10 @@ int32_t char_advance(uint32_t c) {
     const bool unicode = font_flags(font) & font_flag_unicode;
     const uint8_t byte = static_cast<uint8_t>(c);
     const int32_t rendered =
-        unicode ? font_backend_render_wide(font_metrics.font_backend_table[static_cast<size_t>(font)], &c, 1, 1,
-                                           bitmap)
-                : font_backend_render(font_metrics.font_backend_table[static_cast<size_t>(font)], &byte, 1, 1,
-                                      bitmap);
+        unicode ? font_backend_render_wide(
+                      font_metrics.font_backend_table[static_cast<size_t>(font)], &c, 1, 1, bitmap)
+                : font_backend_render(font_metrics.font_backend_table[static_cast<size_t>(font)],
+                                      &byte, 1, 1, bitmap);
     if (rendered == 0) return 0;
     std::free(bitmap.pixels);
     return bitmap.width;
@@ -105,6 +105,5 @@ int32_t char_advance(uint32_t c) {
 bool has_proportional_font(const image_record& image) {
     return !image.is_text && font_width(image.font) == 0;
 }
-
 
 }  // namespace basic_runtime

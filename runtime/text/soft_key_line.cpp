@@ -20,37 +20,23 @@ namespace {
 constexpr int32_t key_count = 12;
 
 // Soft-key slot of function key i (F11 and F12 have slots 30 and 31).
-int32_t slot_of_key(int32_t i) {
-    return i <= 10 ? i : i + 19;
-}
+int32_t slot_of_key(int32_t i) { return i <= 10 ? i : i + 19; }
 
 // The symbol a control code is shown as on the soft-key line; other codes as they are.
 uint8_t shown_symbol(uint8_t c) {
     switch (c) {
-        case 7:
-            return 14;
-        case 8:
-            return 254;
-        case 9:
-            return 26;
-        case 10:
-            return 60;
-        case 11:
-            return 127;
-        case 12:
-            return 22;
-        case 13:
-            return 27;
-        case 28:
-            return 16;
-        case 29:
-            return 17;
-        case 30:
-            return 24;
-        case 31:
-            return 25;
-        default:
-            return c;
+        case 7: return 14;
+        case 8: return 254;
+        case 9: return 26;
+        case 10: return 60;
+        case 11: return 127;
+        case 12: return 22;
+        case 13: return 27;
+        case 28: return 16;
+        case 29: return 17;
+        case 30: return 24;
+        case 31: return 25;
+        default: return c;
     }
 }
 
@@ -141,8 +127,7 @@ void show_keys(image_record& page, int32_t columns) {
             if (open) open = slot.put(shown_symbol(static_cast<uint8_t>(c)));
         text_output.glyph_only_output = 0;
         // print_string stops moving the cursor once an error is pending.
-        while (open && page.cursor_col < end && !error_pending())
-            print_one(' ');
+        while (open && page.cursor_col < end && !error_pending()) print_one(' ');
         page.foreground = foreground;
         page.background = background;
     }

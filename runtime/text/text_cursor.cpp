@@ -34,7 +34,8 @@ void grow_startup_screen() {
 // destination is one.
 template <typename Change>
 void for_each_cursor_owner(Change change) {
-    if (!(image_table.destination_image->ownership_flags & is_screen_page)) return change(*image_table.destination_image);
+    if (!(image_table.destination_image->ownership_flags & is_screen_page))
+        return change(*image_table.destination_image);
     for (const int32_t slot : image_table.page_table)
         if (slot != 0) change(*image_at(slot));
 }
@@ -46,16 +47,20 @@ void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_lin
     if (error_pending()) return;
     const bool has_row = flags & locate_row_given, has_column = flags & locate_column_given;
     if (has_row) {
-        if (row < image_table.destination_image->text_top) return raise_error(error_code::illegal_function_call);
-        if (row != text_grid_rows(*image_table.destination_image) && row > image_table.destination_image->text_bottom) {
-            if (emulated_screen.startup_screen == 0) return raise_error(error_code::illegal_function_call);
+        if (row < image_table.destination_image->text_top)
+            return raise_error(error_code::illegal_function_call);
+        if (row != text_grid_rows(*image_table.destination_image) &&
+            row > image_table.destination_image->text_bottom) {
+            if (emulated_screen.startup_screen == 0)
+                return raise_error(error_code::illegal_function_call);
             emulated_screen.startup_screen = 0;
             const int32_t columns = text_grid_columns(*image_table.destination_image);
             if (row > tall_startup_rows || (has_column && (column < 1 || column > columns)))
                 return raise_error(error_code::illegal_function_call);
             grow_startup_screen();
             if (error_pending()) return;
-            if (row != text_grid_rows(*image_table.destination_image) && row > image_table.destination_image->text_bottom)
+            if (row != text_grid_rows(*image_table.destination_image) &&
+                row > image_table.destination_image->text_bottom)
                 return raise_error(error_code::illegal_function_call);
         }
     }
@@ -64,7 +69,8 @@ void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_lin
     const bool bad_shown = (flags & locate_cursor_given) && (cursor_shown < 0 || cursor_shown > 1);
     const bool bad_first = (flags & locate_first_line_given) && (first_line < 0 || first_line > 31);
     const bool bad_last = (flags & locate_last_line_given) && (last_line < 0 || last_line > 31);
-    if (bad_column || bad_shown || bad_first || bad_last) return raise_error(error_code::illegal_function_call);
+    if (bad_column || bad_shown || bad_first || bad_last)
+        return raise_error(error_code::illegal_function_call);
 
     if (has_row) {
         image.cursor_row = static_cast<int16_t>(row);
@@ -81,10 +87,10 @@ void locate(int32_t row, int32_t column, int32_t cursor_shown, int32_t first_lin
         for_each_cursor_owner([shown](image_record& r) { r.cursor_shown = shown; });
     }
     if (flags & (locate_first_line_given | locate_last_line_given)) {
-        const uint8_t first =
-            (flags & locate_first_line_given) ? static_cast<uint8_t>(first_line) : image.cursor_first_line;
-        const uint8_t last =
-            (flags & locate_last_line_given) ? static_cast<uint8_t>(last_line) : image.cursor_last_line;
+        const uint8_t first = (flags & locate_first_line_given) ? static_cast<uint8_t>(first_line)
+                                                                : image.cursor_first_line;
+        const uint8_t last = (flags & locate_last_line_given) ? static_cast<uint8_t>(last_line)
+                                                              : image.cursor_last_line;
         for_each_cursor_owner([first, last](image_record& r) {
             r.cursor_first_line = first;
             r.cursor_last_line = last;

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "runtime/image/image_record.h"
 #include "runtime/api/types.h"
+#include "runtime/image/image_record.h"
 
 namespace basic_runtime {
 

@@ -118,7 +118,7 @@ TEST_F(FrameLimit, SixtyPassesASecondTakeOneSecond) {
 }
 
 TEST_F(FrameLimit, ASlightlyLatePassKeepsTheCadence) {
-    frame_limit(50);  // the cadence starts: a pass every 20 ms
+    frame_limit(50);     // the cadence starts: a pass every 20 ms
     clock->advance(30);  // a pass 10 ms late returns at once...
     int64_t start = clock->now();
     frame_limit(50);

@@ -28,10 +28,9 @@ TEST_F(TimingDisplayRate, ActionsSetTheRateOrTheAutomaticMode) {
         double expected_rate;
         int32_t expected_automatic;
     } cases[] = {
-        {2, 30, 0, 30, 0},   {2, 1, 0, 1, 0},       {2, 200, 0, 200, 0},
-        {2, 500, 0, 200, 0}, {2, 75.5, 0, 75.5, 0}, {2, 0.99, 5, 60, 1},
-        {2, -5, 5, 60, 1},   {1, 0, 0, 60, 1},      {1, 500, 0, 60, 1},
-        {0, 30, 5, 60, 1},   {3, 30, 5, 60, 1},
+        {2, 30, 0, 30, 0},     {2, 1, 0, 1, 0},     {2, 200, 0, 200, 0}, {2, 500, 0, 200, 0},
+        {2, 75.5, 0, 75.5, 0}, {2, 0.99, 5, 60, 1}, {2, -5, 5, 60, 1},   {1, 0, 0, 60, 1},
+        {1, 500, 0, 60, 1},    {0, 30, 5, 60, 1},   {3, 30, 5, 60, 1},
     };
     for (const auto& c : cases) {
         pending_error = 0;
@@ -40,8 +39,7 @@ TEST_F(TimingDisplayRate, ActionsSetTheRateOrTheAutomaticMode) {
         display_rate_setting(c.action, c.rate);
         EXPECT_EQ(pending_error.load(), c.error) << c.action << " " << c.rate;
         EXPECT_EQ(display_rate.per_second.load(), c.expected_rate) << c.action << " " << c.rate;
-        EXPECT_EQ(display_rate.automatic.load(), c.expected_automatic)
-            << c.action << " " << c.rate;
+        EXPECT_EQ(display_rate.automatic.load(), c.expected_automatic) << c.action << " " << c.rate;
     }
 }
 

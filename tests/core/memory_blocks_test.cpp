@@ -1,11 +1,11 @@
 // Memory blocks: areas, address ranges, image pixels and variables, and the
 // checks every access through a block passes.
-#include "runtime/api/program.h"
+#include "runtime/core/memory_blocks.h"
 #include "runtime/api/errors.h"
-#include "runtime/api/screen.h"
 #include "runtime/api/images.h"
 #include "runtime/api/memory.h"
-#include "runtime/core/memory_blocks.h"
+#include "runtime/api/program.h"
+#include "runtime/api/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,9 @@ class MemoryBlock : public ImageFixture {
         return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block.offset) +
                                        static_cast<uintptr_t>(distance));
     }
-    static bytes content(const mem_block& block) { return bytes(block.offset, block.offset + block.size); }
+    static bytes content(const mem_block& block) {
+        return bytes(block.offset, block.offset + block.size);
+    }
     static void set_content(const mem_block& block, const char* text) {
         std::memcpy(block.offset, text, static_cast<size_t>(block.size));
     }
@@ -67,9 +69,18 @@ TEST_F(MemoryBlock, AccessInsideTheAreaGivesTheAddressAndOutsideIsRefused) {
         int64_t distance, length;
         bool inside;
     } cases[] = {
-        {0, 16, true},   {15, 1, true},  {16, 0, true},  {0, 0, true},  {8, 8, true},
-        {16, 1, false},  {0, 17, false}, {9, 8, false},  {-1, 1, false}, {-1, 0, false},
-        {17, 0, false},  {4, -1, false},
+        {0, 16, true},
+        {15, 1, true},
+        {16, 0, true},
+        {0, 0, true},
+        {8, 8, true},
+        {16, 1, false},
+        {0, 17, false},
+        {9, 8, false},
+        {-1, 1, false},
+        {-1, 0, false},
+        {17, 0, false},
+        {4, -1, false},
         // Far above the block: the end of the range wraps around to low addresses.
         {static_cast<int64_t>(top - 3), 8, false},
         {INT64_MAX, 8, false},
@@ -86,8 +97,10 @@ TEST_F(MemoryBlock, AccessInsideTheAreaGivesTheAddressAndOutsideIsRefused) {
             // lie anywhere else, even right after the block).
             ASSERT_NE(got, nullptr);
             const auto* p = static_cast<const uint8_t*>(got);
-            EXPECT_TRUE(p < block.offset || p >= block.offset + block.size) << c.distance << " +" << c.length;
-            EXPECT_EQ(take_error(), err(error_code::memory_region_out_of_range)) << c.distance << " +" << c.length;
+            EXPECT_TRUE(p < block.offset || p >= block.offset + block.size)
+                << c.distance << " +" << c.length;
+            EXPECT_EQ(take_error(), err(error_code::memory_region_out_of_range))
+                << c.distance << " +" << c.length;
         }
     }
     mem_free(block);
@@ -285,7 +298,8 @@ TEST_F(MemoryBlock, FillRepeatsThePatternFromItsFirstByte) {
         std::memset(block.offset, 0, 14);
         mem_fill(block, at(block, c.start), c.length, pattern, c.pattern_length);
         EXPECT_EQ(take_error(), none) << c.start << " +" << c.length;
-        EXPECT_EQ(content(block), c.expected) << c.start << " +" << c.length << " pattern " << c.pattern_length;
+        EXPECT_EQ(content(block), c.expected)
+            << c.start << " +" << c.length << " pattern " << c.pattern_length;
         // The raw form writes the same bytes without a block.
         std::memset(block.offset, 0, 14);
         mem_fill_raw(at(block, c.start), c.length, pattern, c.pattern_length);
@@ -347,23 +361,43 @@ TEST_F(MemoryBlock, TypedFillsRepeatTheValuesBytes) {
         int64_t length;
         bytes expected;
     } cases[] = {
-        {"byte", [](mem_block b, void* a, int64_t n) { mem_fill_byte(b, a, n, -2); },
-         [](void* a, int64_t n) { mem_fill_raw_byte(a, n, -2); }, 3, {0xFE, 0xFE, 0xFE}},
-        {"integer", [](mem_block b, void* a, int64_t n) { mem_fill_integer(b, a, n, 0x0102); },
-         [](void* a, int64_t n) { mem_fill_raw_integer(a, n, 0x0102); }, 5, {2, 1, 2, 1, 2}},
-        {"long", [](mem_block b, void* a, int64_t n) { mem_fill_long(b, a, n, 0x01020304); },
-         [](void* a, int64_t n) { mem_fill_raw_long(a, n, 0x01020304); }, 6, {4, 3, 2, 1, 4, 3}},
-        {"integer64", [](mem_block b, void* a, int64_t n) { mem_fill_integer64(b, a, n, -256); },
-         [](void* a, int64_t n) { mem_fill_raw_integer64(a, n, -256); }, 10,
+        {"byte",
+         [](mem_block b, void* a, int64_t n) { mem_fill_byte(b, a, n, -2); },
+         [](void* a, int64_t n) { mem_fill_raw_byte(a, n, -2); },
+         3,
+         {0xFE, 0xFE, 0xFE}},
+        {"integer",
+         [](mem_block b, void* a, int64_t n) { mem_fill_integer(b, a, n, 0x0102); },
+         [](void* a, int64_t n) { mem_fill_raw_integer(a, n, 0x0102); },
+         5,
+         {2, 1, 2, 1, 2}},
+        {"long",
+         [](mem_block b, void* a, int64_t n) { mem_fill_long(b, a, n, 0x01020304); },
+         [](void* a, int64_t n) { mem_fill_raw_long(a, n, 0x01020304); },
+         6,
+         {4, 3, 2, 1, 4, 3}},
+        {"integer64",
+         [](mem_block b, void* a, int64_t n) { mem_fill_integer64(b, a, n, -256); },
+         [](void* a, int64_t n) { mem_fill_raw_integer64(a, n, -256); },
+         10,
          {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0xFF}},
-        {"single", [](mem_block b, void* a, int64_t n) { mem_fill_single(b, a, n, 1.0f); },
-         [](void* a, int64_t n) { mem_fill_raw_single(a, n, 1.0f); }, 6, {0, 0, 0x80, 0x3F, 0, 0}},
-        {"double", [](mem_block b, void* a, int64_t n) { mem_fill_double(b, a, n, -2.0); },
-         [](void* a, int64_t n) { mem_fill_raw_double(a, n, -2.0); }, 9, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0}},
+        {"single",
+         [](mem_block b, void* a, int64_t n) { mem_fill_single(b, a, n, 1.0f); },
+         [](void* a, int64_t n) { mem_fill_raw_single(a, n, 1.0f); },
+         6,
+         {0, 0, 0x80, 0x3F, 0, 0}},
+        {"double",
+         [](mem_block b, void* a, int64_t n) { mem_fill_double(b, a, n, -2.0); },
+         [](void* a, int64_t n) { mem_fill_raw_double(a, n, -2.0); },
+         9,
+         {0, 0, 0, 0, 0, 0, 0, 0xC0, 0}},
         {"extended", [](mem_block b, void* a, int64_t n) { mem_fill_extended(b, a, n, 1.0L); },
          [](void* a, int64_t n) { mem_fill_raw_extended(a, n, 1.0L); }, 40, extended_twice},
-        {"offset", [](mem_block b, void* a, int64_t n) { mem_fill_offset(b, a, n, 0x0102); },
-         [](void* a, int64_t n) { mem_fill_raw_offset(a, n, 0x0102); }, 9, {2, 1, 0, 0, 0, 0, 0, 0, 2}},
+        {"offset",
+         [](mem_block b, void* a, int64_t n) { mem_fill_offset(b, a, n, 0x0102); },
+         [](void* a, int64_t n) { mem_fill_raw_offset(a, n, 0x0102); },
+         9,
+         {2, 1, 0, 0, 0, 0, 0, 0, 2}},
     };
     mem_block block = mem_new(48);
     for (const auto& c : cases) {
@@ -390,18 +424,16 @@ TEST_F(MemoryBlock, CopyBetweenOverlappingRangesMovesTheBytes) {
         int64_t from, to, length;
         const char* expected;
     } cases[] = {
-        {0, 2, 6, "0101234589"},
-        {2, 0, 6, "2345676789"},
-        {0, 0, 10, "0123456789"},
-        {3, 7, 3, "0123456345"},
-        {4, 1, 0, "0123456789"},
+        {0, 2, 6, "0101234589"}, {2, 0, 6, "2345676789"}, {0, 0, 10, "0123456789"},
+        {3, 7, 3, "0123456345"}, {4, 1, 0, "0123456789"},
     };
     mem_block block = mem_new(10);
     for (const auto& c : cases) {
         set_content(block, "0123456789");
         mem_copy(block, at(block, c.from), c.length, block, at(block, c.to));
         EXPECT_EQ(take_error(), none) << c.from << " -> " << c.to;
-        EXPECT_EQ(std::string(block.offset, block.offset + 10), c.expected) << c.from << " -> " << c.to;
+        EXPECT_EQ(std::string(block.offset, block.offset + 10), c.expected)
+            << c.from << " -> " << c.to;
     }
     mem_free(block);
 }
@@ -447,7 +479,8 @@ TEST_F(MemoryBlock, CopyReportsTheFirstFailureInItsOrder) {
     set_content(destination, "dddddddd");
     for (const auto& c : cases) {
         mem_copy(*c.from, at(*c.from, c.from_at), c.length, *c.to, at(*c.to, c.to_at));
-        EXPECT_EQ(take_error(), number(c.expected)) << c.from_at << " -> " << c.to_at << " +" << c.length;
+        EXPECT_EQ(take_error(), number(c.expected))
+            << c.from_at << " -> " << c.to_at << " +" << c.length;
     }
     EXPECT_EQ(std::string(destination.offset, destination.offset + 8), "dddddddd");
     mem_free(source);

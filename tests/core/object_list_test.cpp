@@ -132,7 +132,8 @@ TEST_P(ObjectListKinds, InvalidHandlesGiveNullAndRemoveNothing) {
         EXPECT_EQ(list_remove(list.get(), handle), 0) << "handle " << handle;
     }
     // None of that disturbed the live records or the numbering.
-    for (int32_t handle = 1; handle <= 3; ++handle) EXPECT_NE(list_get(list.get(), handle), nullptr);
+    for (int32_t handle = 1; handle <= 3; ++handle)
+        EXPECT_NE(list_get(list.get(), handle), nullptr);
     EXPECT_EQ(list_add(list.get()), 4);
 }
 
@@ -176,7 +177,8 @@ TEST_P(ObjectListKinds, ChurnKeepsLiveRecordsAndRecyclesReleasedOnes) {
         records[handle] = list_get(list.get(), handle);
         fill_record(records[handle], size, handle);
     }
-    for (int32_t handle = 2; handle <= 300; handle += 2) ASSERT_EQ(list_remove(list.get(), handle), -1);
+    for (int32_t handle = 2; handle <= 300; handle += 2)
+        ASSERT_EQ(list_remove(list.get(), handle), -1);
     for (int32_t handle = 1; handle <= 300; ++handle) {
         void* record = list_get(list.get(), handle);
         if (handle % 2 == 0) {
@@ -196,18 +198,15 @@ TEST_P(ObjectListKinds, ChurnKeepsLiveRecordsAndRecyclesReleasedOnes) {
     EXPECT_EQ(list_add(list.get()), 301);
 }
 
-INSTANTIATE_TEST_SUITE_P(ObjectList, ObjectListKinds,
-                         ::testing::Values(ListKind{"Unlocked4", false, 4},
-                                           ListKind{"Unlocked0", false, 0},
-                                           ListKind{"Unlocked1", false, 1},
-                                           ListKind{"Unlocked13", false, 13},
-                                           ListKind{"Unlocked24", false, 24},
-                                           ListKind{"Unlocked100", false, 100},
-                                           ListKind{"Locked16", true, 16},
-                                           ListKind{"Locked13", true, 13}),
-                         [](const ::testing::TestParamInfo<ListKind>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ObjectList, ObjectListKinds,
+    ::testing::Values(ListKind{"Unlocked4", false, 4}, ListKind{"Unlocked0", false, 0},
+                      ListKind{"Unlocked1", false, 1}, ListKind{"Unlocked13", false, 13},
+                      ListKind{"Unlocked24", false, 24}, ListKind{"Unlocked100", false, 100},
+                      ListKind{"Locked16", true, 16}, ListKind{"Locked13", true, 13}),
+    [](const ::testing::TestParamInfo<ListKind>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 // ---------------------------------------------------------------------------
 // Layout
@@ -229,7 +228,9 @@ TEST(ObjectListLayout, BlocksDoubleAndRecordsSitOneStrideApart) {
     EXPECT_EQ(list->block_capacity, 31);
 
     // Within a block, consecutive handles take consecutive slots after slot 0.
-    struct Run { int32_t first, last, block; };
+    struct Run {
+        int32_t first, last, block;
+    };
     for (Run run : {Run{1, 1, 1}, Run{2, 4, 2}, Run{5, 11, 3}, Run{12, 26, 4}, Run{27, 27, 5}}) {
         auto* block = list->blocks[run.block];
         for (int32_t handle = run.first; handle <= run.last; ++handle) {
@@ -343,7 +344,8 @@ TEST(ObjectListConcurrency, AddRemoveAndLockFreeReadersAgree) {
                 continue;
             }
             void* record = list_get(list.get(), handle);
-            if (!record || !record_holds_pattern(record, record_size, handle)) failures.fetch_add(1);
+            if (!record || !record_holds_pattern(record, record_size, handle))
+                failures.fetch_add(1);
             live[handle] = false;
             if (list_remove(list.get(), handle) != -1) failures.fetch_add(1);
         }

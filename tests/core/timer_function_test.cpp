@@ -79,13 +79,16 @@ TEST_F(TimerFunction, TimeBaseStartsAtTheBeginningOfTheCalendarSecond) {
     for (const auto& c : cases) {
         set_time_base(c.now_ms, c.calendar, c.seconds, c.nanoseconds);
         EXPECT_EQ(process_clock.start_ms, c.start_ms) << c.seconds << "." << c.nanoseconds;
-        EXPECT_EQ(process_clock.midnight_ms_at_start, c.midnight_ms) << c.seconds << "." << c.nanoseconds;
+        EXPECT_EQ(process_clock.midnight_ms_at_start, c.midnight_ms)
+            << c.seconds << "." << c.nanoseconds;
     }
     // 250 ms after the read: a quarter past the second, as the calendar has it.
     set_time_base(40, true, 1797327015, 750000000);
     EXPECT_EQ(timer_at(40 + 250, 0.001, 1), 9 * 3600 + 30 * 60 + 16.0);
-    if (saved != nullptr) setenv("TZ", saved_zone.c_str(), 1);
-    else unsetenv("TZ");
+    if (saved != nullptr)
+        setenv("TZ", saved_zone.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
@@ -99,11 +102,11 @@ TEST_F(TimerFunction, ValuesAtClockReadingsRoundHalvesToEven) {
         double expected;
     } cases[] = {
         {1000, 0, 0, 0},
-        {1000 + 2500, 1, 1, 2},            // 2.5 -> 2
-        {1000 + 3500, 1, 1, 4},            // 3.5 -> 4
+        {1000 + 2500, 1, 1, 2},  // 2.5 -> 2
+        {1000 + 3500, 1, 1, 4},  // 3.5 -> 4
         {1000 + 3499, 1, 1, 3},
         {1000 + 1234, 0.001, 1, 1.234},
-        {1000 + 7777, 0.5, 1, 8},          // nearest half second
+        {1000 + 7777, 0.5, 1, 8},           // nearest half second
         {1000 + 86400000 + 1500, 1, 1, 2},  // wraps at midnight
         {1000 + 86399999, 0.001, 1, 86399.999},
         // Ticks: nearest 1/18.2 s, narrowed to single precision.

@@ -25,15 +25,13 @@ void record_draw(const hgc_record& c) {
 void record_clear_depth(int32_t destination) {
     executed.push_back("depth " + std::to_string(destination));
 }
-void record_free(int32_t image) {
-    executed.push_back("free " + std::to_string(image));
-}
+void record_free(int32_t image) { executed.push_back("free " + std::to_string(image)); }
 void no_flush() {}
 
 const hgc_executor recorder{record_draw, record_clear_depth, record_free, no_flush};
 
 class HardwareCommands : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         init_hardware_lists();
         executed.clear();
@@ -141,9 +139,7 @@ TEST_F(HardwareCommands, FreedTextureGoesOnlyAfterALaterFrame) {
                 freed = true;
             }
         }
-        if (freed) {
-            EXPECT_GE(frame, 7) << "freed in the very next frame";
-        }
+        if (freed) { EXPECT_GE(frame, 7) << "freed in the very next frame"; }
     }
     EXPECT_TRUE(freed) << "the texture was never freed";
 }
@@ -205,7 +201,8 @@ TEST_F(HardwareCommands, PutsAreStampedWithTheCurrentFrameAndChecked) {
     {
         std::lock_guard lock(hardware_images.hardware_lock);
         EXPECT_EQ(hgc_at(hardware_images.hgc_queue.tail)->destination, target);
-        EXPECT_EQ(hgc_at(hardware_images.hgc_queue.tail)->blend, 0) << "the target has blending off";
+        EXPECT_EQ(hgc_at(hardware_images.hgc_queue.tail)->blend, 0)
+            << "the target has blending off";
     }
     hardware_image_put(hardware_handle_base + source, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call));
@@ -240,10 +237,12 @@ TEST_F(HardwareCommands, ImageStatementsReachHardwareImages) {
         EXPECT_EQ(hgc_at(hardware_images.hgc_queue.tail)->kind, hgc_free_request);
     }
     EXPECT_EQ(image_width(handle, 1), 0);
-    EXPECT_EQ(pending_error.load(), number(error_code::invalid_handle)) << "a freed hardware image is no image";
+    EXPECT_EQ(pending_error.load(), number(error_code::invalid_handle))
+        << "a freed hardware image is no image";
     pending_error = 0;
     copy_image(new_image(3, 2, 13, 1), 33, 1);
-    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << "only 32-bit images go to the graphics card";
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call))
+        << "only 32-bit images go to the graphics card";
 }
 
 TEST(PowerOfTwoPadding, A300By200ImageBecomes512By256WithEdgesRepeated) {

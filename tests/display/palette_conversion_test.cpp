@@ -23,7 +23,8 @@ TEST(PaletteConversion, SmallPaletteMatchesThePlainLoop) {
             for (size_t i = 0; i < n; ++i) in[i] = static_cast<uint8_t>(random() % 16);
             // A byte beyond the 16 colours here and there: its block takes all 256 entries.
             if (strays)
-                for (size_t i = 3; i < n; i += 97) in[i] = static_cast<uint8_t>(16 + random() % 240);
+                for (size_t i = 3; i < n; i += 97)
+                    in[i] = static_cast<uint8_t>(16 + random() % 240);
             std::vector<uint8_t> copy(n, 0xAA), expected_copy(n);
             std::vector<uint32_t> out(n, 1), expected(n);
             convert_indexed(in.data(), copy.data(), out.data(), n, palette, true);

@@ -1,9 +1,9 @@
 // The pointer statements' checks: shape names and page positions. The
 // window is hidden, so nothing waits for it.
+#include "runtime/display/pointer_statements.h"
+#include "runtime/api/input.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/input.h"
-#include "runtime/display/pointer_statements.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,14 @@ TEST_F(PointerStatements, ShapeNamesInAnyCaseChooseTheirCursors) {
         const char* name;
         int32_t cursor;
     } shapes[] = {
-        {"crosshair", 9}, {"DEFAULT", 1}, {"Link", 2}, {"text", 8}, {"VERTICAL", 10},
-        {"horizontal", 11}, {"TOPLEFT_BOTTOMRIGHT", 16}, {"topright_bottomleft", 17},
+        {"crosshair", 9},
+        {"DEFAULT", 1},
+        {"Link", 2},
+        {"text", 8},
+        {"VERTICAL", 10},
+        {"horizontal", 11},
+        {"TOPLEFT_BOTTOMRIGHT", 16},
+        {"topright_bottomleft", 17},
     };
     for (const auto& s : shapes) {
         mouse_show(string_from_text(s.name), 1);

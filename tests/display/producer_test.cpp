@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "image/image_fixture.h"
+#include "runtime/api/images.h"
 #include "runtime/api/program.h"
 #include "runtime/api/screen.h"
-#include "runtime/api/images.h"
 #include "runtime/display/presenter.h"
 #include "runtime/display/software_frame.h"
 #include "runtime/display/window.h"
@@ -75,11 +75,14 @@ class Producer : public ImageFixture {
         software_frame* best = nullptr;
         for (auto& s : frame_producer.software_frames) {
             const int32_t state = s.state.load();
-            if ((state == frame_ready || state == frame_shown) && (!best || s.order > best->order)) best = &s;
+            if ((state == frame_ready || state == frame_shown) && (!best || s.order > best->order))
+                best = &s;
         }
         return best;
     }
-    static int index_of(const software_frame* s) { return static_cast<int>(s - frame_producer.software_frames); }
+    static int index_of(const software_frame* s) {
+        return static_cast<int>(s - frame_producer.software_frames);
+    }
     static uint32_t at(const software_frame& f, int x, int y) {
         return f.pixels[static_cast<size_t>(y) * f.width + x];
     }
@@ -89,7 +92,8 @@ class Producer : public ImageFixture {
         software_frame* shown = newest_ready();
         if (!shown) return nullptr;
         for (auto& s : frame_producer.software_frames) {
-            if (&s != shown && (s.state == frame_shown || s.state == frame_ready)) s.state = frame_free;
+            if (&s != shown && (s.state == frame_shown || s.state == frame_ready))
+                s.state = frame_free;
         }
         shown->state = frame_shown;
         return shown;
@@ -162,7 +166,8 @@ TEST_F(Producer, SlotIsBeingProducedDuringTheCall) {
     // A text frame with no earlier frame to start from shows an alert from
     // inside the call: the slot is then in state 2.
     produce_frame();
-    for (auto& s : frame_producer.software_frames) s.state = frame_free;  // the presenter let them all go
+    for (auto& s : frame_producer.software_frames)
+        s.state = frame_free;  // the presenter let them all go
     page(0).pixels[0] = 'X';
     std::vector<int32_t> states_seen;
     set_dialog_responder([&](const DialogRequest& request) {
@@ -396,7 +401,8 @@ TEST_F(Producer, ThirtyTwoBitPageIsCopiedUnchanged) {
     set_display_slot(slot);
     image_record& r = *image_at(slot);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) pixel32_at(r, x, y) = 0x01020304u * static_cast<uint32_t>(1 + x + 5 * y);
+        for (int x = 0; x < 5; ++x)
+            pixel32_at(r, x, y) = 0x01020304u * static_cast<uint32_t>(1 + x + 5 * y);
     pixel32_at(r, 4, 2) = 0x00FF00FFu;  // alpha 0 stays 0
     produce_frame();
     const software_frame* f = newest_ready();
@@ -481,7 +487,8 @@ class ProducerText : public Producer {
         Producer::SetUp();
         image_record& p = page(0);
         // Distinct colours, alpha bytes included, for the 16 attributes.
-        for (uint32_t i = 0; i < 16; ++i) p.palette[i] = 0x10000000u * (i % 8) + 0x00010101u * (i * 16 + 1);
+        for (uint32_t i = 0; i < 16; ++i)
+            p.palette[i] = 0x10000000u * (i % 8) + 0x00010101u * (i * 16 + 1);
         p.cursor_shown = 0;
     }
     static void put(int col, int row, uint8_t c, uint8_t a) {
@@ -503,14 +510,14 @@ class ProducerText : public Producer {
     }
     // Expects the cell to show glyph c in ink and paper, with cursor rows
     // lit in the cursor colour.
-    static void expect_cell(const software_frame& f, int col, int row, uint8_t c, uint32_t ink_colour,
-                            uint32_t paper, const std::set<int>& cursor_rows = {},
-                            uint32_t cursor_colour = 0) {
+    static void expect_cell(const software_frame& f, int col, int row, uint8_t c,
+                            uint32_t ink_colour, uint32_t paper,
+                            const std::set<int>& cursor_rows = {}, uint32_t cursor_colour = 0) {
         const image_record& p = page(0);
         const int w = font_width(p.font), h = font_height(p.font);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const uint32_t expected = cursor_rows.count(y) ? cursor_colour
+                const uint32_t expected = cursor_rows.count(y)   ? cursor_colour
                                           : ink(p.font, c, x, y) ? ink_colour
                                                                  : paper;
                 ASSERT_EQ(at(f, col * w + x, row * h + y), expected)
@@ -534,7 +541,7 @@ class ProducerText : public Producer {
 };
 
 TEST_F(ProducerText, CellShowsItsGlyphInTheAttributeColours) {
-    put(0, 0, 'A', 0x1E);    // yellow on blue
+    put(0, 0, 'A', 0x1E);     // yellow on blue
     put(79, 24, 0xB1, 0x4A);  // light shade, green on red
     put(40, 12, 0x03, 0x70);  // heart, black on grey
     produce_frame();
@@ -550,8 +557,8 @@ TEST_F(ProducerText, CellShowsItsGlyphInTheAttributeColours) {
 }
 
 TEST_F(ProducerText, BackgroundUsesOnlyThreeAttributeBits) {
-    put(0, 0, 'B', 0x07 | 0x80 | 0x50);  // blink bit, background 5
-    housekeeping_flags.frame_tick_count = 0;                // blink phase 0: shown
+    put(0, 0, 'B', 0x07 | 0x80 | 0x50);       // blink bit, background 5
+    housekeeping_flags.frame_tick_count = 0;  // blink phase 0: shown
     produce_frame();
     const image_record& p = page(0);
     expect_cell(*newest_ready(), 0, 0, 'B', p.palette[7], p.palette[5]);
@@ -580,9 +587,9 @@ TEST_P(ProducerFonts, GlyphRowsAndWidthByFont) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProducerBuiltIn, ProducerFonts,
-                         ::testing::Values(font_case{8, 8, 8}, font_case{14, 8, 14}, font_case{16, 8, 16},
-                                           font_case{9, 16, 8}, font_case{15, 16, 14},
-                                           font_case{17, 16, 16}),
+                         ::testing::Values(font_case{8, 8, 8}, font_case{14, 8, 14},
+                                           font_case{16, 8, 16}, font_case{9, 16, 8},
+                                           font_case{15, 16, 14}, font_case{17, 16, 16}),
                          [](const auto& param_info) {
                              return "Font" + std::to_string(param_info.param.font);
                          });
@@ -722,28 +729,25 @@ std::set<int> rows_from_to(int first, int last) {
 // from row 14 on 16-row fonts; the lower half is h div 2 rows.
 INSTANTIATE_TEST_SUITE_P(
     ProducerShapes, ProducerCursor,
-    ::testing::Values(cursor_case{16, 0, 0, {0}},                       // top row
-                      cursor_case{16, 6, 7, {13, 14}},                  // two bottom rows
-                      cursor_case{16, 4, 4, {14}},                      // one bottom row
-                      cursor_case{16, 7, 3, rows_from_to(3, 15)},       // end before start
-                      cursor_case{16, 3, 3, {3}},                       // start = end <= 3
-                      cursor_case{16, 5, 0, {}},                        // end 0, start not 0
-                      cursor_case{16, 0, 3, rows_from_to(0, 3)},        // start <= 1, end <= 3
-                      cursor_case{16, 1, 7, rows_from_to(1, 15)},       // start <= 1, end > 3
-                      cursor_case{16, 2, 3, {2, 3}},                    // start 2, end 3
-                      cursor_case{16, 2, 4, {12, 13, 14}},              // start 2, end 4
-                      cursor_case{16, 2, 9, rows_from_to(2, 15)},       // start 2, end > 4
-                      cursor_case{16, 5, 7, {12, 13, 14}},              // three bottom rows
-                      cursor_case{16, 3, 12, rows_from_to(8, 15)},      // lower half
-                      cursor_case{16, 31, 20, {}},                      // starts below the cell
-                      cursor_case{8, 6, 7, {6, 7}},                     // 8 rows: bottom is row 7
-                      cursor_case{8, 4, 4, {7}},
-                      cursor_case{8, 7, 3, rows_from_to(3, 7)},
-                      cursor_case{8, 3, 7, rows_from_to(4, 7)},
-                      cursor_case{14, 4, 4, {13}},
-                      cursor_case{14, 6, 7, {12, 13}},
-                      cursor_case{14, 3, 8, rows_from_to(7, 13)},
-                      cursor_case{17, 6, 7, {13, 14}}),                 // whole double-width cell
+    ::testing::Values(cursor_case{16, 0, 0, {0}},                   // top row
+                      cursor_case{16, 6, 7, {13, 14}},              // two bottom rows
+                      cursor_case{16, 4, 4, {14}},                  // one bottom row
+                      cursor_case{16, 7, 3, rows_from_to(3, 15)},   // end before start
+                      cursor_case{16, 3, 3, {3}},                   // start = end <= 3
+                      cursor_case{16, 5, 0, {}},                    // end 0, start not 0
+                      cursor_case{16, 0, 3, rows_from_to(0, 3)},    // start <= 1, end <= 3
+                      cursor_case{16, 1, 7, rows_from_to(1, 15)},   // start <= 1, end > 3
+                      cursor_case{16, 2, 3, {2, 3}},                // start 2, end 3
+                      cursor_case{16, 2, 4, {12, 13, 14}},          // start 2, end 4
+                      cursor_case{16, 2, 9, rows_from_to(2, 15)},   // start 2, end > 4
+                      cursor_case{16, 5, 7, {12, 13, 14}},          // three bottom rows
+                      cursor_case{16, 3, 12, rows_from_to(8, 15)},  // lower half
+                      cursor_case{16, 31, 20, {}},                  // starts below the cell
+                      cursor_case{8, 6, 7, {6, 7}},                 // 8 rows: bottom is row 7
+                      cursor_case{8, 4, 4, {7}}, cursor_case{8, 7, 3, rows_from_to(3, 7)},
+                      cursor_case{8, 3, 7, rows_from_to(4, 7)}, cursor_case{14, 4, 4, {13}},
+                      cursor_case{14, 6, 7, {12, 13}}, cursor_case{14, 3, 8, rows_from_to(7, 13)},
+                      cursor_case{17, 6, 7, {13, 14}}),  // whole double-width cell
     [](const auto& param_info) {
         const cursor_case& c = param_info.param;
         return "Font" + std::to_string(c.font) + "Start" + std::to_string(c.first_line) + "End" +
@@ -868,7 +872,8 @@ TEST_F(Producer, ScreenModeChangesWhileFramesAreMade) {
             produce_frame();
             for (auto& s : frame_producer.software_frames) {
                 int32_t expected = frame_ready;
-                if (s.state.compare_exchange_strong(expected, frame_shown, std::memory_order_acquire)) {
+                if (s.state.compare_exchange_strong(expected, frame_shown,
+                                                    std::memory_order_acquire)) {
                     const std::pair<int, int> size{s.width, s.height};
                     if (size != std::pair{640, 480} && size != std::pair{320, 200} &&
                         size != std::pair{640, 400} && size != std::pair{640, 350})
@@ -1015,12 +1020,11 @@ class Codepage : public Producer {};
 
 TEST_F(Codepage, InitialEntries) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {0, 0x0020},   {1, 0x263A},   {2, 0x263B},   {7, 0x2022},   {13, 0x266A},
-        {16, 0x25BA},  {17, 0x25C4},  {19, 0x203C},  {20, 0x00B6},  {21, 0x00A7},
-        {31, 0x25BC},  {32, 0x0020},  {65, 0x0041},  {126, 0x007E}, {127, 0x2302},
-        {128, 0x00C7}, {158, 0x20A7}, {169, 0x2310}, {176, 0x2591}, {196, 0x2500},
-        {205, 0x2550}, {219, 0x2588}, {225, 0x00DF}, {227, 0x03C0}, {230, 0x00B5},
-        {236, 0x221E}, {249, 0x2219}, {250, 0x00B7}, {254, 0x25A0}, {255, 0x0020}};
+        {0, 0x0020},   {1, 0x263A},   {2, 0x263B},   {7, 0x2022},   {13, 0x266A},  {16, 0x25BA},
+        {17, 0x25C4},  {19, 0x203C},  {20, 0x00B6},  {21, 0x00A7},  {31, 0x25BC},  {32, 0x0020},
+        {65, 0x0041},  {126, 0x007E}, {127, 0x2302}, {128, 0x00C7}, {158, 0x20A7}, {169, 0x2310},
+        {176, 0x2591}, {196, 0x2500}, {205, 0x2550}, {219, 0x2588}, {225, 0x00DF}, {227, 0x03C0},
+        {230, 0x00B5}, {236, 0x221E}, {249, 0x2219}, {250, 0x00B7}, {254, 0x25A0}, {255, 0x0020}};
     for (const auto& [code, point] : cases) EXPECT_EQ(codepage_entry(code), point) << code;
     EXPECT_EQ(pending_error.load(), 0u);
 }

@@ -15,7 +15,7 @@ using namespace basic_runtime;
 namespace {
 
 class WindowStatements : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         reset_presenter();
         pending_error = 0;
@@ -73,7 +73,8 @@ TEST_F(WindowStatements, FullScreenCycleVisitsEveryStateAndReturns) {
             presenter.fullscreen_mode.store(presenter.fullscreen_request.load());
             presenter.fullscreen_request.store(-1);
         }
-        EXPECT_EQ((state{presenter.fullscreen_mode.load(), presenter.fullscreen_smooth.load()}), next);
+        EXPECT_EQ((state{presenter.fullscreen_mode.load(), presenter.fullscreen_smooth.load()}),
+                  next);
     }
 }
 
@@ -104,7 +105,8 @@ TEST_F(WindowStatements, DisplayOrderGivesEachLayerItsPosition) {
     EXPECT_EQ(presenter.display_order[layer_opengl].load(), 0);
 
     set_display_order(1, 2, 1, 0);
-    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << "a layer named twice";
+    EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call))
+        << "a layer named twice";
     EXPECT_EQ(presenter.display_order[layer_hardware].load(), 1) << "the order is unchanged";
     pending_error = 0;
 
@@ -143,7 +145,8 @@ TEST_F(WindowStatements, HidingAndShowingBeforeTheWindowExists) {
     main_window.window_gate = 0;
     show_screen();
     EXPECT_EQ(screen_hidden_function(), 0);
-    EXPECT_EQ(main_window.window_gate.load(), 1) << "showing opens the window that start-up waits for";
+    EXPECT_EQ(main_window.window_gate.load(), 1)
+        << "showing opens the window that start-up waits for";
     main_window.window_gate = gate;
     main_window.screen_hidden = 0;
 }

@@ -10,9 +10,8 @@
 
 #include <thread>
 
-#include "x_session.h"
 #include "runtime/api/window.h"
-
+#include "x_session.h"
 
 namespace {
 
@@ -57,23 +56,12 @@ ViewContent view_content(const Screenshot& shot) {
     for (int y = border_y1 + 1; y < border_y2; ++y)
         for (int x = border_x1 + 1; x < border_x2; ++x) {
             switch (shot.at(x, y)) {
-                case black:
-                    break;
-                case blue:
-                    ++c.blue;
-                    break;
-                case green:
-                    ++c.green;
-                    break;
-                case red:
-                    ++c.red;
-                    break;
-                case white:
-                    ++c.white;
-                    break;
-                default:
-                    ++c.other;
-                    break;
+                case black: break;
+                case blue: ++c.blue; break;
+                case green: ++c.green; break;
+                case red: ++c.red; break;
+                case white: ++c.white; break;
+                default: ++c.other; break;
             }
         }
     c.pivot_lit = shot.at(300, 200) != black;
@@ -88,7 +76,7 @@ bool complete_picture(const ViewContent& c) {
 }
 
 class AnimationDisplay : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         program_ = std::make_unique<ProgramUnderTest>(ANIMATION_PATH);
         auto found = x_.find_window(program_->pid(), "Untitled", 15s);

@@ -26,9 +26,7 @@ std::string chained_result(const std::string& chain_from, const std::string& dir
     ProgramUnderTest program(chain_from, {result, which}, start);
     const auto status = program.wait_for_exit(60s);
     EXPECT_TRUE(status) << "the chaining program did not end";
-    if (status) {
-        EXPECT_EQ(*status, 0);
-    }
+    if (status) { EXPECT_EQ(*status, 0); }
     std::string text;
     for (int i = 0; i < 600 && text.empty(); ++i) {
         std::this_thread::sleep_for(100ms);
@@ -62,9 +60,11 @@ TEST(Chain, ToAProgramInASubDirectory) {
     std::filesystem::create_directory(directory + "/sub");
     std::filesystem::copy_file(TEST_PROGRAM_DIR "/chain_from", directory + "/chain_from");
     std::filesystem::copy_file(TEST_PROGRAM_DIR "/chain_to", directory + "/sub/chain_to");
-    EXPECT_EQ(chained_result(directory + "/chain_from", directory, "subdirectory", {{}, errors}), "ok");
+    EXPECT_EQ(chained_result(directory + "/chain_from", directory, "subdirectory", {{}, errors}),
+              "ok");
     std::ifstream said(errors);
-    const std::string complaints{std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>()};
+    const std::string complaints{std::istreambuf_iterator<char>(said),
+                                 std::istreambuf_iterator<char>()};
     EXPECT_EQ(complaints, "");
     std::filesystem::remove_all(directory);
 }

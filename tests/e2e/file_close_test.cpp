@@ -31,11 +31,13 @@ TEST(FileClose, LinesReachTheFileWhileTheProgramWaitsAndStayAfterTheClose) {
     // Written out while the program waits, without a close.
     const auto lines_in_file = [&] {
         std::ifstream in(log, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         size_t at = 0;
         int lines = 0;
         while (at < bytes.size()) {
-            const std::string expected = "line " + std::to_string(lines + 1) + " of the log, whole\r\n";
+            const std::string expected =
+                "line " + std::to_string(lines + 1) + " of the log, whole\r\n";
             if (bytes.compare(at, expected.size(), expected) != 0) return -1;
             at += expected.size();
             ++lines;
@@ -43,7 +45,8 @@ TEST(FileClose, LinesReachTheFileWhileTheProgramWaitsAndStayAfterTheClose) {
         return lines;
     };
     int seen = 0;
-    for (int i = 0; i < 300 && (seen = lines_in_file()) != 500; ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 300 && (seen = lines_in_file()) != 500; ++i)
+        std::this_thread::sleep_for(100ms);
     EXPECT_EQ(seen, 500) << "the lines did not reach the file while the program waited";
     EXPECT_TRUE(program.running());
 
@@ -74,8 +77,10 @@ TEST(FileClose, APipeWhoseReaderLeftIsAnErrorTheProgramSees) {
     for (int i = 0; i < 300 && got.find("hello\r\n") == std::string::npos; ++i) {
         char piece[64];
         const ssize_t n = ::read(reader, piece, sizeof piece);
-        if (n > 0) got.append(piece, static_cast<size_t>(n));
-        else std::this_thread::sleep_for(20ms);
+        if (n > 0)
+            got.append(piece, static_cast<size_t>(n));
+        else
+            std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(got.substr(0, 7), "hello\r\n");
     ::close(reader);

@@ -6,9 +6,8 @@
 
 #include <thread>
 
-#include "x_session.h"
 #include "runtime/api/window.h"
-
+#include "x_session.h"
 
 namespace {
 

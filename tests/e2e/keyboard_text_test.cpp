@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 // through the server's input devices, as a user would.
 void type_keys(Window window, const std::string& keys) {
     const std::string id = std::to_string(window);
-    const std::string command = "xdotool windowfocus --sync " + id + " && xdotool key --delay 60 " +
-                                keys + " 2>/dev/null";
+    const std::string command =
+        "xdotool windowfocus --sync " + id + " && xdotool key --delay 60 " + keys + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 

@@ -56,7 +56,8 @@ TEST(ModifierKeys, AltLetGoElsewhereIsLetGoWhenTheFocusReturns) {
     ASSERT_TRUE(xdotool("key --delay 60 a Return"));
     auto status = program.wait_for_exit(20s);
     ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 40) << "43: the keys arrived as other keys; 44: Enter switched to full screen";
+    EXPECT_EQ(*status, 40)
+        << "43: the keys arrived as other keys; 44: Enter switched to full screen";
 }
 
 }  // namespace

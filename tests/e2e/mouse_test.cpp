@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "x_session.h"
 #include "runtime/api/window.h"
-
+#include "x_session.h"
 
 namespace {
 

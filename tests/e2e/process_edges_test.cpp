@@ -9,12 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "x_session.h"
@@ -79,15 +79,15 @@ TEST(ProcessEdges, StartingWithoutADisplaySaysSoInOneLine) {
 
 // An X server of the test's own, which the test may take away.
 class PrivateDisplay {
-   public:
+  public:
     // Extra arguments go to the server (for example to leave out an extension).
     explicit PrivateDisplay(const std::vector<std::string>& server_arguments = {}) {
         int ready[2];
         if (pipe(ready) != 0) throw std::runtime_error("no pipe");
         // The server writes its display number to the pipe once it takes connections.
         std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> words{"Xvfb",   "-displayfd", fd,     "-screen", "0",
-                                       "640x480x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> words{"Xvfb",       "-displayfd", fd,    "-screen", "0",
+                                       "640x480x24", "-nolisten",  "tcp", "-noreset"};
         words.insert(words.end(), server_arguments.begin(), server_arguments.end());
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
@@ -124,7 +124,7 @@ class PrivateDisplay {
         pid_ = -1;
     }
 
-   private:
+  private:
     pid_t pid_ = -1;
     std::string name_;
 };
@@ -186,8 +186,8 @@ bool wait_for_thread(int pid, const std::string& name, std::chrono::milliseconds
     const auto end = std::chrono::steady_clock::now() + limit;
     do {
         std::error_code error;
-        for (const auto& task : std::filesystem::directory_iterator(
-                 "/proc/" + std::to_string(pid) + "/task", error)) {
+        for (const auto& task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
             std::ifstream comm(task.path() / "comm");
             std::string thread;
             if (std::getline(comm, thread) && thread == name) return true;
@@ -210,9 +210,9 @@ TEST(ProcessEdges, StopSignalsEndTheProgramAsTheWindowWould) {
         bool has_window;
         int status;
     } cases[] = {
-        {SIGTERM, ANIMATION_PATH, true, 0}, {SIGHUP, ANIMATION_PATH, true, 0},
-        {SIGINT, ANIMATION_PATH, true, 0},  {SIGTERM, break_key, true, 41},
-        {SIGHUP, break_key, true, 41},      {SIGINT, break_key, true, 42},
+        {SIGTERM, ANIMATION_PATH, true, 0},   {SIGHUP, ANIMATION_PATH, true, 0},
+        {SIGINT, ANIMATION_PATH, true, 0},    {SIGTERM, break_key, true, 41},
+        {SIGHUP, break_key, true, 41},        {SIGINT, break_key, true, 42},
         {SIGTERM, hidden_position, false, 0},
     };
     XSession x;
@@ -221,9 +221,7 @@ TEST(ProcessEdges, StopSignalsEndTheProgramAsTheWindowWould) {
         ProgramUnderTest program(c.path);
         // Running: the worker threads are there (a hidden program has no window).
         ASSERT_TRUE(wait_for_thread(program.pid(), "housekeeping", 15s));
-        if (c.has_window) {
-            ASSERT_TRUE(x.find_window(program.pid(), "Untitled", 15s));
-        }
+        if (c.has_window) { ASSERT_TRUE(x.find_window(program.pid(), "Untitled", 15s)); }
         kill(program.pid(), c.signal);
         const auto status = program.wait_for_exit(15s);
         ASSERT_TRUE(status) << "still running after the signal";

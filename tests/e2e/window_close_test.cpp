@@ -35,7 +35,8 @@ TEST(AnimationWindow, CloseRequestKeepsTheWindowWhileTheProgramPollsForExit) {
     ASSERT_TRUE(window);
 
     x.send_close_request(*window);
-    ASSERT_TRUE(x.find_window(program.pid(), "Close seen", 30s)) << "the program saw no close request";
+    ASSERT_TRUE(x.find_window(program.pid(), "Close seen", 30s))
+        << "the program saw no close request";
     EXPECT_TRUE(program.running());
     EXPECT_TRUE(x.window_exists(*window)) << "a close request must not destroy the window";
 

@@ -43,9 +43,9 @@ void grant_requests(Display* display) {
             XMapWindow(display, event.xmaprequest.window);
         } else if (event.type == ConfigureRequest) {
             const XConfigureRequestEvent& request = event.xconfigurerequest;
-            XWindowChanges changes{request.x,     request.y,     request.width,
-                                   request.height, request.border_width, request.above,
-                                   request.detail};
+            XWindowChanges changes{
+                request.x,     request.y,     request.width, request.height, request.border_width,
+                request.above, request.detail};
             XConfigureWindow(display, request.window, static_cast<unsigned>(request.value_mask),
                              &changes);
         }

@@ -6,9 +6,8 @@
 
 #include <thread>
 
-#include "x_session.h"
 #include "runtime/api/window.h"
-
+#include "x_session.h"
 
 namespace {
 
@@ -119,7 +118,7 @@ TEST(WindowStatements, StretchedWindowKeepsTheScreenShape) {
 
 // A window of the test's own receives what the program sends to the desktop.
 class Receiver {
-   public:
+  public:
     Receiver() {
         display_ = open_test_display();
         if (!display_) return;
@@ -168,7 +167,7 @@ class Receiver {
         }
     }
 
-   private:
+  private:
     Display* display_ = nullptr;
     Window window_ = 0;
 };

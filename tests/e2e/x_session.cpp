@@ -13,12 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include "runtime/api/window.h"
-
 
 extern char** environ;
 
@@ -49,7 +48,8 @@ ProgramUnderTest::ProgramUnderTest(const std::string& path, const std::vector<st
     if (!start.error_file.empty())
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, start.error_file.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int failed = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int failed =
+        posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + path);
 }
@@ -61,9 +61,7 @@ ProgramUnderTest::~ProgramUnderTest() {
     }
 }
 
-bool ProgramUnderTest::running() {
-    return !wait_for_exit(std::chrono::milliseconds(0));
-}
+bool ProgramUnderTest::running() { return !wait_for_exit(std::chrono::milliseconds(0)); }
 
 std::optional<int> ProgramUnderTest::wait_for_exit(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -81,9 +79,7 @@ std::optional<int> ProgramUnderTest::wait_for_exit(std::chrono::milliseconds lim
 }
 
 namespace {
-int ignore_x_errors(Display*, XErrorEvent*) {
-    return 0;
-}
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 std::optional<long> window_pid(Display* display, Window window) {
     Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);

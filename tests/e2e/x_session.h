@@ -15,7 +15,6 @@
 #include <vector>
 #include "runtime/api/window.h"
 
-
 // How a program is started besides its arguments.
 struct ProgramStart {
     // Environment variables to set (a value) or to remove (none); the rest is
@@ -27,7 +26,7 @@ struct ProgramStart {
 
 // A program started for a test; killed when the object dies if still running.
 class ProgramUnderTest {
-   public:
+  public:
     explicit ProgramUnderTest(const std::string& path, const std::vector<std::string>& args = {},
                               const ProgramStart& start = {});
     ~ProgramUnderTest();
@@ -40,7 +39,7 @@ class ProgramUnderTest {
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
     bool running();
 
-   private:
+  private:
     int pid_ = -1;
     std::optional<int> status_;
 };
@@ -63,7 +62,7 @@ struct Screenshot {
 Display* open_test_display(const std::string& name = "");
 
 class XSession {
-   public:
+  public:
     // A session on the display named, DISPLAY when the name is empty.
     explicit XSession(const std::string& display_name = "");
     ~XSession();
@@ -117,7 +116,7 @@ class XSession {
     // The desktop position of the window's inside.
     std::pair<int, int> window_position(Window window);
 
-   private:
+  private:
     void drain_events();
 
     Display* display_ = nullptr;

@@ -1,6 +1,6 @@
 // The checkpoint's waits: pause and stop requests, and the window's first picture.
-#include "runtime/api/program.h"
 #include "runtime/frame/checkpoint.h"
+#include "runtime/api/program.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@ using namespace basic_runtime;
 namespace {
 
 class DisplayLock : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         display_handshake.lock = display_lock_state::free;
         housekeeping_flags.auto_display = auto_display_state::on;
@@ -28,12 +28,13 @@ class DisplayLock : public ::testing::Test {
 
 // Stands in for the frame producer: grants every request until destroyed.
 class GrantingProducer {
-   public:
+  public:
     GrantingProducer()
         : thread_([this] {
               while (!done_) {
                   auto requested = display_lock_state::requested;
-                  display_handshake.lock.compare_exchange_strong(requested, display_lock_state::granted);
+                  display_handshake.lock.compare_exchange_strong(requested,
+                                                                 display_lock_state::granted);
                   std::this_thread::yield();
               }
           }) {}
@@ -42,7 +43,7 @@ class GrantingProducer {
         thread_.join();
     }
 
-   private:
+  private:
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
@@ -55,7 +56,8 @@ TEST_F(DisplayLock, InnerChangeLeavesTheOuterLockHeld) {
     EXPECT_TRUE(outer);
     const bool inner = begin_layout_change();
     end_layout_change(inner);
-    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::granted) << "released by the inner change";
+    EXPECT_EQ(display_handshake.lock.load(), display_lock_state::granted)
+        << "released by the inner change";
     end_layout_change(outer);
     EXPECT_EQ(display_handshake.lock.load(), display_lock_state::free);
 }

@@ -1,8 +1,8 @@
 // Error numbers, the unhandled-error dialog and critical errors.
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
 #include "runtime/api/files.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/errors.h"
 
@@ -64,9 +64,10 @@ TEST_F(ErrorsTest, MessagesByNumber) {
     const struct {
         uint32_t number;
         const char* message;
-    } cases[] = {{1, "NEXT without FOR"},   {15, "Unprintable error"}, {76, "Path not found"},
-                 {258, "Invalid handle"},    {11, "Unprintable error"}, {313, "Source and destination memory have been freed"},
-                 {0, "Unprintable error"},   {999, "Unprintable error"}};
+    } cases[] = {{1, "NEXT without FOR"},   {15, "Unprintable error"},
+                 {76, "Path not found"},    {258, "Invalid handle"},
+                 {11, "Unprintable error"}, {313, "Source and destination memory have been freed"},
+                 {0, "Unprintable error"},  {999, "Unprintable error"}};
     for (const auto& c : cases) EXPECT_STREQ(error_message(c.number), c.message) << c.number;
 }
 
@@ -132,12 +133,14 @@ TEST_F(ErrorsTest, FatalBoxesComeAfterTheAutomaticDisplayStopped) {
                 std::thread([] {
                     for (;;) {
                         auto requested = auto_display_state::last_frame;
-                        housekeeping_flags.auto_display.compare_exchange_strong(requested, auto_display_state::off);
+                        housekeeping_flags.auto_display.compare_exchange_strong(
+                            requested, auto_display_state::off);
                         std::this_thread::yield();
                     }
                 }).detach();
                 set_dialog_responder([](const DialogRequest&) {
-                    if (housekeeping_flags.auto_display.load() != auto_display_state::off) std::_Exit(3);
+                    if (housekeeping_flags.auto_display.load() != auto_display_state::off)
+                        std::_Exit(3);
                     return int{answer_ok};
                 });
                 raise_error(c.number);
@@ -195,7 +198,8 @@ TEST_F(ErrorsTest, DivisionByZeroIsReportedAwayFromTheFaultingThread) {
                 set_current_thread(runtime_thread::program);
                 faulting_thread = true;
                 const std::lock_guard hold(held);
-                display_handshake.lock = display_lock_state::requested;  // a screen change under way
+                display_handshake.lock =
+                    display_lock_state::requested;  // a screen change under way
                 volatile int dividend = 1000;
                 volatile int zero = 0;
                 volatile int quotient = dividend / zero;
@@ -212,7 +216,8 @@ TEST_F(ErrorsTest, DivisionByZeroIsReportedAwayFromTheFaultingThread) {
 TEST_F(ErrorsTest, DivisionByZeroWritesOutTheProgramsFiles) {
     char pattern[] = "/tmp/errors_test_XXXXXX";
     std::string directory = mkdtemp(pattern);
-    setenv("ERRORS_TEST_DIRECTORY", directory.c_str(), 0);  // the death test's re-run keeps the first one
+    setenv("ERRORS_TEST_DIRECTORY", directory.c_str(),
+           0);  // the death test's re-run keeps the first one
     if (const std::string first = std::getenv("ERRORS_TEST_DIRECTORY"); first != directory) {
         std::filesystem::remove_all(directory);
         directory = first;

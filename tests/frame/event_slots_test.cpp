@@ -1,9 +1,9 @@
 // Arming, switching and dispatching key, device and timer events through the checkpoint.
-#include "runtime/api/program.h"
+#include "runtime/frame/event_slots.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/events.h"
+#include "runtime/api/program.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/frame/event_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 using namespace basic_runtime;
 
 namespace {
-
 
 class EventSlotsTest : public ::testing::Test {
   protected:
@@ -64,7 +63,8 @@ TEST_F(EventSlotsTest, StoppedSourceKeepsOneOccurrenceAndRunsItWhenSwitchedOn) {
     switch_key_event(4, 3);
     EXPECT_EQ(event_tables.key_slots[4].pending.load(), 1);
     switch_key_event(4, 1);
-    EXPECT_EQ(event_flag.load(), 1) << "switching on with occurrences pending asks for a checkpoint";
+    EXPECT_EQ(event_flag.load(), 1)
+        << "switching on with occurrences pending asks for a checkpoint";
     checkpoint(1, 0, nullptr);
     EXPECT_EQ(runs.size(), 1u);
 }
@@ -118,9 +118,9 @@ TEST_F(EventSlotsTest, DeviceCodesSelectSlotsOfTheirDevice) {
     // Code 8 without a device: device 1, slot 2. Code 10 (bit 1 set): device 2, slot 2.
     arm_device_event(8, 1, 0, 0, 0);
     arm_device_event(10, 2, 0, 0, 0);
-    arm_device_event(12, 3, 0, 3, 1);     // device 3 given: slot 3 + 512
-    arm_device_event(1024, 4, 0, 0, 0);   // code too large for a slot: nothing
-    arm_device_event(4, 5, 0, 257, 1);    // device above 256: nothing
+    arm_device_event(12, 3, 0, 3, 1);    // device 3 given: slot 3 + 512
+    arm_device_event(1024, 4, 0, 0, 0);  // code too large for a slot: nothing
+    arm_device_event(4, 5, 0, 257, 1);   // device above 256: nothing
     EXPECT_EQ(event_tables.device_slots[2].handler.load(), 1);
     EXPECT_EQ(event_tables.device_slots[256 + 2].handler.load(), 2);
     EXPECT_EQ(event_tables.device_slots[512 + 3].handler.load(), 3);

@@ -11,8 +11,7 @@ namespace {
 
 // Death tests run in a fresh process, so the id counter is at its start there.
 TEST(LockPool, FirstIdHandedOutIs1073741824) {
-    EXPECT_EXIT(std::_Exit(new_lock()->id == 1073741824 ? 0 : 1), ::testing::ExitedWithCode(0),
-                "");
+    EXPECT_EXIT(std::_Exit(new_lock()->id == 1073741824 ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LockPool, ReleasedRecordIsReusedFirstWithANewId) {

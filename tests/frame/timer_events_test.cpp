@@ -1,7 +1,7 @@
 // ON TIMER: the slot table, arming and switching, and the timer thread marking
 // occurrences that only the checkpoint runs.
-#include "runtime/frame/error_codes.h"
 #include "runtime/frame/timer_events.h"
+#include "runtime/frame/error_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@ using namespace basic_runtime;
 namespace {
 
 using std::chrono::milliseconds;
-
 
 class TimerSlots : public ::testing::Test {
   protected:

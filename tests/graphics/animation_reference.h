@@ -9,7 +9,6 @@
 #include "graphics/graphics_test_support.h"
 #include "runtime/api/graphics.h"
 
-
 using namespace basic_runtime;
 
 namespace graphics_test {
@@ -68,7 +67,8 @@ inline page expected_after(const animation_points& p) {
         e.set_clipped(reference_line(300, 200, ex, ey), colour, 100, 100, 500, 450);
     };
     auto circle_at = [&](float x, float y, double radius) {
-        e.set_clipped(reference_circle(view_circle(x, y, radius, 100, 100)), 15, 100, 100, 500, 450);
+        e.set_clipped(reference_circle(view_circle(x, y, radius, 100, 100)), 15, 100, 100, 500,
+                      450);
     };
     line_to(p.point1_x, p.points_y, 1);
     circle_at(p.point1_x, p.points_y, 20);

@@ -8,7 +8,6 @@
 #include "graphics/graphics_test_support.h"
 #include "runtime/api/program.h"
 
-
 using namespace basic_runtime;
 
 namespace {
@@ -38,7 +37,7 @@ TEST_F(AnimationTest, FirstPassDrawsFromThePivotToTheViewCorner) {
     EXPECT_EQ(byte_at(99, 99), 1);
     EXPECT_EQ(byte_at(501, 451), 1);
     EXPECT_EQ(byte_at(98, 98), 0);
-    EXPECT_EQ(byte_at(80, 100), 0);  // the left part of the circles is outside the view
+    EXPECT_EQ(byte_at(80, 100), 0);     // the left part of the circles is outside the view
     EXPECT_EQ(page12.gfx.gfx_x, 0.0f);  // the last circle's centre
 }
 

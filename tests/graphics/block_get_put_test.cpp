@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
-#include "runtime/api/program.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/program.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/block_format.h"
 
@@ -31,7 +31,8 @@ uint32_t pixel_at(int32_t x, int32_t y) {
 
 void set_pixel(int32_t x, int32_t y, uint32_t v) {
     if (image_table.destination_image->bytes_per_pixel == 1)
-        image_table.destination_image->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x] =
+        image_table.destination_image
+            ->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x] =
             static_cast<uint8_t>(v);
     else
         pixel32_at(x, y) = v;
@@ -51,13 +52,12 @@ std::vector<uint32_t> row_of(int32_t y, size_t count) {
 std::vector<uint32_t> all_pixels() {
     std::vector<uint32_t> out;
     for (int32_t y = 0; y < image_table.destination_image->height; ++y)
-        for (int32_t x = 0; x < image_table.destination_image->width; ++x) out.push_back(pixel_at(x, y));
+        for (int32_t x = 0; x < image_table.destination_image->width; ++x)
+            out.push_back(pixel_at(x, y));
     return out;
 }
 
-int32_t error_number() {
-    return pending_error.load();
-}
+int32_t error_number() { return pending_error.load(); }
 
 // A GET into a guarded buffer: the block, then guard bytes that must survive.
 bytes get_block(float x1, float y1, float x2, float y2, size_t size, uint32_t outside = 0,
@@ -451,7 +451,9 @@ TEST_F(GraphicsGetPutTest, BadBlocksRaiseIllegalFunctionCallAndDrawNothing) {
         off_screen(16, 16, c.mode);
         for (int32_t y = 0; y < 16; ++y)
             for (int32_t x = 0; x < 16; ++x)
-                set_pixel(x, y, static_cast<uint32_t>(x + y) & image_table.destination_image->colour_mask);
+                set_pixel(
+                    x, y,
+                    static_cast<uint32_t>(x + y) & image_table.destination_image->colour_mask);
         const std::vector<uint32_t> before = all_pixels();
         graphics_put(0, 0, c.block.empty() ? nullptr : c.block.data(),
                      static_cast<int64_t>(c.given), put_pset, 0, c.flags);

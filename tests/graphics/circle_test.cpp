@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
-#include "runtime/api/program.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/program.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;
@@ -48,7 +48,8 @@ TEST_F(CircleTest, AnimationCircleFollowsTheTracePointForPoint) {
     // Radius 20 in mode 12 inside the animation's view: 31 steps of π/62.
     const struct {
         double x, y;
-    } centres[] = {{200, 200}, {143.37, 201.5}, {-0.5, 0}, {0, 0}, {399.7, 349.5}, {243.75, 301.25}};
+    } centres[] = {{200, 200}, {143.37, 201.5}, {-0.5, 0},
+                   {0, 0},     {399.7, 349.5},  {243.75, 301.25}};
     for (const auto& c : centres) {
         init_images();
         image_record& image = screen(12);
@@ -122,7 +123,8 @@ TEST_F(CircleTest, HalfCircleArcs) {
         screen(12);
         graphics_circle(320, 240, 50, 9, c.start, c.end, 0, colour_given | start_given | end_given);
         page expected(640, 480);
-        expected.set_clipped(reference_circle(view_circle(320, 240, 50, 0, 0), c.arc), 9, 0, 0, 639, 479);
+        expected.set_clipped(reference_circle(view_circle(320, 240, 50, 0, 0), c.arc), 9, 0, 0, 639,
+                             479);
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
         expect_page(expected);
 
@@ -151,10 +153,16 @@ TEST_F(CircleTest, NegativeAnglesAddRadiusLines) {
         // −0.5: a line at 0.5 rad from (100, 100) to (118, 91), up and right
         {-0.5, 0, start_given, {0.5, two_pi, false}, {reference_line(100, 100, 118, 91)}},
         // −0.5 and −2: the second ends at (93, 83)
-        {-0.5, -2, start_given | end_given, {0.5, 2, false},
+        {-0.5,
+         -2,
+         start_given | end_given,
+         {0.5, 2, false},
          {reference_line(100, 100, 118, 91), reference_line(100, 100, 93, 83)}},
         // −2 to −0.5: exchanged, wrapped, both lines
-        {-2, -0.5, start_given | end_given, {0.5, 2, true},
+        {-2,
+         -0.5,
+         start_given | end_given,
+         {0.5, 2, true},
          {reference_line(100, 100, 118, 91), reference_line(100, 100, 93, 83)}},
         // −0 asks for no line
         {-0.0, 0, start_given, {0, two_pi, false}, {}},
@@ -164,7 +172,8 @@ TEST_F(CircleTest, NegativeAnglesAddRadiusLines) {
         screen(12);
         graphics_circle(100, 100, 20, 9, c.start, c.end, 0, colour_given | c.passed);
         page expected(640, 480);
-        expected.set_clipped(reference_circle(view_circle(100, 100, 20, 0, 0), c.arc), 9, 0, 0, 639, 479);
+        expected.set_clipped(reference_circle(view_circle(100, 100, 20, 0, 0), c.arc), 9, 0, 0, 639,
+                             479);
         for (const auto& line : c.lines) expected.set_clipped(line, 9, 0, 0, 639, 479);
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
         expect_page(expected);
@@ -183,12 +192,12 @@ TEST_F(CircleTest, AspectStretchesOneRadius) {
         bounds box;
         double shape_aspect;
     } cases[] = {
-        {12, 320, 240, 40, 2, aspect_given, {300, 200, 340, 280}, 2},       // half as wide
-        {12, 320, 240, 40, 0.5, aspect_given, {280, 220, 360, 260}, 0.5},   // half as high
-        {12, 320, 240, 40, -0.5, aspect_given, {280, 220, 360, 260}, -0.5}, // (a + 1) × ry
-        {12, 320, 240, 40, -2, aspect_given, {280, 200, 360, 280}, -2},     // a circle
-        {12, 320, 240, 40, 0, 0, {280, 200, 360, 280}, 1},                  // mode 12 default 1
-        {1, 160, 100, 60, 0, 0, {100, 50, 220, 150}, 5.0 / 6.0},            // mode 1: 60 by 50
+        {12, 320, 240, 40, 2, aspect_given, {300, 200, 340, 280}, 2},        // half as wide
+        {12, 320, 240, 40, 0.5, aspect_given, {280, 220, 360, 260}, 0.5},    // half as high
+        {12, 320, 240, 40, -0.5, aspect_given, {280, 220, 360, 260}, -0.5},  // (a + 1) × ry
+        {12, 320, 240, 40, -2, aspect_given, {280, 200, 360, 280}, -2},      // a circle
+        {12, 320, 240, 40, 0, 0, {280, 200, 360, 280}, 1},                   // mode 12 default 1
+        {1, 160, 100, 60, 0, 0, {100, 50, 220, 150}, 5.0 / 6.0},             // mode 1: 60 by 50
     };
     for (const auto& c : cases) {
         init_images();
@@ -232,9 +241,7 @@ TEST_F(CircleTest, CircleJustOutsideTheViewDrawsNothingButMovesTheCursor) {
         EXPECT_EQ(image.draw_colour, c.culled ? 5 : 9);
         const std::set<pixel> lit = lit_pixels();
         EXPECT_EQ(lit.count({100, 100}), 1u);
-        if (c.culled || c.lit.empty()) {
-            EXPECT_EQ(lit.size(), 1u);
-        }
+        if (c.culled || c.lit.empty()) { EXPECT_EQ(lit.size(), 1u); }
         for (const pixel& p : c.lit) EXPECT_EQ(byte_at(p.first, p.second), 9);
     }
 }
@@ -274,7 +281,8 @@ TEST_F(CircleTest, BadAnglesAndTextScreenRaiseIllegalFunctionCall) {
         init_images();
         image_record& image = screen(12);
         graphics_circle(10, 10, 5, 9, c.start, c.end, 0, colour_given | c.passed);
-        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << c.start << " " << c.end;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call))
+            << c.start << " " << c.end;
         EXPECT_EQ(image.gfx.gfx_x, 320.0f);
         EXPECT_TRUE(lit_pixels().empty());
     }
@@ -298,11 +306,11 @@ TEST_F(CircleTest, HugeCirclesCrossingTheViewFollowTheTrace) {
     const struct {
         double x, y, r, aspect;
     } cases[] = {
-        {-3.0e6 + 200, 175, 3.0e6, 1},                      // right-most point in the view
-        {-2.0e6, -2.0e6, 2828851.9, 1},                     // a diagonal through the view
-        {220, 1.0e6 + 100, 2.0e6, 0.5},                     // a flat top edge across the view
-        {150, 5.0e6 + 100, 5.0e6, 1},                       // the top edge, nearly level
-        {-5.0e5 + 200, 175, 1.5e6, 3},                      // narrowed by the aspect
+        {-3.0e6 + 200, 175, 3.0e6, 1},   // right-most point in the view
+        {-2.0e6, -2.0e6, 2828851.9, 1},  // a diagonal through the view
+        {220, 1.0e6 + 100, 2.0e6, 0.5},  // a flat top edge across the view
+        {150, 5.0e6 + 100, 5.0e6, 1},    // the top edge, nearly level
+        {-5.0e5 + 200, 175, 1.5e6, 3},   // narrowed by the aspect
     };
     for (const auto& c : cases) {
         init_images();

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "graphics/graphics_test_support.h"
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/screen.h"
-#include "runtime/api/images.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/images.h"
+#include "runtime/api/program.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/strings.h"
 #include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
@@ -38,7 +38,9 @@ class ClearTest : public GraphicsFixture {
         image.cursor_col = 9;
         return image;
     }
-    static uint16_t* cells() { return reinterpret_cast<uint16_t*>(image_table.destination_image->pixels); }
+    static uint16_t* cells() {
+        return reinterpret_cast<uint16_t*>(image_table.destination_image->pixels);
+    }
     static uint16_t cell(int32_t col, int32_t row) {
         return cells()[(row - 1) * image_table.destination_image->width + (col - 1)];
     }
@@ -70,7 +72,8 @@ TEST_F(ClearTest, TextMethodsClearTheirRows) {
         clear_screen(c.method, 4, c.passed);
         EXPECT_EQ(pending_error.load(), 0u);
         for (int32_t row = 1; row <= 25; ++row) {
-            const bool filled = (row >= c.first_row && row <= c.last_row) || (row == 25 && c.bottom_row);
+            const bool filled =
+                (row >= c.first_row && row <= c.last_row) || (row == 25 && c.bottom_row);
             // Space, background 4, blink bit and colour 7 from the foreground 23.
             const uint16_t expected = filled ? 0xC720 : marker;
             for (int32_t col = 1; col <= 80; ++col)
@@ -86,7 +89,8 @@ TEST_F(ClearTest, TextAttributeTakesBackgroundFromTheColourAndTheRestFromTheFore
         uint32_t colour;
         int32_t foreground;
         uint16_t cell;
-    } cases[] = {{4, 23, 0xC720}, {0, 7, 0x0720}, {15, 7, 0x7720}, {9, 31, 0x9F20}, {2, 14, 0x2E20}};
+    } cases[] = {
+        {4, 23, 0xC720}, {0, 7, 0x0720}, {15, 7, 0x7720}, {9, 31, 0x9F20}, {2, 14, 0x2E20}};
     for (const auto& c : cases) {
         init_images();
         marked_text_screen(c.foreground);
@@ -142,9 +146,12 @@ TEST_F(ClearTest, GraphicsMethodsByViewState) {
         page expected(640, 480);
         expected.fill(0, 0, 639, 479, 7);
         if (c.view) expected.fill(99, 99, 501, 451, 1);
-        if (c.whole) expected.fill(0, 0, 639, 479, static_cast<uint8_t>(c.colour));
-        else expected.fill(100, 100, 500, 450, static_cast<uint8_t>(c.colour));
-        SCOPED_TRACE(testing::Message() << "view " << c.view << " method " << c.method << " passed " << c.passed);
+        if (c.whole)
+            expected.fill(0, 0, 639, 479, static_cast<uint8_t>(c.colour));
+        else
+            expected.fill(100, 100, 500, 450, static_cast<uint8_t>(c.colour));
+        SCOPED_TRACE(testing::Message()
+                     << "view " << c.view << " method " << c.method << " passed " << c.passed);
         expect_page(expected);
         EXPECT_EQ(image.gfx.gfx_x, c.view ? 200.5f : 320.0f);
         EXPECT_EQ(image.gfx.gfx_y, c.view ? 175.5f : 240.0f);
@@ -200,7 +207,8 @@ TEST_F(ClearTest, BadMethodOrColourRaisesIllegalFunctionCallAndClearsNothing) {
         image_record& image = grey_page();
         image.cursor_row = 9;
         clear_screen(c.method, c.colour, c.passed);
-        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << c.method << " " << c.colour;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call))
+            << c.method << " " << c.colour;
         EXPECT_EQ(byte_at(320, 240), 7);
         EXPECT_EQ(byte_at(0, 0), 7);
         EXPECT_EQ(image.cursor_row, 9);
@@ -214,9 +222,10 @@ TEST_F(ClearTest, ThirtyTwoBitFillsReplacePixelsExactly) {
         uint32_t colour;
         uint32_t inside, outside;  // expected inside the view (1, 1)-(2, 1) and elsewhere
     } cases[] = {
-        {false, 0, colour_given, 0x00000000, 0x00000000, 0x00000000},  // transparent, not "unchanged"
-        {false, 0, 0, 0, 0xFF000000, 0xFF000000},                      // the background
-        {true, 0, colour_given, 0x80FF0000, 0x80FF0000, 0xFF112233},   // no blending inside the view
+        {false, 0, colour_given, 0x00000000, 0x00000000,
+         0x00000000},                              // transparent, not "unchanged"
+        {false, 0, 0, 0, 0xFF000000, 0xFF000000},  // the background
+        {true, 0, colour_given, 0x80FF0000, 0x80FF0000, 0xFF112233},  // no blending inside the view
         {true, 0, method_given | colour_given, 0x00000000, 0x00000000, 0x00000000},
     };
     for (const auto& c : cases) {

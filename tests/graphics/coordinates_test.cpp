@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "graphics/graphics_test_support.h"
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/program.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 
@@ -36,8 +36,8 @@ TEST_F(GraphicsMapTest, RoundsToNearestWithTiesToEvenInEachCoordinateSystem) {
         float x, y;
         pixel plain;
     } cases[] = {
-        {2.5f, 3.5f, {2, 4}},        {0.5f, 1.5f, {0, 2}},        {-0.5f, 10.4999f, {0, 10}},
-        {7.49999f, 7.50001f, {7, 8}}, {-1.5f, -2.5f, {-2, -2}},    {638.5f, 479.5f, {638, 480}},
+        {2.5f, 3.5f, {2, 4}},         {0.5f, 1.5f, {0, 2}},     {-0.5f, 10.4999f, {0, 10}},
+        {7.49999f, 7.50001f, {7, 8}}, {-1.5f, -2.5f, {-2, -2}}, {638.5f, 479.5f, {638, 480}},
     };
     for (const auto& c : cases) {
         const pixel_point p = map_point(&image, c.x, c.y);
@@ -133,8 +133,8 @@ TEST_F(ViewTest, PsetIsRelativeToTheViewUnlessTheScreenFormIsUsed) {
         float x, y;
         std::set<pixel> lit;
     } cases[] = {
-        {1, 0, 0, {{100, 100}}},     // origin at the view's corner
-        {1 | 2, 0, 0, {}},           // SCREEN form: (0, 0) is outside the view
+        {1, 0, 0, {{100, 100}}},  // origin at the view's corner
+        {1 | 2, 0, 0, {}},        // SCREEN form: (0, 0) is outside the view
         {1 | 2, 100, 100, {{100, 100}}},
         {1, 400, 350, {{500, 450}}},
         {1, 401, 350, {}},  // just outside on the right
@@ -173,7 +173,8 @@ TEST_F(ViewTest, BadArgumentsRaiseIllegalFunctionCallAndChangeNothing) {
         clear_errors();
         image_record& image = screen(12);
         graphics_view(c.x1, c.y1, c.x2, c.y2, 3, 3, c.passed | (c.passed & 1 ? 12 : 0));
-        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call)) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
+        EXPECT_EQ(pending_error.load(), number(error_code::illegal_function_call))
+            << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
         EXPECT_EQ(image.gfx.view_x2, 639);
         EXPECT_EQ(image.gfx.coord_mode, 0);
         EXPECT_TRUE(lit_pixels().empty());

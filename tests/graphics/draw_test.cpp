@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
-#include "runtime/api/program.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/screen.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/program.h"
+#include "runtime/api/screen.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/draw_reader.h"
@@ -103,24 +103,12 @@ TEST_F(DrawTest, NumberReaderTakesSpacesSignsFractionsAndStopsAtTheFirstOtherByt
         bool digits, incomplete;
         int32_t position;
     } cases[] = {
-        {"1 0", 10, true, false, 3},
-        {" \t42;", 42, true, false, 4},
-        {"-5", -5, true, false, 2},
-        {"--5", 5, true, false, 3},
-        {"+5", 5, true, false, 2},
-        {"-", 0, false, true, 1},
-        {"+", 0, false, true, 1},
-        {"5.25", 5.25, true, false, 4},
-        {".5", 0.5, true, false, 2},
-        {"5.", 5, true, true, 2},
-        {"1.2.3", 1.2, true, false, 3},
-        {"5-3", 5, true, false, 1},
-        {"5+3", 5, true, false, 1},
-        {"-.", 0, false, true, 2},
-        {"", 0, false, false, 0},
-        {"R", 0, false, false, 0},
-        {"1=", 0, true, true, 1},
-        {"-=", 0, false, true, 1},
+        {"1 0", 10, true, false, 3},  {" \t42;", 42, true, false, 4}, {"-5", -5, true, false, 2},
+        {"--5", 5, true, false, 3},   {"+5", 5, true, false, 2},      {"-", 0, false, true, 1},
+        {"+", 0, false, true, 1},     {"5.25", 5.25, true, false, 4}, {".5", 0.5, true, false, 2},
+        {"5.", 5, true, true, 2},     {"1.2.3", 1.2, true, false, 3}, {"5-3", 5, true, false, 1},
+        {"5+3", 5, true, false, 1},   {"-.", 0, false, true, 2},      {"", 0, false, false, 0},
+        {"R", 0, false, false, 0},    {"1=", 0, true, true, 1},       {"-=", 0, false, true, 1},
         {"=\x01", 0, false, true, 2},
     };
     for (const auto& c : cases) {
@@ -168,7 +156,8 @@ TEST_F(DrawTest, NumberReaderReadsEveryNumericReferenceType) {
         // The sign before "=" makes the number incomplete; after it, the
         // referenced value comes back as it is, and the reader stops.
         const std::string text = "=" + reference(c.type, c.offset) + "7";
-        draw_text t{reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), 0};
+        draw_text t{reinterpret_cast<const uint8_t*>(text.data()),
+                    static_cast<int32_t>(text.size()), 0};
         const draw_value v = draw_number(t);
         EXPECT_EQ(v.value, c.value) << int{c.type};
         EXPECT_TRUE(v.digits) << int{c.type};
@@ -195,7 +184,8 @@ TEST_F(DrawTest, UnreadableOrNonFiniteReferencesMakeTheNumberIncomplete) {
     };
     for (const auto& c : cases) {
         const std::string text = "=" + c.reference;
-        draw_text t{reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), 0};
+        draw_text t{reinterpret_cast<const uint8_t*>(text.data()),
+                    static_cast<int32_t>(text.size()), 0};
         const draw_value v = draw_number(t);
         EXPECT_TRUE(v.incomplete) << c.why;
         EXPECT_EQ(v.value, 0) << c.why;
@@ -204,7 +194,8 @@ TEST_F(DrawTest, UnreadableOrNonFiniteReferencesMakeTheNumberIncomplete) {
     const double seven = 7;
     std::memcpy(default_data_segment() + 0xFFF8, &seven, 8);
     double value = 0;
-    EXPECT_TRUE(referenced_number(reinterpret_cast<const uint8_t*>(reference(8, 0xFFF8).data()), value));
+    EXPECT_TRUE(
+        referenced_number(reinterpret_cast<const uint8_t*>(reference(8, 0xFFF8).data()), value));
     EXPECT_EQ(value, 7);
     std::memset(default_data_segment() + 0xFFF8, 0, 8);
 }
@@ -212,8 +203,9 @@ TEST_F(DrawTest, UnreadableOrNonFiniteReferencesMakeTheNumberIncomplete) {
 TEST_F(DrawTest, EightDirectionsMoveFromTheCursor) {
     // Mode 12: 640 x 480, the cursor starts at (320, 240).
     check_cases({
-        {12, "C1R10D10L10U10", joined({run(320, 240, 330, 240), run(330, 240, 330, 250),
-                                       run(330, 250, 320, 250), run(320, 250, 320, 240)}),
+        {12, "C1R10D10L10U10",
+         joined({run(320, 240, 330, 240), run(330, 240, 330, 250), run(330, 250, 320, 250),
+                 run(320, 250, 320, 240)}),
          320, 240},
         {12, "C1U5", run(320, 240, 320, 235), 320, 235},
         {12, "C1D5", run(320, 240, 320, 245), 320, 245},
@@ -243,7 +235,8 @@ TEST_F(DrawTest, RotationAndAspectShapeTheSteps) {
         {12, "C1A3U4", run(320, 240, 324, 240), 324, 240},
         {12, "C1TA90U10", run(320, 240, 310, 240), 310, 240},
         {12, "C1T A-90U10", run(320, 240, 330, 240), 330, 240},
-        // (0, -1) turned 45 degrees: (-0.7071, -0.7071); the end (312.93, 232.93) draws to (313, 233).
+        // (0, -1) turned 45 degrees: (-0.7071, -0.7071); the end (312.93, 232.93) draws to (313,
+        // 233).
         {12, "C1TA45U10", run(320, 240, 313, 233), 320 - 7.0710678, 240 - 7.0710678},
         {12, "C1A1S8U5", run(320, 240, 310, 240), 310, 240},
         // Mode 1 (320 x 200, cursor (160, 100)), aspect 5/6: sideways steps grow by 6/5.
@@ -271,8 +264,9 @@ TEST_F(DrawTest, BlankAndNoMovePrefixes) {
 
 TEST_F(DrawTest, MovesToAbsoluteAndRelativePoints) {
     // M+10,-5: x-major, step -0.5: y 240, 240, 239, 239, ... (halves away from zero).
-    const std::set<pixel> slope = {{320, 240}, {321, 240}, {322, 239}, {323, 239}, {324, 238}, {325, 238},
-             {326, 237}, {327, 237}, {328, 236}, {329, 236}, {330, 235}};
+    const std::set<pixel> slope = {{320, 240}, {321, 240}, {322, 239}, {323, 239},
+                                   {324, 238}, {325, 238}, {326, 237}, {327, 237},
+                                   {328, 236}, {329, 236}, {330, 235}};
     check_cases({
         {12, "C1M+10,-5", slope, 330, 235},
         {12, "C1M330,240", run(320, 240, 330, 240), 330, 240},
@@ -355,8 +349,8 @@ TEST_F(DrawTest, SubstringsRunAndResumeTheStringThatCalledThem) {
     const uint16_t b = low_string(x_of(a) + "D2");
     draw("C1" + x_of(b) + "L2");
     EXPECT_EQ(pending_error, 0);
-    EXPECT_EQ(lit_pixels(), joined({run(320, 240, 322, 240), run(322, 240, 322, 242),
-                                    run(322, 242, 320, 242)}));
+    EXPECT_EQ(lit_pixels(),
+              joined({run(320, 240, 322, 240), run(322, 240, 322, 242), run(322, 242, 320, 242)}));
     EXPECT_NEAR(image_table.destination_image->gfx.gfx_x, 320, 1e-4);
     EXPECT_NEAR(image_table.destination_image->gfx.gfx_y, 242, 1e-4);
 
@@ -395,8 +389,8 @@ TEST_F(DrawTest, FarTargetsKeepTheDirectionOfTheMove) {
         draw("C1" + c.commands);
         EXPECT_EQ(pending_error, 0);
         pending_error = 0;
-        const std::vector<pixel> line = reference_line(c.from.first, c.from.second, c.to.first,
-                                                       c.to.second);
+        const std::vector<pixel> line =
+            reference_line(c.from.first, c.from.second, c.to.first, c.to.second);
         EXPECT_EQ(lit_pixels(), std::set<pixel>(line.begin(), line.end()))
             << c.from.first << "," << c.from.second << " to " << c.to.first << "," << c.to.second;
     }

@@ -77,7 +77,9 @@ struct page {
         return p;
     }
     uint8_t at(int32_t x, int32_t y) const { return bytes[static_cast<size_t>(y) * width + x]; }
-    void set(int32_t x, int32_t y, uint8_t value) { bytes[static_cast<size_t>(y) * width + x] = value; }
+    void set(int32_t x, int32_t y, uint8_t value) {
+        bytes[static_cast<size_t>(y) * width + x] = value;
+    }
     void fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t value) {
         for (int32_t y = y1; y <= y2; ++y)
             for (int32_t x = x1; x <= x2; ++x) set(x, y, value);
@@ -91,12 +93,14 @@ struct page {
 };
 
 inline uint8_t byte_at(int32_t x, int32_t y) {
-    return image_table.destination_image->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x];
+    return image_table.destination_image
+        ->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x];
 }
 
 inline uint32_t& pixel32_at(int32_t x, int32_t y) {
     return reinterpret_cast<uint32_t*>(
-        image_table.destination_image->pixels)[static_cast<size_t>(y) * image_table.destination_image->width + x];
+        image_table.destination_image
+            ->pixels)[static_cast<size_t>(y) * image_table.destination_image->width + x];
 }
 
 // Pixels of the destination (1-byte) that are not 0.

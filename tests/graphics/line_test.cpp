@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
-#include "runtime/api/program.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/program.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/graphics/graphics.h"
 
@@ -44,7 +44,11 @@ TEST_F(LineTest, StepsTheMajorAxisWithASinglePrecisionAccumulator) {
         std::vector<pixel> pixels;
     } cases[] = {
         // x-major: y 0, 0, 1, 1, 1, 2, 2, 2, 2, 3, 3
-        {0, 0, 10, 3, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
+        {0,
+         0,
+         10,
+         3,
+         {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
         // halves go away from zero: 0.5 → 1, 1.5 → 2
         {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
         // 3.5 → 4 and 2.5 → 3 (not to the even 2)
@@ -61,15 +65,16 @@ TEST_F(LineTest, StepsTheMajorAxisWithASinglePrecisionAccumulator) {
         init_images();
         screen(12);
         graphics_line(c.x1, c.y1, c.x2, c.y2, 9, 0, 0, first_point | colour_given);
-        EXPECT_EQ(lit_pixels(), as_set(c.pixels)) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+        EXPECT_EQ(lit_pixels(), as_set(c.pixels))
+            << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
     }
 }
 
 TEST_F(LineTest, AgreesWithTheReferenceWalkInAllDirections) {
     screen(12);
     const int32_t cx = 320, cy = 240;
-    const int32_t ends[][2] = {{97, 13}, {-97, 13}, {97, -13}, {-97, -13}, {13, 97}, {-13, 97},
-                               {13, -97}, {-13, -97}, {200, 199}, {-150, 3}, {7, -230}, {0, 0}};
+    const int32_t ends[][2] = {{97, 13},  {-97, 13},  {97, -13},  {-97, -13}, {13, 97},  {-13, 97},
+                               {13, -97}, {-13, -97}, {200, 199}, {-150, 3},  {7, -230}, {0, 0}};
     for (const auto& e : ends) {
         init_images();
         screen(12);
@@ -89,8 +94,7 @@ TEST_F(LineTest, SinglePointLineHonoursStyleBit15) {
         init_images();
         image_record& image = screen(12);
         graphics_line(200, 100, 200, 100, 0, 0, c.style, first_point | c.passed);
-        const std::set<pixel> expected =
-            c.drawn ? std::set<pixel>{{200, 100}} : std::set<pixel>{};
+        const std::set<pixel> expected = c.drawn ? std::set<pixel>{{200, 100}} : std::set<pixel>{};
         EXPECT_EQ(lit_pixels(), expected) << c.style;
         EXPECT_EQ(image.draw_colour, 15);
     }
@@ -210,10 +214,8 @@ TEST_F(LineClipTest, InfiniteEndsCountAsTheLargestValuesAndNaNAsTheLowest) {
         double x1, y1, x2, y2;
         clipped_line result;
     } cases[] = {
-        {5, 5, inf, 5, {true, 5, 5, 10, 5}},
-        {5, 5, -inf, -inf, {true, 5, 5, 0, 0}},
-        {inf, 5, -inf, 5, {true, 10, 5, 0, 5}},
-        {5, 5, nan, 5, {true, 5, 5, 0, 5}},
+        {5, 5, inf, 5, {true, 5, 5, 10, 5}},    {5, 5, -inf, -inf, {true, 5, 5, 0, 0}},
+        {inf, 5, -inf, 5, {true, 10, 5, 0, 5}}, {5, 5, nan, 5, {true, 5, 5, 0, 5}},
         {5, 5, 5, nan, {true, 5, 5, 5, 0}},
     };
     for (const auto& c : cases) {
@@ -227,8 +229,36 @@ TEST_F(LineClipTest, BothEndsOutsideDrawsBetweenTheCrossings) {
         float x1, y1, x2, y2;
         std::vector<pixel> pixels;
     } cases[] = {
-        {0, 5, 30, 20, {{10, 10}, {11, 11}, {12, 11}, {13, 12}, {14, 12}, {15, 13}, {16, 13}, {17, 14}, {18, 14}, {19, 15}, {20, 15}}},
-        {5, 0, 25, 30, {{12, 10}, {13, 11}, {13, 12}, {14, 13}, {14, 14}, {15, 15}, {16, 16}, {16, 17}, {17, 18}, {17, 19}, {18, 20}}},
+        {0,
+         5,
+         30,
+         20,
+         {{10, 10},
+          {11, 11},
+          {12, 11},
+          {13, 12},
+          {14, 12},
+          {15, 13},
+          {16, 13},
+          {17, 14},
+          {18, 14},
+          {19, 15},
+          {20, 15}}},
+        {5,
+         0,
+         25,
+         30,
+         {{12, 10},
+          {13, 11},
+          {13, 12},
+          {14, 13},
+          {14, 14},
+          {15, 15},
+          {16, 16},
+          {16, 17},
+          {17, 18},
+          {17, 19},
+          {18, 20}}},
         {0, 5, 30, 5, {}},
     };
     for (const auto& c : cases) {
@@ -236,7 +266,8 @@ TEST_F(LineClipTest, BothEndsOutsideDrawsBetweenTheCrossings) {
         screen(12);
         graphics_view(10, 10, 20, 20, 0, 0, 1 | 2);  // SCREEN form: absolute coordinates
         graphics_line(c.x1, c.y1, c.x2, c.y2, 9, 0, 0, first_point | colour_given);
-        EXPECT_EQ(lit_pixels(), as_set(c.pixels)) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+        EXPECT_EQ(lit_pixels(), as_set(c.pixels))
+            << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
     }
 }
 
@@ -250,11 +281,11 @@ TEST_F(LineClipTest, ClippedStartContinuesTheStylePattern) {
     } cases[] = {
         {{3, 0, 639, 479}, 0, 0, 19, 0, 0xF0F0},  // 3 steps clipped: first pixel uses bit 12
         {{3, 0, 639, 479}, 0, 0, 40, 0, 0x1234},
-        {{0, 0, 15, 479}, 19, 0, 0, 0, 0xF0F0},   // clipped at the right, drawn leftwards
-        {{0, 5, 639, 479}, 2, 0, 2, 30, 0x8421},  // clipped at the top
-        {{3, 3, 639, 479}, 0, 0, 20, 20, 0xF0F0}, // diagonal, 3 steps clipped
-        {{0, 0, 10, 479}, 0, 0, 19, 0, 0xC3C3},   // only the far end clipped
-        {{20, 0, 639, 479}, 0, 0, 60, 0, 0xF00F}, // 20 steps: pattern phase 4
+        {{0, 0, 15, 479}, 19, 0, 0, 0, 0xF0F0},    // clipped at the right, drawn leftwards
+        {{0, 5, 639, 479}, 2, 0, 2, 30, 0x8421},   // clipped at the top
+        {{3, 3, 639, 479}, 0, 0, 20, 20, 0xF0F0},  // diagonal, 3 steps clipped
+        {{0, 0, 10, 479}, 0, 0, 19, 0, 0xC3C3},    // only the far end clipped
+        {{20, 0, 639, 479}, 0, 0, 60, 0, 0xF00F},  // 20 steps: pattern phase 4
     };
     for (const auto& c : cases) {
         init_images();
@@ -278,8 +309,9 @@ TEST_F(LineClipTest, ClippedStartContinuesTheStylePattern) {
     screen(12);
     graphics_view(3, 0, 639, 479, 0, 0, 1 | 2);
     graphics_line(0, 0, 19, 0, 9, 0, 0xF0F0, first_point | colour_given | style_given);
-    EXPECT_EQ(lit_pixels(), (std::set<pixel>{{3, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {16, 0},
-                                             {17, 0}, {18, 0}, {19, 0}}));
+    EXPECT_EQ(lit_pixels(),
+              (std::set<pixel>{
+                  {3, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 0}}));
 }
 
 // ---- Ends far beyond the 32-bit range ------------------------------------------
@@ -346,8 +378,8 @@ std::set<pixel> exact_clipped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y
     }
     if (!r.contains(x2, y2) && !exact_move(x2, y2, x1, y1, r)) return {};
     const std::vector<pixel> walk =
-        reference_line(static_cast<int32_t>(x1), static_cast<int32_t>(y1),
-                       static_cast<int32_t>(x2), static_cast<int32_t>(y2));
+        reference_line(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+                       static_cast<int32_t>(y2));
     std::set<pixel> out;
     for (size_t k = 0; k < walk.size(); ++k)
         if (style_bit(style, static_cast<int32_t>((skipped + static_cast<int64_t>(k)) % 16)))
@@ -453,8 +485,8 @@ TEST_F(LineBoxTest, OutlineRestartsTheStyleAtEveryCorner) {
     screen(12);
     // 0xC000: the first two pixels of each side.
     graphics_line(0, 0, 5, 3, 9, 1, 0xC000, first_point | colour_given | style_given);
-    EXPECT_EQ(lit_pixels(), (std::set<pixel>{{0, 0}, {1, 0}, {5, 0}, {5, 1}, {5, 3}, {4, 3},
-                                             {0, 3}, {0, 2}}));
+    EXPECT_EQ(lit_pixels(),
+              (std::set<pixel>{{0, 0}, {1, 0}, {5, 0}, {5, 1}, {5, 3}, {4, 3}, {0, 3}, {0, 2}}));
 }
 
 TEST_F(LineBoxTest, OutlineWithoutStyleIsThePerimeter) {
@@ -474,16 +506,17 @@ TEST_F(LineBoxTest, FilledBoxCoversTheRectangleClippedToTheView) {
         int32_t left, top, right, bottom;  // expected, inclusive; left > right for none
     } cases[] = {
         {0, 2, 3, 5, 1, 2, 1, 5, 3},
-        {1, -5, -5, 5, 5, 10, 10, 15, 15},   // view (10, 10)-(20, 20), relative corners
+        {1, -5, -5, 5, 5, 10, 10, 15, 15},  // view (10, 10)-(20, 20), relative corners
         {1, 4, 8, 30, 2, 14, 12, 20, 18},
-        {1, 11, 0, 30, 5, 1, 0, 0, 0},       // right of the view: nothing
-        {1, -20, -20, -1, 30, 1, 0, 0, 0},   // left of the view: nothing
+        {1, 11, 0, 30, 5, 1, 0, 0, 0},      // right of the view: nothing
+        {1, -20, -20, -1, 30, 1, 0, 0, 0},  // left of the view: nothing
     };
     for (const auto& c : cases) {
         init_images();
         screen(12);
         if (c.view_passed) graphics_view(10, 10, 20, 20, 0, 0, 1);
-        graphics_line(c.x1, c.y1, c.x2, c.y2, 4, 2, 0x5555, first_point | colour_given | style_given);
+        graphics_line(c.x1, c.y1, c.x2, c.y2, 4, 2, 0x5555,
+                      first_point | colour_given | style_given);
         page expected(640, 480);
         if (c.left <= c.right) expected.fill(c.left, c.top, c.right, c.bottom, 4);
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
@@ -502,8 +535,9 @@ uint32_t average_with(uint32_t colour, uint32_t pixel) {
 
 TEST_F(LineBoxTest, FilledBoxWithAlpha80AveragesEachPixel) {
     off_screen(4, 3, 32);
-    const uint32_t before[] = {0xFF000000, 0xFF204060, 0x40FFFFFF, 0x00000000, 0xFFFFFFFF, 0x80123456,
-                               0xFF010101, 0xC0FEFDFC, 0x7F7F7F7F, 0xFF00FF00, 0x01020304, 0xFFABCDEF};
+    const uint32_t before[] = {0xFF000000, 0xFF204060, 0x40FFFFFF, 0x00000000,
+                               0xFFFFFFFF, 0x80123456, 0xFF010101, 0xC0FEFDFC,
+                               0x7F7F7F7F, 0xFF00FF00, 0x01020304, 0xFFABCDEF};
     for (int32_t i = 0; i < 12; ++i) pixel32_at(i % 4, i / 4) = before[i];
     const uint32_t colour = 0x80336699;
     graphics_line(1, 0, 3, 2, colour, 2, 0, first_point | colour_given);
@@ -534,7 +568,8 @@ TEST_F(LineBoxTest, FilledBoxOnThirtyTwoBitImagesByAlpha) {
             for (int32_t x = 0; x < 3; ++x) pixel32_at(x, y) = 0xFF102030;
         graphics_line(0, 0, 2, 2, c.colour, 2, 0, first_point | colour_given);
         for (int32_t y = 0; y < 3; ++y)
-            for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(pixel32_at(x, y), c.result) << std::hex << c.colour;
+            for (int32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(pixel32_at(x, y), c.result) << std::hex << c.colour;
     }
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "graphics/graphics_test_support.h"
+#include "runtime/api/graphics.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/graphics.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;
@@ -22,10 +22,11 @@ namespace {
 using namespace graphics_test;
 
 class PaintTest : public GraphicsFixture {
-   protected:
+  protected:
     // Sets a pixel of the destination and of the expected page alike.
     static void both(page& expected, int32_t x, int32_t y, uint8_t v) {
-        image_table.destination_image->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x] = v;
+        image_table.destination_image
+            ->pixels[static_cast<size_t>(y) * image_table.destination_image->width + x] = v;
         expected.set(x, y, v);
     }
     // The outline of the rectangle in both.
@@ -337,7 +338,8 @@ TEST_F(PaintTest, TiledFillsLayThePatternOverThePage) {
     for (const tile_case& c : tile_cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         screen(c.mode);
-        const int32_t w = image_table.destination_image->width, h = image_table.destination_image->height;
+        const int32_t w = image_table.destination_image->width,
+                      h = image_table.destination_image->height;
         const uint8_t border = static_cast<uint8_t>(image_table.destination_image->colour_mask);
         page expected(w, h);
         outline(expected, 9, 7, 37, 29, border);

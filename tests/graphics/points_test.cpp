@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "graphics/graphics_test_support.h"
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/program.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;
@@ -45,7 +45,7 @@ TEST_F(PointTest, PresetUsesTheBackgroundUnlessAColourIsGiven) {
 
 TEST_F(PointTest, StepIsRelativeToTheCursor) {
     image_record& image = screen(12);
-    EXPECT_EQ(image.gfx.gfx_x, 320.0f);  // a new page has its cursor at the centre
+    EXPECT_EQ(image.gfx.gfx_x, 320.0f);   // a new page has its cursor at the centre
     graphics_pset(-20, 10.5f, 4, 1 | 2);  // (300, 250.5) rounds to the even 250
     EXPECT_EQ(image.gfx.gfx_x, 300.0f);
     EXPECT_EQ(image.gfx.gfx_y, 250.5f);
@@ -55,7 +55,8 @@ TEST_F(PointTest, StepIsRelativeToTheCursor) {
 
 TEST_F(PointTest, PointsOffTheImageAreSkippedButMoveTheCursor) {
     image_record& image = screen(12);
-    const float outside[][2] = {{-1, 5}, {640, 0}, {0, 480}, {3, -0.6f}, {639.5f, 10}, {-1e30f, 1e30f}};
+    const float outside[][2] = {{-1, 5},    {640, 0},     {0, 480},
+                                {3, -0.6f}, {639.5f, 10}, {-1e30f, 1e30f}};
     for (const auto& p : outside) {
         graphics_pset(p[0], p[1], 7, 2);
         EXPECT_EQ(image.gfx.gfx_x, p[0]);
@@ -134,11 +135,12 @@ TEST_F(PointTest, PointFormReadsTheSourceInsideItsView) {
         float x, y;
         double answer;
     } cases[] = {
-        {0, 0, 9},     {0.4f, -0.5f, 9},  // view-relative, rounded
-        {-1, -1, -1},  // (99, 99) is on the image but outside the view
-        {1, 1, 0},     {400, 350, 0},     {401, 0, -1}, {0, 351, -1},
+        {0, 0, 9},    {0.4f, -0.5f, 9},  // view-relative, rounded
+        {-1, -1, -1},                    // (99, 99) is on the image but outside the view
+        {1, 1, 0},    {400, 350, 0},    {401, 0, -1}, {0, 351, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(point_function(c.x, c.y, 1), c.answer) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(point_function(c.x, c.y, 1), c.answer) << c.x << "," << c.y;
 }
 
 TEST_F(PointTest, PointFormReadsTheSourceImageNotTheDestination) {

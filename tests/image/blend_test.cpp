@@ -53,10 +53,12 @@ TEST_F(ImageBlend, StoreRuleCases) {
     } cases[] = {
         {0x00FFFFFF, 0x12345678, 0x12345678, "alpha 0 leaves the pixel"},
         {0xFF102030, 0x12345678, 0xFF102030, "alpha 255 stores the colour"},
-        // Halves per channel: (0xFE + 0x10) / 2 = 0x87 ...; alpha 127 + 64 - 127 * 64 / 255 = 159.1.
+        // Halves per channel: (0xFE + 0x10) / 2 = 0x87 ...; alpha 127 + 64 - 127 * 64 / 255 =
+        // 159.1.
         {0x7F102030, 0x40FFFFFF, 0x9F878F97, "alpha 127: sum of halves"},
         {0x80030507, 0x00010101, 0x80010203, "alpha 128: low bits dropped before adding"},
-        // Alpha 64 over opaque black: 200 * 64 / 255 = 50.2, 100 -> 25.1, 50 -> 12.5 (rounds up: 12.549).
+        // Alpha 64 over opaque black: 200 * 64 / 255 = 50.2, 100 -> 25.1, 50 -> 12.5 (rounds
+        // up: 12.549).
         {0x40C86432, 0xFF000000, 0xFF32190D, "table blend, opaque destination"},
         // Alpha 64 over transparent white: 50.2 + 191 = 241.2, 25.1 + 191, 12.5 + 191
         // = 203.5 (rounds up: 203.549); alpha 0 combined with 64 is 64.
@@ -68,7 +70,8 @@ TEST_F(ImageBlend, StoreRuleCases) {
 TEST_F(ImageBlend, TableChannelsFollowTheFormula) {
     const struct {
         uint32_t a, s, d;
-    } cases[] = {{64, 200, 0}, {64, 0, 255}, {1, 255, 0}, {254, 0, 255}, {200, 17, 230}, {3, 128, 129}};
+    } cases[] = {{64, 200, 0},  {64, 0, 255},   {1, 255, 0},
+                 {254, 0, 255}, {200, 17, 230}, {3, 128, 129}};
     for (const auto& c : cases) {
         const uint32_t colour = c.a << 24 | c.s << 16 | c.s << 8 | c.s;
         const uint32_t pixel = 0xFF000000 | c.d << 16 | c.d << 8 | c.d;
@@ -85,7 +88,8 @@ TEST_F(ImageBlend, TablesAndDirectComputationAgree) {
         const uint32_t by_tables = blend_pixel(colour, pixel);
         const uint32_t computed = blend_colours_computed(colour, pixel);
         if (by_tables != computed) {
-            FAIL() << std::hex << colour << " over " << pixel << ": " << by_tables << " vs " << computed;
+            FAIL() << std::hex << colour << " over " << pixel << ": " << by_tables << " vs "
+                   << computed;
         }
     }
     // Every alpha of every channel pair for a few alphas, including the edges.
@@ -147,7 +151,7 @@ TEST_F(ImagePixels, ClippedPixelsStayInsideTheView) {
     const struct {
         int32_t x, y;
         bool drawn;
-    } cases[] = {{10, 20, true}, {30, 40, true}, {9, 20, false}, {31, 40, false},
+    } cases[] = {{10, 20, true},  {30, 40, true},  {9, 20, false}, {31, 40, false},
                  {10, 19, false}, {30, 41, false}, {0, 0, false}};
     for (const auto& c : cases) {
         put_pixel_clipped(c.x, c.y, 4);
@@ -165,13 +169,12 @@ TEST_F(ImageTransparency, ClearColourOfIndexedImages) {
         uint32_t error;
         int32_t after;
     } cases[] = {
-        {200, 2, 0, 200},        // colour form
-        {0, 1, 0, -1},           // no-colour form
-        {255, 2, 0, 255},
-        {256, 2, 5, 255},        // beyond the palette
-        {0xFFFFFFFF, 2, 5, 255}, // compared unsigned
-        {3, 3, 5, 255},          // both forms at once
-        {3, 0, 5, 255},          // neither
+        {200, 2, 0, 200},                           // colour form
+        {0, 1, 0, -1},                              // no-colour form
+        {255, 2, 0, 255},        {256, 2, 5, 255},  // beyond the palette
+        {0xFFFFFFFF, 2, 5, 255},                    // compared unsigned
+        {3, 3, 5, 255},                             // both forms at once
+        {3, 0, 5, 255},                             // neither
     };
     for (const auto& c : cases) {
         set_clear_colour(c.colour, h, c.flags | 4);
@@ -214,7 +217,7 @@ TEST_F(ImageTransparency, SetAlphaForms) {
         uint32_t c1, c2;
         uint32_t expected[4];
     } cases[] = {
-        {2, 0, 0, {0x40102030, 0x40405060, 0x40102030, 0x40A0B0C0}},      // every pixel
+        {2, 0, 0, {0x40102030, 0x40405060, 0x40102030, 0x40A0B0C0}},               // every pixel
         {1 | 2, 0xFF102030, 0, {0x40102030, 0xFF405060, 0x80102030, 0xFFA0B0C0}},  // equal to c1
         {1 | 2 | 4, 0xFF102030, 0xFF102030, {0x40102030, 0xFF405060, 0x80102030, 0xFFA0B0C0}},
         // Per-byte ranges 0x80-0xFF, 0x10-0x40, 0x20-0x50, 0x30-0x60 (either order).
@@ -227,7 +230,8 @@ TEST_F(ImageTransparency, SetAlphaForms) {
         set_alpha(0x40, c.c1, c.c2, h, c.flags);
         EXPECT_EQ(take_error(), 0u);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(pixel32_at(r, i % 2, i / 2), c.expected[i]) << "flags " << c.flags << " pixel " << i;
+            EXPECT_EQ(pixel32_at(r, i % 2, i / 2), c.expected[i])
+                << "flags " << c.flags << " pixel " << i;
         }
     }
 }
@@ -241,7 +245,8 @@ TEST_F(ImageTransparency, SetAlphaRefusals) {
     set_alpha(10, 0, 0, indexed, 2);
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     set_alpha(10, 0, 0, 0, 0);
-    EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "the text destination has a palette";
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+        << "the text destination has a palette";
     EXPECT_EQ(pixel32_at(record(direct), 0, 0), 0u);
 }
 

@@ -31,14 +31,19 @@ class ImageFixture : public ::testing::Test {
     }
 
     static image_record& record(int32_t handle) { return *image_at(-handle); }
-    static image_record& page(int32_t n) { return *image_at(image_table.page_table.at(static_cast<size_t>(n))); }
-    static int32_t handle_of_page(int32_t n) { return -image_table.page_table.at(static_cast<size_t>(n)); }
+    static image_record& page(int32_t n) {
+        return *image_at(image_table.page_table.at(static_cast<size_t>(n)));
+    }
+    static int32_t handle_of_page(int32_t n) {
+        return -image_table.page_table.at(static_cast<size_t>(n));
+    }
 
     static void screen(int32_t mode) { screen_mode(mode, 0, 0, 0, 0, 1); }
     static uint8_t& byte_at(image_record& r, int x, int y) {
         return r.pixels[static_cast<size_t>(y) * r.width + static_cast<size_t>(x)];
     }
     static uint32_t& pixel32_at(image_record& r, int x, int y) {
-        return reinterpret_cast<uint32_t*>(r.pixels)[static_cast<size_t>(y) * r.width + static_cast<size_t>(x)];
+        return reinterpret_cast<uint32_t*>(
+            r.pixels)[static_cast<size_t>(y) * r.width + static_cast<size_t>(x)];
     }
 };

@@ -5,9 +5,9 @@
 
 #include "image_fixture.h"
 #include "runtime/api/errors.h"
-#include "runtime/api/screen.h"
 #include "runtime/api/images.h"
 #include "runtime/api/memory.h"
+#include "runtime/api/screen.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;
@@ -38,11 +38,12 @@ TEST_F(ImageHandles, CreationFailureAnswersMinusOne) {
 TEST_F(ImageHandles, BadSizesAndModesAreIllegal) {
     const struct {
         int32_t width, height, mode, given;
-    } cases[] = {{0, 10, 12, 1}, {10, -1, 12, 1}, {10, 10, 3, 1}, {10, 10, 6, 1},
+    } cases[] = {{0, 10, 12, 1},  {10, -1, 12, 1}, {10, 10, 3, 1},  {10, 10, 6, 1},
                  {10, 10, 14, 1}, {10, 10, 33, 1}, {10, 10, -1, 1}, {0, 0, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(new_image(c.width, c.height, c.mode, c.given), 0);
-        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.width << "x" << c.height << " mode " << c.mode;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+            << c.width << "x" << c.height << " mode " << c.mode;
     }
 }
 
@@ -97,11 +98,12 @@ TEST_F(ImageHandles, RecordDefaultsByMode) {
         uint32_t mask;
         int32_t foreground, font;
     } cases[] = {
-        {0, 16, 2, 0xFFFF, 7, 16},   {1, 2, 1, 3, 3, 8},      {2, 1, 1, 1, 1, 8},
-        {7, 4, 1, 15, 15, 8},        {8, 4, 1, 15, 15, 8},    {9, 4, 1, 15, 15, 14},
-        {10, 2, 1, 3, 3, 14},        {11, 1, 1, 1, 1, 16},    {12, 4, 1, 15, 15, 16},
-        {13, 8, 1, 255, 15, 8},      {256, 8, 1, 255, 15, 16},
-        {32, 32, 4, 0xFFFFFFFF, static_cast<int32_t>(0xFFFFFFFF), 16},
+        {0, 16, 2, 0xFFFF, 7, 16}, {1, 2, 1, 3, 3, 8},
+        {2, 1, 1, 1, 1, 8},        {7, 4, 1, 15, 15, 8},
+        {8, 4, 1, 15, 15, 8},      {9, 4, 1, 15, 15, 14},
+        {10, 2, 1, 3, 3, 14},      {11, 1, 1, 1, 1, 16},
+        {12, 4, 1, 15, 15, 16},    {13, 8, 1, 255, 15, 8},
+        {256, 8, 1, 255, 15, 16},  {32, 32, 4, 0xFFFFFFFF, static_cast<int32_t>(0xFFFFFFFF), 16},
     };
     for (const auto& c : cases) {
         const int32_t h = new_image(40, 112, c.mode, 1);
@@ -204,9 +206,7 @@ TEST_F(ImageHandles, QueriesAnswerFields) {
 
 TEST_F(ImageHandles, TextFillModeKinds) {
     const int32_t h = new_image(8, 8, 12, 1);
-    const struct {
-        int32_t kind, stored;
-    } cases[] = {{2, 1}, {3, 2}, {1, 3}, {7, 3}, {0, 3}};
+    const struct { int32_t kind, stored; } cases[] = {{2, 1}, {3, 2}, {1, 3}, {7, 3}, {0, 3}};
     for (const auto& c : cases) {
         set_text_fill_mode(c.kind, h, 1);
         EXPECT_EQ(text_fill_mode_of(h, 1), c.stored) << c.kind;
@@ -272,7 +272,8 @@ TEST_F(ImageFree, PagesCannotBeFreed) {
     free_image(handle_of_page(3), 1);
     EXPECT_EQ(take_error(), number(error_code::illegal_function_call));
     free_image(0, 0);
-    EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "the destination is page 0";
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+        << "the destination is page 0";
     EXPECT_TRUE(page(0).in_use);
 }
 
@@ -290,7 +291,8 @@ TEST_F(ImageFree, FreeingTheDestinationOrSourceFallsBackToTheDisplay) {
 TEST_F(ImageFree, FreeUserImagesKeepsThePages) {
     const int32_t a = new_image(4, 4, 12, 1), b = new_image(4, 4, 32, 1);
     set_destination(b);
-    raise_error(error_code::file_not_found);  // a restart frees the images even with an error left over
+    raise_error(
+        error_code::file_not_found);  // a restart frees the images even with an error left over
     free_user_images();
     clear_error();
     EXPECT_FALSE(image_at(-a)->in_use);
@@ -359,13 +361,12 @@ TEST_F(ImagePageCopy, Refusals) {
         int32_t from, to;
         uint32_t error;
     } cases[] = {
-        {small, other, 5},     // sizes differ
-        {small, direct, 5},    // bytes per pixel differ
-        {small, two_bit, 5},   // the destination's colour mask is narrower
-        {small, -3000, 5},     // a bad negative handle is illegal here, not invalid
-        {-1, small, 5},
-        {small, small, 0},     // the same image: nothing to do
-        {two_bit, small, 0},   // a wider mask takes the pixels
+        {small, other, 5},    // sizes differ
+        {small, direct, 5},   // bytes per pixel differ
+        {small, two_bit, 5},  // the destination's colour mask is narrower
+        {small, -3000, 5},    // a bad negative handle is illegal here, not invalid
+        {-1, small, 5},      {small, small, 0},  // the same image: nothing to do
+        {two_bit, small, 0},                     // a wider mask takes the pixels
     };
     for (const auto& c : cases) {
         copy_page(c.from, c.to);

@@ -17,7 +17,7 @@ using namespace basic_runtime;
 namespace {
 
 class PaletteStatement : public ImageFixture {
-   protected:
+  protected:
     // The destination in `mode`: screen page 0, or for mode 256 (no screen
     // mode) an image of its own.
     static image_record& destination_in(int32_t mode) {
@@ -111,9 +111,12 @@ TEST_F(PaletteStatement, WithoutArgumentsTheModesDefaultsComeBack) {
         int entry;
         uint32_t default_value;
     } cases[] = {
-        {12, 1, 63, 1, 0xFF0000AA}, {13, 200, 0x3F, 200, 0xFF202041},  // hue ramp 7: components (8,
-                                                                       // 8, 16)
-        {9, 6, 0, 6, 0xFFAA5500},   {0, 3, 0, 3, 0xFF00AAAA},         {7, 15, 0, 15, 0xFFFFFFFF},
+        {12, 1, 63, 1, 0xFF0000AA},
+        {13, 200, 0x3F, 200, 0xFF202041},  // hue ramp 7: components (8,
+                                           // 8, 16)
+        {9, 6, 0, 6, 0xFFAA5500},
+        {0, 3, 0, 3, 0xFF00AAAA},
+        {7, 15, 0, 15, 0xFFFFFFFF},
         {10, 3, 0, 7, 8},
     };
     for (const auto& c : cases) {

@@ -20,10 +20,12 @@ TEST_F(PaletteTables, VgaPaletteTellingRows) {
     };
     for (int row = 0; row < 3; ++row) {
         for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(default_palettes.vga_palette_256[row * 8 + i], 0xFF000000u | rows[row][i]) << row * 8 + i;
+            EXPECT_EQ(default_palettes.vga_palette_256[row * 8 + i], 0xFF000000u | rows[row][i])
+                << row * 8 + i;
         }
     }
-    for (int i = 248; i < 256; ++i) EXPECT_EQ(default_palettes.vga_palette_256[i], 0xFF000000u) << i;
+    for (int i = 248; i < 256; ++i)
+        EXPECT_EQ(default_palettes.vga_palette_256[i], 0xFF000000u) << i;
 }
 
 TEST_F(PaletteTables, VgaPaletteHueRampsAndGreys) {
@@ -32,20 +34,20 @@ TEST_F(PaletteTables, VgaPaletteHueRampsAndGreys) {
         int index;
         uint32_t rgb;
     } cases[] = {
-        {28, 0xB6B6B6},  // grey level 45
-        {31, 0xFFFFFF},  // grey level 63
-        {32, 0x0000FF},  // first ramp: blue
-        {34, 0x7D00FF},  // (31, 0, 63)
-        {36, 0xFF00FF},  // magenta
-        {40, 0xFF0000},  // red
-        {44, 0xFFFF00},  // yellow
-        {48, 0x00FF00},  // green
-        {52, 0x00FFFF},  // cyan
-        {55, 0x0041FF},  // (0, 16, 63)
-        {56, 0x7D7DFF},  // second ramp starts at (31, 31, 63)
-        {112, 0x710000}, // fourth ramp, red: (28, 0, 0)
-        {176, 0x000041}, // seventh ramp, blue: (0, 0, 16)
-        {247, 0x2D3141}, // last entry of the last ramp: (11, 12, 16)
+        {28, 0xB6B6B6},   // grey level 45
+        {31, 0xFFFFFF},   // grey level 63
+        {32, 0x0000FF},   // first ramp: blue
+        {34, 0x7D00FF},   // (31, 0, 63)
+        {36, 0xFF00FF},   // magenta
+        {40, 0xFF0000},   // red
+        {44, 0xFFFF00},   // yellow
+        {48, 0x00FF00},   // green
+        {52, 0x00FFFF},   // cyan
+        {55, 0x0041FF},   // (0, 16, 63)
+        {56, 0x7D7DFF},   // second ramp starts at (31, 31, 63)
+        {112, 0x710000},  // fourth ramp, red: (28, 0, 0)
+        {176, 0x000041},  // seventh ramp, blue: (0, 0, 16)
+        {247, 0x2D3141},  // last entry of the last ramp: (11, 12, 16)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(default_palettes.vga_palette_256[c.index], 0xFF000000u | c.rgb) << c.index;
@@ -56,9 +58,8 @@ TEST_F(PaletteTables, EgaColoursFromTheColourNumberBits) {
     const struct {
         int number;
         uint32_t rgb;
-    } cases[] = {{0, 0x000000},  {1, 0x0000AA},  {7, 0xAAAAAA},  {9, 0x0000FF},
-                 {18, 0x00FF00}, {20, 0xAA5500}, {36, 0xFF0000}, {56, 0x555555},
-                 {63, 0xFFFFFF}};
+    } cases[] = {{0, 0x000000},  {1, 0x0000AA},  {7, 0xAAAAAA},  {9, 0x0000FF}, {18, 0x00FF00},
+                 {20, 0xAA5500}, {36, 0xFF0000}, {56, 0x555555}, {63, 0xFFFFFF}};
     for (const auto& c : cases) {
         EXPECT_EQ(default_palettes.ega_palette_64[c.number], 0xFF000000u | c.rgb) << c.number;
     }
@@ -66,9 +67,10 @@ TEST_F(PaletteTables, EgaColoursFromTheColourNumberBits) {
 
 TEST_F(PaletteTables, Mode10ColourPairsTwoBlinkPhases) {
     const uint32_t grey = 0x808080, white = 0xFFFFFF;
-    const uint32_t expected[18] = {0, 0, 0, grey, grey, grey, white, white, white,
-                                   0, grey, white, 0, grey, white, 0, grey, white};
-    for (int i = 0; i < 18; ++i) EXPECT_EQ(default_palettes.mode10_colour_pairs[i], expected[i]) << i;
+    const uint32_t expected[18] = {0, 0,    0,     grey, grey, grey,  white, white, white,
+                                   0, grey, white, 0,    grey, white, 0,     grey,  white};
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(default_palettes.mode10_colour_pairs[i], expected[i]) << i;
 }
 
 TEST_F(PaletteTables, DefaultPaletteByMode) {
@@ -77,12 +79,12 @@ TEST_F(PaletteTables, DefaultPaletteByMode) {
         int index;
         uint32_t entry;
     } cases[] = {
-        {1, 0, 0xFF000000},  {1, 1, 0xFF00AAAA},  {1, 2, 0xFFAA00AA},  {1, 3, 0xFFAAAAAA},
-        {1, 4, 0},           {2, 0, 0x000000},    {2, 1, 0xFFFFFF},    {11, 1, 0xFFFFFF},
-        {9, 6, 0xFFAA5500},  {9, 7, 0xFFAAAAAA},  {9, 8, 0xFF555555},  {9, 15, 0xFFFFFFFF},
-        {10, 0, 0},          {10, 4, 0},          {10, 5, 4},          {10, 6, 6},
-        {10, 7, 8},          {12, 6, 0xFFAA5500}, {12, 15, 0xFFFFFFFF}, {12, 16, 0},
-        {7, 9, 0xFF5555FF},  {0, 14, 0xFFFFFF55}, {13, 40, 0xFFFF0000}, {256, 247, 0xFF2D3141},
+        {1, 0, 0xFF000000}, {1, 1, 0xFF00AAAA},  {1, 2, 0xFFAA00AA},   {1, 3, 0xFFAAAAAA},
+        {1, 4, 0},          {2, 0, 0x000000},    {2, 1, 0xFFFFFF},     {11, 1, 0xFFFFFF},
+        {9, 6, 0xFFAA5500}, {9, 7, 0xFFAAAAAA},  {9, 8, 0xFF555555},   {9, 15, 0xFFFFFFFF},
+        {10, 0, 0},         {10, 4, 0},          {10, 5, 4},           {10, 6, 6},
+        {10, 7, 8},         {12, 6, 0xFFAA5500}, {12, 15, 0xFFFFFFFF}, {12, 16, 0},
+        {7, 9, 0xFF5555FF}, {0, 14, 0xFFFFFF55}, {13, 40, 0xFFFF0000}, {256, 247, 0xFF2D3141},
     };
     for (const auto& c : cases) {
         const int32_t h = new_image(8, 8, c.mode, 1);
@@ -153,12 +155,10 @@ TEST_F(PaletteColourValues, NearestPaletteIndex) {
         int32_t r, g, b;
         uint32_t index;
     } cases[] = {
-        {255, 255, 255, 15},
-        {300, -5, 0, 4},    // (255, 0, 0): 0xAA0000 at 85 beats 0xFF5555 at 170
-        {0, 0, 0, 0},
-        {0, 0, 170, 1},     // exact
-        {85, 85, 85, 8},    // exact
-        {128, 128, 128, 7}, // 0xAAAAAA at 126 beats 0x555555 at 129
+        {255, 255, 255, 15}, {300, -5, 0, 4},  // (255, 0, 0): 0xAA0000 at 85 beats 0xFF5555 at 170
+        {0, 0, 0, 0},        {0, 0, 170, 1},   // exact
+        {85, 85, 85, 8},                       // exact
+        {128, 128, 128, 7},                    // 0xAAAAAA at 126 beats 0x555555 at 129
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rgb_colour(c.r, c.g, c.b, h, 1), c.index) << c.r << "," << c.g << "," << c.b;
@@ -210,7 +210,8 @@ TEST_F(PaletteColourValues, ComponentsOfPaletteIndices) {
     set_clear_colour(6, h, 2 | 4);
     EXPECT_EQ(alpha_of(6, h, 1), 0);
     EXPECT_EQ(red_of(16, h, 1), 0);
-    EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "beyond the 4-bit colour mask";
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+        << "beyond the 4-bit colour mask";
 }
 
 TEST_F(PaletteColourValues, TextImagesRefuseValuesBeyondThePalette) {

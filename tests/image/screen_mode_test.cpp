@@ -8,8 +8,8 @@
 
 #include "image_fixture.h"
 #include "runtime/api/errors.h"
-#include "runtime/api/screen.h"
 #include "runtime/api/images.h"
+#include "runtime/api/screen.h"
 #include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/housekeeping_flags.h"
@@ -87,8 +87,8 @@ TEST_F(ScreenMode, Mode12PageZero) {
 TEST_F(ScreenMode, PageSizesFontsAndDepthByMode) {
     const struct {
         int32_t mode, width, height, bits, font;
-    } cases[] = {{1, 320, 200, 2, 8},  {2, 640, 200, 1, 8},  {7, 320, 200, 4, 8},
-                 {8, 640, 200, 4, 8},  {9, 640, 350, 4, 14}, {10, 640, 350, 2, 14},
+    } cases[] = {{1, 320, 200, 2, 8},   {2, 640, 200, 1, 8},   {7, 320, 200, 4, 8},
+                 {8, 640, 200, 4, 8},   {9, 640, 350, 4, 14},  {10, 640, 350, 2, 14},
                  {11, 640, 480, 1, 16}, {12, 640, 480, 4, 16}, {13, 320, 200, 8, 8}};
     for (const auto& c : cases) {
         screen(c.mode);
@@ -148,11 +148,21 @@ TEST_F(ScreenMode, Refusals) {
         int32_t mode, active, visual, passed;
         uint32_t error;
     } cases[] = {
-        {3, 0, 0, 1, 5},   {4, 0, 0, 1, 5},    {5, 0, 0, 1, 5},   {6, 0, 0, 1, 5},
-        {14, 0, 0, 1, 5},  {32, 0, 0, 1, 5},   {12, -1, 0, 1 | 4, 5},
-        {12, 0, -2, 1 | 8, 5}, {0, -1, 0, 4, 5}, {-1, 0, 0, 1, 258}, {-3000, 0, 0, 1, 258},
+        {3, 0, 0, 1, 5},
+        {4, 0, 0, 1, 5},
+        {5, 0, 0, 1, 5},
+        {6, 0, 0, 1, 5},
+        {14, 0, 0, 1, 5},
+        {32, 0, 0, 1, 5},
+        {12, -1, 0, 1 | 4, 5},
+        {12, 0, -2, 1 | 8, 5},
+        {0, -1, 0, 4, 5},
+        {-1, 0, 0, 1, 258},
+        {-3000, 0, 0, 1, 258},
         // Page numbers no screen can have, refused before the page table grows.
-        {0, 4096, 0, 4, 5}, {0, 0, 4096, 8, 5}, {0, 2000000000, 0, 4, 5},
+        {0, 4096, 0, 4, 5},
+        {0, 0, 4096, 8, 5},
+        {0, 2000000000, 0, 4, 5},
         {0, INT32_MAX, INT32_MAX, 4 | 8, 5},
     };
     for (const auto& c : cases) {
@@ -189,7 +199,8 @@ TEST_F(ScreenMode, UserImageAsTheScreen) {
     EXPECT_TRUE(record(h).ownership_flags & is_screen_page);
     EXPECT_EQ(image_table.display_slot, -h);
     free_image(h, 1);
-    EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "a screen page cannot be freed";
+    EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+        << "a screen page cannot be freed";
 
     screen(12);
     EXPECT_TRUE(record(h).in_use) << "the user image outlives its time as the screen";
@@ -314,7 +325,8 @@ TEST_F(ScreenMode, LayoutChangeWaitsForTheFramesGrant) {
     std::thread producer([&] {
         while (!done) {
             auto requested = display_lock_state::requested;
-            if (display_handshake.lock.compare_exchange_strong(requested, display_lock_state::granted))
+            if (display_handshake.lock.compare_exchange_strong(requested,
+                                                               display_lock_state::granted))
                 ++grants;
             std::this_thread::yield();
         }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
-#include "runtime/api/screen.h"
 #include "runtime/api/images.h"
+#include "runtime/api/screen.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/printer_width.h"
@@ -49,7 +49,8 @@ TEST_F(ScreenWidth, PrinterWidth) {
     } refused[] = {{2, 0, 1}, {2, 256, 1}, {2, 80, 3}, {2, 80, 2}, {1, 80, 1}, {3, 80, 1}};
     for (const auto& c : refused) {
         text_width(c.device, c.cols, 25, c.flags);
-        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.device << " " << c.cols << " " << c.flags;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+            << c.device << " " << c.cols << " " << c.flags;
     }
     EXPECT_EQ(printer_width, 132);
     printer_width = 80;
@@ -61,7 +62,8 @@ TEST_F(ScreenWidth, ScreenNeedsADimension) {
     } refused[] = {{80, 25, 0}, {0, 25, 3}, {80, -1, 3}, {0, 0, 1}};
     for (const auto& c : refused) {
         text_width(0, c.cols, c.rows, c.flags);
-        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.cols << " " << c.rows << " " << c.flags;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+            << c.cols << " " << c.rows << " " << c.flags;
     }
     expect_text_screen(80, 25, 16, 4096);
 }
@@ -74,7 +76,8 @@ TEST_F(ScreenWidth, TextGridsBeyondWhatTheCursorHoldsAreRefused) {
     } refused[] = {{32768, 25, 3}, {65535, 0, 1}, {80, 32768, 3}, {0, 32768, 2}};
     for (const auto& c : refused) {
         text_width(0, c.cols, c.rows, c.flags);
-        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.cols << " " << c.rows;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+            << c.cols << " " << c.rows;
         expect_text_screen(80, 25, 16, 4096);
     }
     width(32767, 2);
@@ -92,7 +95,8 @@ TEST_F(ScreenWidth, TextScreenSizes) {
         {80, 50, 3, 80, 50, 8, 8000},
         {40, 50, 3, 40, 50, 9, 4000},
         {80, 30, 3, 80, 30, 16, 4800},
-        {100, 60, 3, 100, 60, 8, 12000},  // five pages fit in emulated_screen.text_memory, three are separate
+        {100, 60, 3, 100, 60, 8,
+         12000},  // five pages fit in emulated_screen.text_memory, three are separate
     };
     for (const auto& c : cases) {
         init_images();
@@ -138,9 +142,9 @@ TEST_F(ScreenWidth, ScreenZeroKeepsTheTextGridsOfSomeScreens) {
         int32_t mode, width, height, font;  // mode 32: a user image as the screen
         int32_t cols, rows, text_font, page_bytes;
     } cases[] = {
-        {1, 0, 0, 0, 40, 25, 17, 2048},    {13, 0, 0, 0, 40, 25, 17, 2048},
-        {9, 0, 0, 8, 80, 43, 8, 6880},     {12, 0, 0, 0, 80, 25, 16, 4096},
-        {12, 0, 0, 8, 80, 25, 16, 4096},   {32, 640, 400, 8, 80, 50, 8, 8000},
+        {1, 0, 0, 0, 40, 25, 17, 2048},     {13, 0, 0, 0, 40, 25, 17, 2048},
+        {9, 0, 0, 8, 80, 43, 8, 6880},      {12, 0, 0, 0, 80, 25, 16, 4096},
+        {12, 0, 0, 8, 80, 25, 16, 4096},    {32, 640, 400, 8, 80, 50, 8, 8000},
         {32, 320, 400, 8, 40, 50, 9, 4000}, {32, 320, 344, 8, 40, 43, 9, 3440},
     };
     for (const auto& c : cases) {
@@ -219,14 +223,10 @@ TEST_F(ScreenWidth, GraphicsFonts) {
     const struct {
         int32_t mode, cols, rows, flags, font;
     } cases[] = {
-        {12, 80, 30, 3, 16},  // already the font: nothing
-        {12, 0, 60, 2, 8},
-        {11, 80, 0, 1, 16},   // columns only keep a tall font
-        {9, 0, 43, 2, 8},     // 350 pixels, 43 rows
-        {9, 0, 25, 2, 14},
-        {10, 80, 0, 1, 14},
-        {1, 40, 25, 3, 8},
-        {13, 0, 25, 2, 8},
+        {12, 80, 30, 3, 16},                      // already the font: nothing
+        {12, 0, 60, 2, 8},   {11, 80, 0, 1, 16},  // columns only keep a tall font
+        {9, 0, 43, 2, 8},                         // 350 pixels, 43 rows
+        {9, 0, 25, 2, 14},   {10, 80, 0, 1, 14}, {1, 40, 25, 3, 8}, {13, 0, 25, 2, 8},
     };
     for (const auto& c : cases) {
         init_images();
@@ -253,7 +253,8 @@ TEST_F(ScreenWidth, TextRequestsFromGraphicsModesMustBeTextSizes) {
     for (const auto& c : refused) {
         screen(12);
         text_width(0, c.cols, c.rows, c.flags);
-        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.cols << " x " << c.rows;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+            << c.cols << " x " << c.rows;
         EXPECT_EQ(page(0).mode, 12);
         EXPECT_EQ(emulated_screen.pending_text_cols, -1);
     }
@@ -316,14 +317,15 @@ TEST(ScreenFonts, BuiltInFontMetrics) {
     init_font_metrics();
     const struct {
         int32_t handle, width, height;
-    } cases[] = {{8, 8, 8},   {14, 8, 14},  {16, 8, 16}, {9, 16, 8}, {15, 16, 14},
-                 {17, 16, 16}, {10, 0, 0},  {0, 0, 0},   {48, 0, 0}, {49, 0, 0}, {-1, 0, 0}};
+    } cases[] = {{8, 8, 8},  {14, 8, 14}, {16, 8, 16}, {9, 16, 8}, {15, 16, 14}, {17, 16, 16},
+                 {10, 0, 0}, {0, 0, 0},   {48, 0, 0},  {49, 0, 0}, {-1, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(font_width(c.handle), c.width) << c.handle;
         EXPECT_EQ(font_height(c.handle), c.height) << c.handle;
     }
     EXPECT_EQ(font_metrics.font_width_table.size(), 49u);
-    for (int32_t h : {8, 9, 14, 15, 16, 17}) EXPECT_EQ(font_metrics.font_flags_table[static_cast<size_t>(h)], 16);
+    for (int32_t h : {8, 9, 14, 15, 16, 17})
+        EXPECT_EQ(font_metrics.font_flags_table[static_cast<size_t>(h)], 16);
 }
 
 using ScreenStartUp = ImageFixture;

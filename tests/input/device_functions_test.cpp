@@ -6,9 +6,9 @@
 
 #include <functional>
 
+#include "runtime/api/input.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/input.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/input/device_feeds.h"
 #include "runtime/input/mouse_events.h"
@@ -142,10 +142,8 @@ TEST_F(DeviceFunctions, StickAndStrigWithoutControllers) {
     EXPECT_EQ(strig_function(0, 0, 0), 0);
     EXPECT_EQ(pending_error.load(), 0u);
     const std::function<int32_t()> bad[] = {
-        [] { return stick_function(-1, 0, 0); },
-        [] { return stick_function(65536, 0, 0); },
-        [] { return stick_function(0, 0, 1); },
-        [] { return strig_function(70000, 0, 0); },
+        [] { return stick_function(-1, 0, 0); },    [] { return stick_function(65536, 0, 0); },
+        [] { return stick_function(0, 0, 1); },     [] { return strig_function(70000, 0, 0); },
         [] { return strig_function(1, 65536, 1); },
     };
     for (const auto& call : bad) {

@@ -2,9 +2,9 @@
 // 15-29, and error 5 for every other slot and for texts of 16 characters.
 #include <string>
 
+#include "runtime/api/input.h"
 #include "runtime/api/program.h"
 #include "runtime/api/text.h"
-#include "runtime/api/input.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/event_slots.h"
 #include "text/text_fixture.h"
@@ -23,7 +23,9 @@ class KeyAssign : public TextFixture {
         clear_event_slots();
         TextFixture::TearDown();
     }
-    static user_key_definition user_key(int32_t n) { return event_tables.key_slots[n].user_key.load(); }
+    static user_key_definition user_key(int32_t n) {
+        return event_tables.key_slots[n].user_key.load();
+    }
 };
 
 struct refused_case {
@@ -32,9 +34,14 @@ struct refused_case {
 };
 
 const refused_case refused_cases[] = {
-    {11, "x"}, {14, "x"}, {0, "x"}, {32, "x"}, {-1, "x"}, {12, ""},
-    {1, "ABCDEFGHIJKLMNOP"},   // 16 characters
-    {31, "ABCDEFGHIJKLMNOPQ"}, // 17
+    {11, "x"},
+    {14, "x"},
+    {0, "x"},
+    {32, "x"},
+    {-1, "x"},
+    {12, ""},
+    {1, "ABCDEFGHIJKLMNOP"},    // 16 characters
+    {31, "ABCDEFGHIJKLMNOPQ"},  // 17
 };
 
 TEST_F(KeyAssign, RefusedSlotsAndTextsRaiseError5AndChangeNothing) {

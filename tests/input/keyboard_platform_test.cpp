@@ -43,7 +43,7 @@ TEST(KeyStatePlatform, NothingIsOnOrHeldWithoutADisplay) {
 // Keys pressed and locks toggled through the server's input devices (XTest),
 // then read back through the layer's own connection.
 class KeyStateOnTheServer : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         display_ = XOpenDisplay(nullptr);
         if (!display_) GTEST_SKIP() << "no X display";

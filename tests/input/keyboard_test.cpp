@@ -178,7 +178,7 @@ TEST_F(Keyboard, InsertTogglesInsertModeOnlyOnAFreshPlainPress) {
     key_press(key_code::insert);
     EXPECT_TRUE(insert_mode_on());
     EXPECT_EQ(low_memory[0x418] & 0x80, 0x80);  // the Insert key is held
-    key_press(key_code::insert);  // auto-repeat
+    key_press(key_code::insert);                // auto-repeat
     EXPECT_TRUE(insert_mode_on());
     key_release(key_code::insert);
     EXPECT_EQ(low_memory[0x418] & 0x80, 0);
@@ -353,15 +353,15 @@ struct FlagCase {
 
 TEST_F(Keyboard, StatusBytesFollowTheHeldKeys) {
     const FlagCase cases[] = {
-        {key_code::right_shift, 0x417, 0x01}, {key_code::left_shift, 0x417, 0x02},
-        {key_code::right_ctrl, 0x417, 0x04},  {key_code::left_ctrl, 0x417, 0x04},
-        {key_code::right_alt, 0x417, 0x08},   {key_code::left_alt, 0x417, 0x08},
+        {key_code::right_shift, 0x417, 0x01},       {key_code::left_shift, 0x417, 0x02},
+        {key_code::right_ctrl, 0x417, 0x04},        {key_code::left_ctrl, 0x417, 0x04},
+        {key_code::right_alt, 0x417, 0x08},         {key_code::left_alt, 0x417, 0x08},
         {key_code::scroll_lock_state, 0x417, 0x10}, {key_code::num_lock, 0x417, 0x20},
-        {key_code::caps_lock, 0x417, 0x40},   {key_code::insert_mode, 0x417, 0x80},
-        {key_code::left_ctrl, 0x418, 0x01},   {key_code::left_alt, 0x418, 0x02},
-        {key_code::sys_req, 0x418, 0x04},     {key_code::pause, 0x418, 0x08},
-        {key_code::scroll_lock_key, 0x418, 0x10}, {key_code::insert, 0x418, 0x80},
-        {key_code::right_ctrl, 0x496, 0x11},  {key_code::right_alt, 0x496, 0x12},
+        {key_code::caps_lock, 0x417, 0x40},         {key_code::insert_mode, 0x417, 0x80},
+        {key_code::left_ctrl, 0x418, 0x01},         {key_code::left_alt, 0x418, 0x02},
+        {key_code::sys_req, 0x418, 0x04},           {key_code::pause, 0x418, 0x08},
+        {key_code::scroll_lock_key, 0x418, 0x10},   {key_code::insert, 0x418, 0x80},
+        {key_code::right_ctrl, 0x496, 0x11},        {key_code::right_alt, 0x496, 0x12},
         {key_code::left_ctrl, 0x496, 0x10},
     };
     for (const auto& c : cases) {
@@ -444,8 +444,7 @@ TEST(PcScanCodes, LinuxInputCodesBecomeSetOneCodes) {
         {105, 0x14B},  // Left
         {111, 0x153},  // Delete
         {119, 0x45},   // Pause
-        {0, 0},
-        {240, 0},
+        {0, 0},       {240, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(pc_scan_code_of_evdev(c.evdev), c.scan) << c.evdev;
 }
@@ -529,14 +528,30 @@ TEST_F(Keyboard, FreeglutCharacterKeys) {
 
 TEST_F(Keyboard, FreeglutSpecialKeys) {
     const std::pair<int, int32_t> cases[] = {
-        {GLUT_KEY_F1, 0x3B00},         {GLUT_KEY_F10, 0x4400},       {GLUT_KEY_F11, 0x8500},
-        {GLUT_KEY_F12, 0x8600},        {GLUT_KEY_LEFT, 0x4B00},      {GLUT_KEY_UP, 0x4800},
-        {GLUT_KEY_RIGHT, 0x4D00},      {GLUT_KEY_DOWN, 0x5000},      {GLUT_KEY_PAGE_UP, 0x4900},
-        {GLUT_KEY_PAGE_DOWN, 0x5100},  {GLUT_KEY_HOME, 0x4700},      {GLUT_KEY_END, 0x4F00},
-        {GLUT_KEY_INSERT, 0x5200},     {GLUT_KEY_DELETE, 0x5300},    {GLUT_KEY_BEGIN, 0x4C00},
-        {GLUT_KEY_SHIFT_L, 100304},    {GLUT_KEY_SHIFT_R, 100303},   {GLUT_KEY_CTRL_L, 100306},
-        {GLUT_KEY_CTRL_R, 100305},     {GLUT_KEY_ALT_L, 100308},     {GLUT_KEY_ALT_R, 100307},
-        {GLUT_KEY_NUM_LOCK, 0},        {0, 0},                       {99, 0},
+        {GLUT_KEY_F1, 0x3B00},
+        {GLUT_KEY_F10, 0x4400},
+        {GLUT_KEY_F11, 0x8500},
+        {GLUT_KEY_F12, 0x8600},
+        {GLUT_KEY_LEFT, 0x4B00},
+        {GLUT_KEY_UP, 0x4800},
+        {GLUT_KEY_RIGHT, 0x4D00},
+        {GLUT_KEY_DOWN, 0x5000},
+        {GLUT_KEY_PAGE_UP, 0x4900},
+        {GLUT_KEY_PAGE_DOWN, 0x5100},
+        {GLUT_KEY_HOME, 0x4700},
+        {GLUT_KEY_END, 0x4F00},
+        {GLUT_KEY_INSERT, 0x5200},
+        {GLUT_KEY_DELETE, 0x5300},
+        {GLUT_KEY_BEGIN, 0x4C00},
+        {GLUT_KEY_SHIFT_L, 100304},
+        {GLUT_KEY_SHIFT_R, 100303},
+        {GLUT_KEY_CTRL_L, 100306},
+        {GLUT_KEY_CTRL_R, 100305},
+        {GLUT_KEY_ALT_L, 100308},
+        {GLUT_KEY_ALT_R, 100307},
+        {GLUT_KEY_NUM_LOCK, 0},
+        {0, 0},
+        {99, 0},
         {118, 0},
     };
     for (const auto& [key, code] : cases) EXPECT_EQ(glut_special_key_code(key), code) << key;
@@ -581,10 +596,21 @@ TEST_F(Keyboard, TranslationTableRows) {
 
 TEST_F(Keyboard, TranslatedCodes) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {key_code::keypad_digit_0, '0'}, {key_code::keypad_digit_0 + 9, '9'},
-        {100266, '.'}, {100267, '/'}, {100268, '*'}, {100269, '-'}, {100270, '+'},
-        {100271, 13}, {200000, 0x5200}, {200005, 0x4C00}, {200010, 0x5300},
-        {200011, 200011}, {'x', 'x'}, {0x3B00, 0x3B00}, {100019, 100019},
+        {key_code::keypad_digit_0, '0'},
+        {key_code::keypad_digit_0 + 9, '9'},
+        {100266, '.'},
+        {100267, '/'},
+        {100268, '*'},
+        {100269, '-'},
+        {100270, '+'},
+        {100271, 13},
+        {200000, 0x5200},
+        {200005, 0x4C00},
+        {200010, 0x5300},
+        {200011, 200011},
+        {'x', 'x'},
+        {0x3B00, 0x3B00},
+        {100019, 100019},
     };
     for (const auto& [code, translated] : cases) EXPECT_EQ(translated_key_code(code), translated);
 }

@@ -51,14 +51,26 @@ TEST(ModifierKeys, WhatAKeyEventMakesOfTheHeldKeys) {
         {"every pair shown up", LC | LS | LA, {up, up, up}, 0, 0, false},
         {"unknown changes nothing", LA, {unknown, unknown, unknown}, 0, LA, false},
         {"down and held stays", LA, {unknown, unknown, down}, 0, LA, false},
-        {"down and held: the held key stays though the system has the other", RS,
-         {unknown, down, unknown}, LS, RS, false},
+        {"down and held: the held key stays though the system has the other",
+         RS,
+         {unknown, down, unknown},
+         LS,
+         RS,
+         false},
         {"down, none held: the system's key", 0, {down, unknown, unknown}, RC, RC, true},
-        {"down, none held: both keys the system has", 0, {unknown, down, unknown}, LS | RS,
-         LS | RS, true},
+        {"down, none held: both keys the system has",
+         0,
+         {unknown, down, unknown},
+         LS | RS,
+         LS | RS,
+         true},
         {"down, none held, let go since: the left key", 0, {down, unknown, unknown}, 0, LC, true},
-        {"pairs apart: Ctrl held stays, Alt taken from the system", LC, {down, up, down},
-         RC | LA, LC | LA, true},
+        {"pairs apart: Ctrl held stays, Alt taken from the system",
+         LC,
+         {down, up, down},
+         RC | LA,
+         LC | LA,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +85,7 @@ TEST(ModifierKeys, WhatAKeyEventMakesOfTheHeldKeys) {
 }
 
 class ModifierReports : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override { reset_keyboard(); }
     void TearDown() override { reset_keyboard(); }
 };

@@ -1,9 +1,9 @@
 // Mouse events as the window reports them, read back through the program's
 // mouse functions: button order, wheel steps, movement, full queues, child
 // queues and bad handles; and what the same events do to the mouse device.
-#include "runtime/api/program.h"
-#include "runtime/api/input.h"
 #include "runtime/input/mouse_events.h"
+#include "runtime/api/input.h"
+#include "runtime/api/program.h"
 
 #include <gtest/gtest.h>
 
@@ -267,9 +267,7 @@ TEST_F(MouseEvents, AWriterThreadAndTheReaderShareQueuesAndDevices) {
             const float dx = mouse_movement_x(0, 0);
             ASSERT_TRUE(dx == 0.0f || dx == 1.0f);
         }
-        if (device != 0) {
-            ASSERT_GE(device_button_change(1, 0), -1);
-        }
+        if (device != 0) { ASSERT_GE(device_button_change(1, 0), -1); }
         if (done && !message && device == 0) break;
     }
     window_thread.join();

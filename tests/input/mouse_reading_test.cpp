@@ -3,8 +3,8 @@
 // p = round-half-even((x - x1 + 0.5) / scale - 0.5), limited to the frame and
 // the page, and on text pages c = p / cell + 0.5, nudged by 0.001 away from
 // the rounded r by the comparison of p with r.
-#include "runtime/api/input.h"
 #include "runtime/input/mouse_reading.h"
+#include "runtime/api/input.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // process environment; ENVIRON changes the table, never the process
 // environment that other threads read.
 class Environment : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         pending_error = 0;
         unsetenv("BASIC_RUNTIME_TEST_VARIABLE");
@@ -140,11 +140,13 @@ TEST_F(Environment, OperatingSystemDescription) {
 // ---- Special folders --------------------------------------------------------------
 
 class SpecialFolders : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-            else saved_.emplace_back(name, std::nullopt);
+            if (const char* value = std::getenv(name))
+                saved_.emplace_back(name, value);
+            else
+                saved_.emplace_back(name, std::nullopt);
         char pattern[] = "/tmp/folders_test_XXXXXX";
         home_ = mkdtemp(pattern);
         setenv("HOME", home_.c_str(), 1);
@@ -155,8 +157,10 @@ class SpecialFolders : public ::testing::Test {
     }
     void TearDown() override {
         for (const auto& [name, value] : saved_)
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         take_process_environment();
         fs::remove_all(home_);
     }
@@ -172,13 +176,16 @@ class SpecialFolders : public ::testing::Test {
 
 TEST_F(SpecialFolders, WordsFindTheUserDirectoriesOfTheSettings) {
     const std::string pictures = home_ + "/elsewhere/pics";
-    user_dirs("# written by hand\n"
-              "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-              "XDG_MUSIC_DIR=\"$HOME/Musik/\"\n"
-              "  XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n"
-              "XDG_PICTURES_DIR=\"" + pictures + "\"\n"
-              "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
-              "XDG_TEMPLATES_DIR=\"relative/ignored\"\n");
+    user_dirs(
+        "# written by hand\n"
+        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+        "XDG_MUSIC_DIR=\"$HOME/Musik/\"\n"
+        "  XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n"
+        "XDG_PICTURES_DIR=\"" +
+        pictures +
+        "\"\n"
+        "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+        "XDG_TEMPLATES_DIR=\"relative/ignored\"\n");
     for (const char* made : {"Schreibtisch", "Musik", "My \"Docs\""})
         fs::create_directory(home_ + "/" + made);
     fs::create_directories(pictures);

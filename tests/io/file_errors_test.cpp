@@ -43,10 +43,12 @@ TEST_F(FileErrorsTest, BadNumbersModesAndArgumentsRaiseTheirErrors) {
         {"GET from an INPUT file", [&] { file_get(1, 1, 1, &x, 4); }, 54},
         {"GET at record 0", [&] { file_get(3, 0, 1, &x, 4); }, 63},
         {"GET at byte 0", [&] { file_get(4, 0, 1, &x, 4); }, 63},
-        {"GET wider than the record", [&] {
+        {"GET wider than the record",
+         [&] {
              char wide[9];
              file_get(3, 1, 1, wide, 9);
-         }, 59},
+         },
+         59},
         {"INPUT$ from an OUTPUT file", [] { input_chars(1, 2, 1); }, 62},
         {"INPUT$ of a negative count", [] { input_chars(-1, 1, 1); }, 52},
         {"OPEN an open number", [this] { open("other.txt", output, 1); }, 55},
@@ -56,20 +58,24 @@ TEST_F(FileErrorsTest, BadNumbersModesAndArgumentsRaiseTheirErrors) {
         {"OPEN in a missing directory", [this] { open("no/such/dir.txt", output, 5); }, 76},
         {"OPEN a directory", [this] { open("", output, 5); }, 70},
         {"OPEN a name with a zero byte",
-         [this] { file_open(temp_of(path("a") + std::string(1, '\0') + "b"), output, 0, 0, 5, -1); },
+         [this] {
+             file_open(temp_of(path("a") + std::string(1, '\0') + "b"), output, 0, 0, 5, -1);
+         },
          53},
         {"OPEN with a mode letter that means nothing",
          [this] { file_open_old(temp_of("X"), 5, temp_of(path("x")), -1); }, 54},
-        {"OPEN with an empty mode", [this] { file_open_old(temp_of(""), 5, temp_of(path("x")), -1); },
-         54},
+        {"OPEN with an empty mode",
+         [this] { file_open_old(temp_of(""), 5, temp_of(path("x")), -1); }, 54},
         {"OPEN a malformed COM option string",
          [] { file_open(temp_of("COM1:9600,Q,8,1"), random, 0, 0, 5, -1); }, 64},
         {"FIELD on a BINARY file", [] { field_begin(4); }, 54},
         {"FIELD on number 0", [] { field_begin(0); }, 52},
-        {"FIELD wider than the record", [&] {
+        {"FIELD wider than the record",
+         [&] {
              field_begin(3);
              field_add(v, 9);
-         }, 50},
+         },
+         50},
         {"record GET of a number that is not bound", [] { field_get(8, 1, 0); }, 52},
         {"SEEK to record 0", [] { file_seek(3, 0); }, 63},
         {"SEEK to byte 0", [] { file_seek(4, 0); }, 63},
@@ -79,10 +85,12 @@ TEST_F(FileErrorsTest, BadNumbersModesAndArgumentsRaiseTheirErrors) {
         {"BSAVE offset out of range", [this] { bsave(temp_of(path("m.bin")), 65536, 1); }, 6},
         {"BSAVE length out of range", [this] { bsave(temp_of(path("m.bin")), 0, 65537); }, 6},
         {"BLOAD of a missing file", [this] { bload(temp_of(path("none.bin")), 0, 0); }, 53},
-        {"BLOAD of a file without the mark", [this] {
+        {"BLOAD of a file without the mark",
+         [this] {
              put_file("plain.bin", "ABCDEFGHIJ");
              bload(temp_of(path("plain.bin")), 0, 0);
-         }, 54},
+         },
+         54},
         {"DEF SEG out of range", [] { select_segment(65536, 1); }, 6},
     };
     for (const refusal& c : cases) {
@@ -113,8 +121,18 @@ TEST_F(FileErrorsTest, TheLargestAndSmallestSizesOfEveryArgument) {
         {"OPEN with LEN -2", [this] { open("o.dat", random, 5, -2); }, 5},
         {"OPEN with LEN 2^31", [this] { open("o.dat", random, 5, int64_t{1} << 31); }, 5},
         {"OPEN with the largest LEN", [this] { open("o.dat", random, 5, INT64_MAX); }, 5},
-        {"OPEN with LEN 1", [this] { open("o.dat", random, 5, 1); file_close(5); }, 0},
-        {"OPEN number 32767", [this] { open("o.dat", output, 32767); file_close(32767); }, 0},
+        {"OPEN with LEN 1",
+         [this] {
+             open("o.dat", random, 5, 1);
+             file_close(5);
+         },
+         0},
+        {"OPEN number 32767",
+         [this] {
+             open("o.dat", output, 32767);
+             file_close(32767);
+         },
+         0},
         {"OPEN number 32768", [this] { open("o.dat", output, 32768); }, 52},
         {"OPEN the largest number", [this] { open("o.dat", output, INT32_MAX); }, 52},
         {"OPEN the smallest number", [this] { open("o.dat", output, INT32_MIN); }, 52},
@@ -127,46 +145,62 @@ TEST_F(FileErrorsTest, TheLargestAndSmallestSizesOfEveryArgument) {
         {"PUT at the largest byte", [&] { file_put(4, INT64_MAX, 1, &x, 4); }, 61},
         {"PUT at the largest record", [&] { file_put(3, INT64_MAX, 1, &x, 4); }, 63},
         {"SEEK to the largest record", [] { file_seek(3, INT64_MAX); }, 63},
-        {"SEEK to the largest byte", [] {
+        {"SEEK to the largest byte",
+         [] {
              file_seek(4, INT64_MAX);
              EXPECT_EQ(file_seek_position(4), INT64_MAX);
-         }, 0},
-        {"LOCK to the largest byte", [] {
+         },
+         0},
+        {"LOCK to the largest byte",
+         [] {
              file_lock(4, 1, INT64_MAX, lock_start_given | lock_end_given);
              file_unlock(4, 1, INT64_MAX, lock_start_given | lock_end_given);
-         }, 0},
+         },
+         0},
         {"LOCK from the largest byte", [] { file_lock(4, INT64_MAX, 0, lock_start_given); }, 0},
-        {"a range through the very last byte", [] {
+        {"a range through the very last byte",
+         [] {
              const int32_t index = file_index_of(4);
              EXPECT_EQ(lock_file_range(index, 0, INT64_MAX), file_ok);
              EXPECT_EQ(unlock_file_range(index, 0, INT64_MAX), file_ok);
              EXPECT_EQ(lock_file_range(index, INT64_MAX, INT64_MAX), file_ok);
-         }, 0},
+         },
+         0},
         {"LOCK from the largest record", [] { file_lock(3, INT64_MAX, 0, lock_start_given); }, 5},
-        {"FIELD of the largest width", [&] {
+        {"FIELD of the largest width",
+         [&] {
              field_begin(3);
              field_add(v, INT64_MAX);
-         }, 50},
-        {"FIELD of the smallest width", [&] {
+         },
+         50},
+        {"FIELD of the smallest width",
+         [&] {
              field_begin(3);
              field_add(v, INT64_MIN);
-         }, 5},
-        {"LINE INPUT # at the largest position", [&] {
+         },
+         5},
+        {"LINE INPUT # at the largest position",
+         [&] {
              file_seek(1, INT64_MAX);
              file_line_input(1, v);
-         }, 62},
+         },
+         62},
         {"INPUT # at the largest position", [&] { file_input_string(1, v); }, 62},
         {"INPUT$ at the largest position", [] { input_chars(1, 1, 1); }, 62},
         {"EOF at the largest position", [] { EXPECT_EQ(file_eof(1), -1); }, 0},
-        {"BINARY LINE INPUT # at the largest position", [&] {
+        {"BINARY LINE INPUT # at the largest position",
+         [&] {
              file_seek(4, INT64_MAX);
              file_line_input(4, v);
-         }, 62},
-        {"a byte read at the largest position", [&] {
+         },
+         62},
+        {"a byte read at the largest position",
+         [&] {
              file_seek(4, INT64_MAX);
              file_get(4, 0, 0, &x, 1);
              EXPECT_EQ(file_seek_position(4), INT64_MAX);
-         }, 0},
+         },
+         0},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,7 +396,9 @@ TEST_F(FileErrorsTest, BsaveAndBloadMoveTheCurrentSegment) {
     EXPECT_EQ(take_error(), 0u);
 
     // Fewer bytes than the header promises.
-    put_file("short.bin", std::string("\xFD\x00\x30\x00\x00\x08\x00" "abc", 10));
+    put_file("short.bin", std::string("\xFD\x00\x30\x00\x00\x08\x00"
+                                      "abc",
+                                      10));
     bload(temp_of(path("short.bin")), 0, 0);
     EXPECT_EQ(take_error(), 54u);
     select_segment(0, 0);
@@ -370,7 +406,7 @@ TEST_F(FileErrorsTest, BsaveAndBloadMoveTheCurrentSegment) {
 }
 
 TEST_F(FileErrorsTest, BsaveAtTheTopOfMemoryStaysInside) {
-    select_segment(-1, 1);  // segment 0xFFFF
+    select_segment(-1, 1);                       // segment 0xFFFF
     bsave(temp_of(path("top.bin")), -1, 65536);  // offset 0xFFFF
     EXPECT_EQ(take_error(), 0u);
     EXPECT_EQ(file_bytes("top.bin").size(), 7u + 65536);

@@ -17,7 +17,7 @@
 #include "text/text_fixture.h"
 
 class FileFixture : public TextFixture {
-   protected:
+  protected:
     void SetUp() override {
         TextFixture::SetUp();
         reset_file_handles();
@@ -70,6 +70,6 @@ class FileFixture : public TextFixture {
 
     static constexpr int32_t random = 1, binary = 2, input = 3, output = 4, append = 5;
 
-   private:
+  private:
     std::string directory_;
 };

@@ -6,7 +6,6 @@
 #include "io/file_fixture.h"
 #include "runtime/api/files.h"
 
-
 namespace {
 
 class FileReadAheadTest : public FileFixture {};

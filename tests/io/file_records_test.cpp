@@ -4,9 +4,8 @@
 #include <cmath>
 
 #include "io/file_fixture.h"
-#include "runtime/api/strings.h"
 #include "runtime/api/files.h"
-
+#include "runtime/api/strings.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ TEST_F(FileRecordsTest, BinaryGetAndPutMoveEveryVariableTypeAtExplicitPositions)
     const struct {
         const void* p;
         int64_t size;
-    } items[] = {{&i8, 1},   {&i16, 2},    {&i32, 4}, {&i64, 8},
+    } items[] = {{&i8, 1},     {&i16, 2}, {&i32, 4},  {&i64, 8},
                  {&single, 4}, {&dbl, 8}, {&ext, 10}, {fixed, 5}};
     std::string expected;
     for (const auto& item : items) {
@@ -136,7 +135,9 @@ TEST_F(FileRecordsTest, StringsThatDoNotFitTheirRecordAreRefused) {
     file_close(1);
     // A prefix that claims more than the record holds: error 59, the position
     // back at the record's start.
-    put_file("bad.dat", std::string("\x09\x00" "abcd", 6));
+    put_file("bad.dat", std::string("\x09\x00"
+                                    "abcd",
+                                    6));
     open("bad.dat", random, 1, 6);
     rt_string* s = variable_of("keep");
     file_get_string(1, 1, 1, s);

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "io/file_fixture.h"
-#include "runtime/api/program.h"
-#include "runtime/api/numbers.h"
-#include "runtime/api/text.h"
-#include "runtime/api/input.h"
 #include "runtime/api/files.h"
+#include "runtime/api/input.h"
+#include "runtime/api/numbers.h"
+#include "runtime/api/program.h"
+#include "runtime/api/text.h"
 #include "runtime/frame/checkpoint.h"
 
 namespace {
@@ -42,7 +42,9 @@ TEST_F(FileSequentialTest, PrintPutsTextZonesAndLineEndsIntoTheFile) {
         {"a CR inside the text starts the column again",
          {{"ABCDEF\rX", comma}, {"y", 0}},
          "ABCDEF\rX             y"},
-        {"an LF inside the text keeps counting", {{"ABC\nX", comma}, {"y", 0}}, "ABC\nX          y"},
+        {"an LF inside the text keeps counting",
+         {{"ABC\nX", comma}, {"y", 0}},
+         "ABC\nX          y"},
     };
     for (const print_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,7 +96,10 @@ TEST_F(FileSequentialTest, InputSplitsFieldsAtCommasAndLineBreaks) {
         {"\"unclosed, quote", {"unclosed, quote"}, 62},
         {"x\r\r\ny", {"x", "", "y"}, 62},  // CR then CR LF: an empty field between
         {"a,,b", {"a", "", "b"}, 62},
-        {"last\x1A" "hidden", {"last"}, 62},  // Ctrl+Z ends the file
+        {"last\x1A"
+         "hidden",
+         {"last"},
+         62},  // Ctrl+Z ends the file
         {"", {}, 62},
     };
     for (const input_case& c : cases) {
@@ -157,7 +162,9 @@ TEST_F(FileSequentialTest, LineInputInBinaryModeFindsLinesLongerThanOneRead) {
 }
 
 TEST_F(FileSequentialTest, FileStartingWithCtrlZIsAtItsEndAtOnce) {
-    put_file("z.txt", "\x1A" "data");
+    put_file("z.txt",
+             "\x1A"
+             "data");
     open("z.txt", input, 1);
     EXPECT_EQ(file_eof(1), -1);
     EXPECT_EQ(line_input(1), "");
@@ -178,7 +185,9 @@ TEST_F(FileSequentialTest, InputCharsReadsCountsAndSeesTheEndRightAfterTheLast) 
     EXPECT_EQ(take_error(), 62u);
     file_close(1);
 
-    put_file("cz.txt", "AB\x1A" "CD");
+    put_file("cz.txt",
+             "AB\x1A"
+             "CD");
     open("cz.txt", input, 1);
     EXPECT_EQ(text_of(input_chars(2, 1, 1)), "AB");
     EXPECT_EQ(file_eof(1), -1);  // the next byte is Ctrl+Z

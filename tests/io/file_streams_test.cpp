@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class FileStreamsTest : public FileFixture {
-   public:
+  public:
     using FileFixture::input_field;
     using FileFixture::line_input;
 
@@ -32,7 +32,9 @@ class FileStreamsTest : public FileFixture {
         longest_input_text = INT32_MAX;
         FileFixture::TearDown();
     }
-    std::string input_chars_of(int32_t count, int32_t n) { return text_of(input_chars(count, n, 1)); }
+    std::string input_chars_of(int32_t count, int32_t n) {
+        return text_of(input_chars(count, n, 1));
+    }
 
     // Runs `work` on a thread and waits for it a bounded time; when it has
     // not finished, `release` is called to let it finish, and false is the

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileSystemStatements : public TextFixture {
-   protected:
+  protected:
     void SetUp() override {
         TextFixture::SetUp();
         reset_file_handles();
@@ -71,7 +71,7 @@ struct kill_case {
 
 TEST_F(FileSystemStatements, KillDeletesTheFilesItsPatternMatches) {
     const kill_case cases[] = {
-        {"*.txt", 0, {"a.txt"}},  // case counts, hidden files stay
+        {"*.txt", 0, {"a.txt"}},                    // case counts, hidden files stay
         {"a?c.*", 0, {"abc", "abc.dat", "axc.d"}},  // "NAME.*" also takes NAME
         {"*", 0, {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e", "a*b", "*lead"}},
         {"*.*", 0, {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e", "a*b", "*lead"}},
@@ -90,8 +90,8 @@ TEST_F(FileSystemStatements, KillDeletesTheFilesItsPatternMatches) {
     for (const kill_case& c : cases) {
         SCOPED_TRACE(c.file_pattern);
         clear();
-        for (const char* name : {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e",
-                                 ".hidden.txt", "a*b", "*lead"})
+        for (const char* name :
+             {"a.txt", "b.TXT", "abc", "abc.dat", "axc.d", "abcd.e", ".hidden.txt", "a*b", "*lead"})
             put(name);
         fs::create_directory("sub");
         fs::create_directory("d.TMP");
@@ -148,12 +148,8 @@ TEST_F(FileSystemStatements, NameRenamesAndNeverReplaces) {
 
         EXPECT_EQ(take_error(), c.error);
         EXPECT_EQ(tree(), c.after);
-        if (c.error == 0 && std::string(c.from) == "a.txt") {
-            EXPECT_EQ(bytes_of(c.to), "first");
-        }
-        if (c.error != 0) {
-            EXPECT_EQ(bytes_of("c.txt"), "second");
-        }
+        if (c.error == 0 && std::string(c.from) == "a.txt") { EXPECT_EQ(bytes_of(c.to), "first"); }
+        if (c.error != 0) { EXPECT_EQ(bytes_of("c.txt"), "second"); }
     }
 }
 
@@ -207,7 +203,8 @@ TEST_F(FileSystemStatements, AFileTheProgramHasOpenCannotBeRenamedOrKilled) {
 }
 
 TEST_F(FileSystemStatements, NameMovesAFileToAnotherFileSystem) {
-    struct stat here {}, shm {};
+    struct stat here {
+    }, shm{};
     if (stat(".", &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
     put("a.txt", "moved bytes");
@@ -291,7 +288,7 @@ TEST_F(FileSystemStatements, ExistenceTests) {
         int32_t file, directory;
     };
     const exists_case cases[] = {
-        {"file", -1, 0}, {"dir", 0, -1}, {"link_to_dir", 0, -1},
+        {"file", -1, 0},   {"dir", 0, -1},        {"link_to_dir", 0, -1},
         {"missing", 0, 0}, {"file/inside", 0, 0}, {"", 0, 0},
     };
     for (const exists_case& c : cases) {
@@ -330,8 +327,8 @@ TEST_F(FileSystemStatements, FilesLaysOutEachEntry) {
         {"Makefile", false, "Makefile          "},
         {"configure", false, "configure         "},
         {"subdir", true, "subdir      <DIR> "},
-        {"notes.text", false, "notes.text      "},      // an extension past 3: as it is
-        {"a.b.c", false, "a.b.c      "},                // two dots: as it is
+        {"notes.text", false, "notes.text      "},  // an extension past 3: as it is
+        {"a.b.c", false, "a.b.c      "},            // two dots: as it is
         {"long_name_here.txt", false, "long_name_here.txt      "},
     };
     for (const layout_case& c : cases) {
@@ -402,24 +399,41 @@ TEST(Wildcards, MatchNamesByTheClassicRules) {
         bool matches;
     };
     const match_case cases[] = {
-        {"*", "anything.at.all", true},     {"*", ".profile", false},
-        {".*", ".profile", true},           {"*.txt", "a.txt", true},
-        {"*.txt", "a.TXT", false},          {"*.txt", "a.txt.bak", false},
-        {"?", "a", true},                   {"?", "ab", false},
-        {"?", "", false},                   {"a?c", "abc", true},
-        {"a?c", "ac", false},               {"a*c", "ac", true},
-        {"a*c", "abxbc", true},             {"a*c", "abxbd", false},
-        {"*.*", "Makefile", true},          {"abc.*", "abc", true},
-        {"abc.*", "abc.d", true},           {"abc.*", "abcd", false},
-        {"a?c.*", "axc", true},             {"abc", "abc", true},
-        {"abc", "abcd", false},             {"**a", "a", true},
-        {"*a*", "bab", true},               {"x*", "x", true},
+        {"*", "anything.at.all", true},
+        {"*", ".profile", false},
+        {".*", ".profile", true},
+        {"*.txt", "a.txt", true},
+        {"*.txt", "a.TXT", false},
+        {"*.txt", "a.txt.bak", false},
+        {"?", "a", true},
+        {"?", "ab", false},
+        {"?", "", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"a*c", "ac", true},
+        {"a*c", "abxbc", true},
+        {"a*c", "abxbd", false},
+        {"*.*", "Makefile", true},
+        {"abc.*", "abc", true},
+        {"abc.*", "abc.d", true},
+        {"abc.*", "abcd", false},
+        {"a?c.*", "axc", true},
+        {"abc", "abc", true},
+        {"abc", "abcd", false},
+        {"**a", "a", true},
+        {"*a*", "bab", true},
+        {"x*", "x", true},
         // A "*" in the name is one more character for the pattern's "*".
-        {"*", "*", true},                   {"*", "*abc", true},
-        {"*c", "*abc", true},               {"*b", "*abc", false},
-        {"a*", "a*", true},                 {"a*c", "a*x*c", true},
-        {"*x*", "**x**", true},             {"?*", "*", true},
-        {"*.txt", "*.txt", true},           {"*.txt", "**.txt", true},
+        {"*", "*", true},
+        {"*", "*abc", true},
+        {"*c", "*abc", true},
+        {"*b", "*abc", false},
+        {"a*", "a*", true},
+        {"a*c", "a*x*c", true},
+        {"*x*", "**x**", true},
+        {"?*", "*", true},
+        {"*.txt", "*.txt", true},
+        {"*.txt", "**.txt", true},
     };
     for (const match_case& c : cases)
         EXPECT_EQ(wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

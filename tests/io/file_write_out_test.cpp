@@ -12,9 +12,9 @@
 #include <string>
 
 #include "io/file_fixture.h"
-#include "runtime/api/program.h"
 #include "runtime/api/files.h"
 #include "runtime/api/memory.h"
+#include "runtime/api/program.h"
 #include "runtime/api/system.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/edition.h"
@@ -23,7 +23,7 @@
 namespace {
 
 class FileWriteOutTest : public FileFixture {
-   protected:
+  protected:
     void SetUp() override {
         FileFixture::SetUp();
         // What start-up does: SIGPIPE and SIGXFSZ become EPIPE and EFBIG.
@@ -42,7 +42,7 @@ class FileWriteOutTest : public FileFixture {
         limited_ = true;
     }
 
-   private:
+  private:
     rlimit saved_limit_{};
     bool limited_ = false;
 };
@@ -67,7 +67,8 @@ TEST_F(FileWriteOutTest, AFailedWriteOutIsRaisedByTheNextStatementOnTheFile) {
          [] {
              if constexpr (!hosted_edition) shell_hidden_function(temp_of("true"));
          }},
-        {"KILL of another file", [this] {
+        {"KILL of another file",
+         [this] {
              put_file("doomed.txt", "x");
              kill_files(temp_of(path("doomed.txt")));
          }},

@@ -1,11 +1,11 @@
 // Numeric fields of INPUT # and READ: the scanning grammar, the separators
 // after a number in a file, the range-checked conversions for every variable
 // type, and READ of numbers and strings from DATA text.
-#include "runtime/api/program.h"
-#include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
-#include "runtime/api/input.h"
 #include "runtime/io/numeric_field.h"
+#include "runtime/api/errors.h"
+#include "runtime/api/input.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -138,9 +138,7 @@ TEST_F(NumericField, ScanBuildsSignDigitsExponentAndRadix) {
         ASSERT_EQ(scan_file_number(in, field), scan_result::ok) << c.text;
         EXPECT_EQ(field.negative, c.negative) << c.text;
         EXPECT_EQ(field.digits, c.digits) << c.text;
-        if (c.radix == field_radix::decimal) {
-            EXPECT_EQ(field.exponent, c.exponent) << c.text;
-        }
+        if (c.radix == field_radix::decimal) { EXPECT_EQ(field.exponent, c.exponent) << c.text; }
         EXPECT_EQ(field.radix, c.radix) << c.text;
     }
 }
@@ -158,8 +156,8 @@ TEST_F(NumericField, FileNumbersAndTheSeparatorAfterThem) {
         {"1.5D3", 1500, ""},
         {"&HFF", 255, ""},
         {"&O777", 511, ""},
-        {"&Hxyz", 0, ""},      // no digits after the prefix; the rest is skipped
-        {"&xyz,7", 0, "7"},    // any other letter after & gives 0
+        {"&Hxyz", 0, ""},    // no digits after the prefix; the rest is skipped
+        {"&xyz,7", 0, "7"},  // any other letter after & gives 0
         {"&,7", 0, "7"},
         {"+7", 7, ""},
         {"-.05", -0.05, ""},
@@ -185,8 +183,8 @@ TEST_F(NumericField, FileNumbersAndTheSeparatorAfterThem) {
         {"12\r", 12, ""},
         {"12  ,  7", 12, "7"},
         {"12 ,, \r\n\n 7", 12, "7"},
-        {"12 x,7", 12, "x,7"},  // after a space another character stays unread
-        {"12\t7", 12, ""},      // a tab is not a separator
+        {"12 x,7", 12, "x,7"},   // after a space another character stays unread
+        {"12\t7", 12, ""},       // a tab is not a separator
         {"12\x1a", 12, "\x1a"},  // Ctrl+Z ends and stays
         {"12\x1a,7", 12, "\x1a,7"},
         // A line break where the number should be reads as 0.
@@ -211,11 +209,13 @@ TEST_F(NumericField, FileErrors) {
     const Case cases[] = {
         {"", 62},
         {"   ", 62},
-        {"\x1a" "5", 62},
+        {"\x1a"
+         "5",
+         62},
         {"1" + repeat('0', 256), 6},  // 257 significant digits
         {"0.1" + repeat('1', 256), 6},
         {"&H" + repeat('F', 257), 6},
-        {"1E1000000000000000000", 6},  // 19 exponent digits
+        {"1E1000000000000000000", 6},   // 19 exponent digits
         {"1E-1000000000000000000", 6},  // even when the value would be 0
         {"1e400", 6},
         {"70000", 6, 16},
@@ -253,7 +253,9 @@ TEST_F(NumericField, FileLimitsThatAreAccepted) {
 }
 
 TEST_F(NumericField, SeveralNumbersFromOneFile) {
-    text_source in("1,2\r\n3 4\n-5.5 , 6x7,8\x1a" "9");
+    text_source in(
+        "1,2\r\n3 4\n-5.5 , 6x7,8\x1a"
+        "9");
     std::vector<double> values;
     for (int i = 0; i < 8; ++i) {
         storage v;
@@ -427,9 +429,7 @@ TEST_F(NumericField, UnsignedSixtyFourBitVariables) {
         input_file_number(in, v.bytes, t_u64);
         const uint32_t error = take_error();
         EXPECT_EQ(error, c.overflow ? 6u : 0u) << c.text;
-        if (!c.overflow) {
-            EXPECT_EQ(v.as<uint64_t>(), c.value) << c.text;
-        }
+        if (!c.overflow) { EXPECT_EQ(v.as<uint64_t>(), c.value) << c.text; }
     }
 }
 
@@ -488,9 +488,9 @@ TEST_F(NumericField, NegativeNumbersTooSmallForADoubleKeepTheirSign) {
         const char* text;
         bool negative;
     } cases[] = {
-        {"-1e-400", true},          {"-2e-324", true},   {"-0.1E-99999", true},
-        {"-0.00000000000000000000000000000000000001e-300", true},
-        {"1e-400", false},          {"2e-324", false},
+        {"-1e-400", true},     {"-2e-324", true},
+        {"-0.1E-99999", true}, {"-0.00000000000000000000000000000000000001e-300", true},
+        {"1e-400", false},     {"2e-324", false},
     };
     for (const auto& c : cases) {
         for (const int32_t type : {t_single, t_double, t_extended}) {
@@ -611,8 +611,7 @@ TEST_F(NumericField, ReadNumbers) {
 TEST_F(NumericField, ReadNumberFieldLimits) {
     const std::string accepted = "1" + repeat('0', 255) + ",2";
     const std::string refused = "1" + repeat('0', 256) + ",2";
-    for (const auto& [text, error] :
-         {std::pair{accepted, 0u}, std::pair{refused, 6u}}) {
+    for (const auto& [text, error] : {std::pair{accepted, 0u}, std::pair{refused, 6u}}) {
         int32_t position = 0;
         storage v;
         read_data_number(reinterpret_cast<const uint8_t*>(text.data()),

@@ -12,13 +12,13 @@ namespace {
 
 std::string describe(serial_name kind, const serial_options& o) {
     std::ostringstream text;
-    text << (kind == serial_name::not_serial ? "not serial"
+    text << (kind == serial_name::not_serial    ? "not serial"
              : kind == serial_name::bad_options ? "bad options"
                                                 : "serial");
     if (kind != serial_name::serial) return text.str();
-    text << " port " << o.port << " speed " << o.speed << " parity " << int{o.parity}
-         << " data " << int{o.data_bits} << " stop " << int{o.stop_bits} << " asc " << o.ascii
-         << " lf " << o.line_feed << " rs " << o.rts_off << " cd " << o.carrier_detect << " cs "
+    text << " port " << o.port << " speed " << o.speed << " parity " << int{o.parity} << " data "
+         << int{o.data_bits} << " stop " << int{o.stop_bits} << " asc " << o.ascii << " lf "
+         << o.line_feed << " rs " << o.rts_off << " cd " << o.carrier_detect << " cs "
          << o.clear_to_send << " ds " << o.data_set_ready << " op " << o.open_time;
     return text.str();
 }
@@ -41,7 +41,8 @@ const parse_case parse_cases[] = {
     {"com3:", serial, {.port = 3}},
     {"COM255:", serial, {.port = 255}},
     // DS0 reads at once; OP follows it: the larger of CD and DS, times 10.
-    {"COM2:9600,N,8,1,DS0", serial,
+    {"COM2:9600,N,8,1,DS0",
+     serial,
      {.port = 2, .speed = 9600, .parity = 0, .data_bits = 8, .data_set_ready = 0, .open_time = 0}},
     // Stop bits by default: 1 above 110, else 2, or 1.5 at 5 data bits.
     {"COM1:110,E,5", serial, {.port = 1, .speed = 110, .data_bits = 5, .stop_bits = 15}},
@@ -59,10 +60,17 @@ const parse_case parse_cases[] = {
     {"COM1:,,6", serial, {.port = 1, .data_bits = 6}},
     {"COM1:,,,", serial, {.port = 1}},
     // Options in any order; LF only counts with ASC.
-    {"COM1:1200,N,8,1,RS,ASC,LF", serial,
-     {.port = 1, .speed = 1200, .parity = 0, .data_bits = 8, .ascii = true, .line_feed = true,
+    {"COM1:1200,N,8,1,RS,ASC,LF",
+     serial,
+     {.port = 1,
+      .speed = 1200,
+      .parity = 0,
+      .data_bits = 8,
+      .ascii = true,
+      .line_feed = true,
       .rts_off = true}},
-    {"COM1:1200,N,8,1,LF,ASC", serial,
+    {"COM1:1200,N,8,1,LF,ASC",
+     serial,
      {.port = 1, .speed = 1200, .parity = 0, .data_bits = 8, .ascii = true, .line_feed = true}},
     {"COM1:1200,N,8,1,LF", serial, {.port = 1, .speed = 1200, .parity = 0, .data_bits = 8}},
     {"COM1:1200,N,8,1,BIN,LF", serial, {.port = 1, .speed = 1200, .parity = 0, .data_bits = 8}},
@@ -75,7 +83,8 @@ const parse_case parse_cases[] = {
     {"COM1:,,,,DS65535", serial, {.port = 1, .data_set_ready = 65535, .open_time = 65535}},
     {"COM1:,,,,CD6554", serial, {.port = 1, .carrier_detect = 6554, .open_time = 65535}},
     {"COM1:,,,,CD100", serial, {.port = 1, .carrier_detect = 100, .open_time = 10000}},
-    {"COM1:,,,,CD2000,DS0", serial,
+    {"COM1:,,,,CD2000,DS0",
+     serial,
      {.port = 1, .carrier_detect = 2000, .data_set_ready = 0, .open_time = 20000}},
     {"COM1:,,,,OP0", serial, {.port = 1, .open_time = 0}},
     {"COM1:,,,,OP500,DS5000", serial, {.port = 1, .data_set_ready = 5000, .open_time = 500}},

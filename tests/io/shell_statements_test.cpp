@@ -40,11 +40,12 @@ class ShellFixture : public StringFixture {
         directory_ = mkdtemp(pattern);
         // Waits until the file "go" exists, then writes its arguments, one a
         // line after their count, to "out", and exits with 3.
-        put_script("waiter.sh",
-                   "while [ ! -e \"" + path("go") + "\" ]; do sleep 0.02; done\n"
+        put_script("waiter.sh", "while [ ! -e \"" + path("go") +
+                                    "\" ]; do sleep 0.02; done\n"
+                                    "printf '%s\\n' \"$#\" \"$@\" > \"" +
+                                    path("out") + "\"\nexit 3\n");
+        put_script("my script.sh",
                    "printf '%s\\n' \"$#\" \"$@\" > \"" + path("out") + "\"\nexit 3\n");
-        put_script("my script.sh", "printf '%s\\n' \"$#\" \"$@\" > \"" + path("out") +
-                                       "\"\nexit 3\n");
     }
     void TearDown() override {
         if constexpr (hosted_edition) return;
@@ -108,15 +109,12 @@ TEST(ShellCommands, WhatOnlyTheShellCanRead) {
         bool shell;
     };
     const syntax_case cases[] = {
-        {"ls -l /tmp", false},
-        {"cp \"a b\" c", false},
-        {"run --size=3", false},
-        {"a | b", true},      {"a & b", true},     {"a; b", true},   {"a < in", true},
-        {"a > out", true},    {"(a)", true},       {"echo $HOME", true},
-        {"echo `id`", true},  {"a\\ b", true},     {"ls *.txt", true},
-        {"ls ?", true},       {"ls [ab]", true},   {"ls ~", true},   {"echo 'x y'", true},
-        {"a # note", true},   {"a\nb", true},      {"a\tb", true},   {"X=1 env", true},
-        {"say \"open", true}, {"{ a; }", true},    {"! a", true},
+        {"ls -l /tmp", false}, {"cp \"a b\" c", false}, {"run --size=3", false}, {"a | b", true},
+        {"a & b", true},       {"a; b", true},          {"a < in", true},        {"a > out", true},
+        {"(a)", true},         {"echo $HOME", true},    {"echo `id`", true},     {"a\\ b", true},
+        {"ls *.txt", true},    {"ls ?", true},          {"ls [ab]", true},       {"ls ~", true},
+        {"echo 'x y'", true},  {"a # note", true},      {"a\nb", true},          {"a\tb", true},
+        {"X=1 env", true},     {"say \"open", true},    {"{ a; }", true},        {"! a", true},
     };
     for (const syntax_case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -132,12 +130,12 @@ TEST_F(ShellFixture, ExitCodesOfTheWaitingFunctions) {
     const exit_case cases[] = {
         {"true", 0},
         {"false", 1},
-        {"sh -c \"exit 7\"", 7},                   // a program with quoted arguments
-        {"exit 7", 7},                             // a builtin: through the shell
+        {"sh -c \"exit 7\"", 7},                    // a program with quoted arguments
+        {"exit 7", 7},                              // a builtin: through the shell
         {"\"" + path("my script.sh") + "\" a", 3},  // a quoted path with a space
-        {path("my script.sh"), 3},                 // the whole text names the program
-        {"echo hi > " + path("redirected"), 0},    // shell syntax: through the shell
-        {"no-such-program-anywhere", 127},         // the shell's "not found"
+        {path("my script.sh"), 3},                  // the whole text names the program
+        {"echo hi > " + path("redirected"), 0},     // shell syntax: through the shell
+        {"no-such-program-anywhere", 127},          // the shell's "not found"
     };
     for (const exit_case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -212,7 +210,8 @@ TEST_F(ShellFixture, ShellRunningIsSetExactlyWhileAWaitingFormWaits) {
     const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
         {"statement", [](const std::string& c) { shell_statement(temp_of(c), 1); }},
         {"function", [](const std::string& c) { shell_function(temp_of(c), 1); }},
-        {"hidden statement", [](const std::string& c) { shell_hidden(temp_of(c), shell_command_given); }},
+        {"hidden statement",
+         [](const std::string& c) { shell_hidden(temp_of(c), shell_command_given); }},
         {"hidden function", [](const std::string& c) { shell_hidden_function(temp_of(c)); }},
     };
     for (const auto& [what, call] : cases) {
@@ -292,9 +291,9 @@ TEST_F(ShellFixture, NothingStartsWhileAnErrorIsPending) {
 }
 
 TEST_F(ShellFixture, RunProgramThatCannotStartIsFileNotFound) {
-    for (const std::string& command : {std::string("/no/such/program"),
-                                      std::string("no-such-program-anywhere with words"),
-                                      path("missing") + " x", std::string("")}) {
+    for (const std::string& command :
+         {std::string("/no/such/program"), std::string("no-such-program-anywhere with words"),
+          path("missing") + " x", std::string("")}) {
         SCOPED_TRACE(command);
         pending_error = 0;
         run_program(temp_of(command));
@@ -317,7 +316,10 @@ TEST_F(ShellFixture, RunProgramStartsTheProgramAndStopsThisOne) {
             std::thread([] {
                 for (int i = 0; i < 3000 && (lifecycle.thread_end_bits.load() & 1) == 0; ++i)
                     std::this_thread::sleep_for(10ms);
-                std::_Exit((lifecycle.thread_end_bits.load() & 1) != 0 && lifecycle.stop_requested.load() == 1 ? 0 : 3);
+                std::_Exit((lifecycle.thread_end_bits.load() & 1) != 0 &&
+                                   lifecycle.stop_requested.load() == 1
+                               ? 0
+                               : 3);
             }).detach();
             run_program(temp_of(directory + "/waiter.sh new program"));
             std::_Exit(2);

@@ -38,7 +38,7 @@ bool have_display() {
 // Another client on the display, with a window to receive selections on.
 // As the clipboard's owner it answers requests as a test scripts them.
 class OtherClient {
-   public:
+  public:
     OtherClient() {
         display_ = XOpenDisplay(nullptr);
         window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
@@ -70,7 +70,8 @@ class OtherClient {
         if (format == 8) bytes.assign(reinterpret_cast<char*>(data), items);
         if (format == 32)
             for (unsigned long i = 0; i < items; ++i)
-                bytes += XGetAtomName(display_, reinterpret_cast<Atom*>(data)[i]) + std::string(" ");
+                bytes +=
+                    XGetAtomName(display_, reinterpret_cast<Atom*>(data)[i]) + std::string(" ");
         if (data) XFree(data);
         return bytes;
     }
@@ -91,7 +92,9 @@ class OtherClient {
     }
     // Runs the owner's script on a thread of its own; it ends when the
     // object goes or stop_serving is called.
-    void serve_on_a_thread(std::function<void()> script) { server_ = std::thread(std::move(script)); }
+    void serve_on_a_thread(std::function<void()> script) {
+        server_ = std::thread(std::move(script));
+    }
     void stop_serving() {
         stop_ = true;
         if (server_.joinable()) server_.join();
@@ -146,8 +149,7 @@ class OtherClient {
         XEvent event;
         while (next_event(PropertyNotify, event, limit_ms))
             if (event.xproperty.window == request.requestor &&
-                event.xproperty.atom == request.property &&
-                event.xproperty.state == PropertyDelete)
+                event.xproperty.atom == request.property && event.xproperty.state == PropertyDelete)
                 return true;
         return false;
     }
@@ -166,7 +168,7 @@ class OtherClient {
         }
     }
 
-   private:
+  private:
     bool next_event(int type, XEvent& event, int limit_ms = 5000) {
         const auto deadline = steady_clock::now() + milliseconds(limit_ms);
         for (;;) {
@@ -186,7 +188,7 @@ class OtherClient {
     std::thread server_;
     std::atomic<bool> stop_{false};
 
-   public:
+  public:
     Atom clipboard_, utf8_, targets_, incr_, property_;
 };
 
@@ -195,12 +197,20 @@ TEST(ClipboardOnTheServer, WrittenTextIsServedToOtherClients) {
     OtherClient other;
     // Code page 437: 130 is e acute, 176 a light shade (not in Latin-1), 255 the
     // no-break space; codes below 128 are ASCII, control codes included.
-    clipboard_set(temp_of("caf\x82 \xb0\xff\t" "end\r\n"));
-    EXPECT_EQ(other.convert(other.utf8_), "caf\xC3\xA9 \xE2\x96\x91\xC2\xA0\t" "end\r\n");
-    EXPECT_EQ(other.convert(XA_STRING), "caf\xE9 ?\xA0\t" "end\r\n");
+    clipboard_set(
+        temp_of("caf\x82 \xb0\xff\t"
+                "end\r\n"));
+    EXPECT_EQ(other.convert(other.utf8_),
+              "caf\xC3\xA9 \xE2\x96\x91\xC2\xA0\t"
+              "end\r\n");
+    EXPECT_EQ(other.convert(XA_STRING),
+              "caf\xE9 ?\xA0\t"
+              "end\r\n");
     EXPECT_EQ(other.convert(other.targets_), "TARGETS UTF8_STRING STRING ");
     // Our own text reads back as it was written.
-    EXPECT_EQ(text_of(clipboard_get()), "caf\x82 \xb0\xff\t" "end\r\n");
+    EXPECT_EQ(text_of(clipboard_get()),
+              "caf\x82 \xb0\xff\t"
+              "end\r\n");
 }
 
 TEST(ClipboardOnTheServer, TextEndsAtAZeroByte) {
@@ -216,8 +226,13 @@ TEST(ClipboardOnTheServer, ReadsWhatAnotherClientOwns) {
     {
         OtherClient other;
         // u umlaut 129, sharp s 225 in code page 437; the euro sign has no code.
-        other.own("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC!", "unused");
-        EXPECT_EQ(text_of(clipboard_get()), "Gr\x81\xE1" "e ?!");
+        other.own(
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC!",
+            "unused");
+        EXPECT_EQ(text_of(clipboard_get()),
+                  "Gr\x81\xE1"
+                  "e ?!");
         other.stop_serving();
     }
     {

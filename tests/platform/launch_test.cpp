@@ -97,15 +97,14 @@ TEST(LaunchWaiting, ExitCodesAsShellsReportThem) {
         SCOPED_TRACE(c.argv.empty() ? "(no words)" : c.argv.back());
         const launch_result result = run_waiting({c.argv, true, {}});
         EXPECT_EQ(result.started, c.started);
-        if (c.started) {
-            EXPECT_EQ(result.exit_code, c.exit_code);
-        }
+        if (c.started) { EXPECT_EQ(result.exit_code, c.exit_code); }
     }
 }
 
 TEST(LaunchWaiting, GivingUpSendsTheProgramSigterm) {
     int asked = 0;
-    const launch_result result = run_waiting({{"sleep", "600"}, true, [&] { return ++asked >= 3; }});
+    const launch_result result =
+        run_waiting({{"sleep", "600"}, true, [&] { return ++asked >= 3; }});
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exit_code, 128 + 15);
     EXPECT_EQ(asked, 3);
@@ -123,10 +122,10 @@ TEST(LaunchWaiting, GivingUpEndsWhatTheProgramStarted) {
         in >> pid;
         return pid;
     };
-    const launch_result result = run_waiting(
-        {interpreter_argv("sleep 600 & echo $! > " + pid_file + ".new && mv " + pid_file +
-                          ".new " + pid_file + "; wait"),
-         true, [&] { return grandchild() != 0; }});
+    const launch_result result =
+        run_waiting({interpreter_argv("sleep 600 & echo $! > " + pid_file + ".new && mv " +
+                                      pid_file + ".new " + pid_file + "; wait"),
+                     true, [&] { return grandchild() != 0; }});
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exit_code, 128 + 15);
     ASSERT_NE(grandchild(), 0);
@@ -145,7 +144,8 @@ TEST(LaunchWaiting, ProgramsGetTheDefaultSignalHandling) {
             const launch_result result = run_waiting(
                 {interpreter_argv("mask=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status); "
                                   "test $(( 0x$mask & ((1 << 12) | (1 << 24)) )) -eq 0"),
-                 true, {}});
+                 true,
+                 {}});
             std::_Exit(result.started && result.exit_code == 0 ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");

@@ -19,7 +19,7 @@ const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
 
 // Private anonymous pages, every byte 0xA5 (so every page is in memory).
 class MemoryPages : public ::testing::Test {
-   protected:
+  protected:
     static constexpr size_t pages = 16;
     void SetUp() override {
         void* mapped =
@@ -64,9 +64,7 @@ TEST_F(MemoryPages, ZeroesExactlyTheBlockAndGivesBackItsWholePages) {
         for (size_t i = 0; i < pages; ++i) {
             const bool whole_page_inside =
                 i * page >= c.offset && (i + 1) * page <= c.offset + c.size;
-            if (whole_page_inside) {
-                EXPECT_FALSE(in_memory[i]) << "page " << i << " was written";
-            }
+            if (whole_page_inside) { EXPECT_FALSE(in_memory[i]) << "page " << i << " was written"; }
         }
         for (size_t i = 0; i < pages * page; ++i) {
             const bool inside = i >= c.offset && i < c.offset + c.size;

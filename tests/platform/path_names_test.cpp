@@ -13,12 +13,8 @@ TEST(PathNames, SplitAtTheLastSlash) {
         const char* directory;
         const char* base;
     } cases[] = {
-        {"*.txt", "", "*.txt"},
-        {"sub/*.txt", "sub/", "*.txt"},
-        {"/a/b/c?", "/a/b/", "c?"},
-        {"/prog", "/", "prog"},
-        {"dir/", "dir/", ""},
-        {"", "", ""},
+        {"*.txt", "", "*.txt"}, {"sub/*.txt", "sub/", "*.txt"}, {"/a/b/c?", "/a/b/", "c?"},
+        {"/prog", "/", "prog"}, {"dir/", "dir/", ""},           {"", "", ""},
         {"a\\b", "", "a\\b"},  // "\" is a name character on Linux
     };
     for (const auto& c : cases) {

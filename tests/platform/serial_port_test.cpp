@@ -1,10 +1,10 @@
 // Serial ports through the file handle layer, on a pseudo-terminal pair: the
 // port opens the slave (named by BASIC_RUNTIME_COM7), the test plays the
 // other end of the line on the master.
+#include "runtime/platform/serial_port.h"
+#include "runtime/api/files.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/files.h"
-#include "runtime/platform/serial_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -48,8 +48,10 @@ TEST(SerialDevicePath, EnvironmentFirstElseTheTtySDevice) {
     };
     for (const auto& c : cases) {
         const std::string variable = "BASIC_RUNTIME_COM" + std::to_string(c.port);
-        if (c.variable_value) ::setenv(variable.c_str(), c.variable_value, 1);
-        else ::unsetenv(variable.c_str());
+        if (c.variable_value)
+            ::setenv(variable.c_str(), c.variable_value, 1);
+        else
+            ::unsetenv(variable.c_str());
         EXPECT_EQ(serial_device_path(c.port), c.expected) << c.port;
         ::unsetenv(variable.c_str());
     }
@@ -182,9 +184,9 @@ TEST_F(SerialPortOnPty, AWriteNobodyTakesEndsShortAfterTheClearToSendTime) {
 }
 
 TEST_F(SerialPortOnPty, DevicesThatAreNoSerialPortAreUnavailable) {
-    const std::string regular_file =
-        (std::filesystem::temp_directory_path() / ("serial_port_test_" + std::to_string(::getpid())))
-            .string();
+    const std::string regular_file = (std::filesystem::temp_directory_path() /
+                                      ("serial_port_test_" + std::to_string(::getpid())))
+                                         .string();
     std::ofstream(regular_file) << "not a terminal";
     for (const std::string& device :
          {std::string("/nonexistent/ttyS0"), regular_file, std::string("/dev/null")}) {
@@ -302,7 +304,8 @@ class SerialStatementsOnPty : public SerialPortOnPty {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 5000) <= 0) break;
             char buffer[256];
-            const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
+            const ssize_t n =
+                ::read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
             if (n <= 0) break;
             bytes.append(buffer, static_cast<size_t>(n));
         }
@@ -319,14 +322,19 @@ TEST_F(SerialStatementsOnPty, PrintInputLocAndEofTalkToTheLine) {
 
     EXPECT_EQ(file_eof(1), -1);  // nothing waits
     ASSERT_EQ(::write(master_, "OK\r\nmore", 8), 8);
-    for (int i = 0; i < 500 && file_loc(1) < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 500 && file_loc(1) < 8; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(file_loc(1), 8);
     EXPECT_EQ(file_eof(1), 0);
     rt_string* line = string_new(0, 0);
     file_line_input(1, line);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(line->characters), static_cast<size_t>(line->length)), "OK");
+    EXPECT_EQ(
+        std::string(reinterpret_cast<char*>(line->characters), static_cast<size_t>(line->length)),
+        "OK");
     rt_string* rest = input_chars(10, 1, 1);  // only 4 arrive within DS
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(rest->characters), static_cast<size_t>(rest->length)), "more");
+    EXPECT_EQ(
+        std::string(reinterpret_cast<char*>(rest->characters), static_cast<size_t>(rest->length)),
+        "more");
     EXPECT_EQ(take_error(), 0u);
 }
 
@@ -340,12 +348,14 @@ TEST_F(SerialStatementsOnPty, TheByteAfterALineBreakOrANumberIsNotLost) {
     auto line_input = [] {
         rt_string* line = string_new(0, 0);
         file_line_input(1, line);
-        return std::string(reinterpret_cast<char*>(line->characters), static_cast<size_t>(line->length));
+        return std::string(reinterpret_cast<char*>(line->characters),
+                           static_cast<size_t>(line->length));
     };
     auto input_field = [] {
         rt_string* field = string_new(0, 0);
         file_input_string(1, field);
-        return std::string(reinterpret_cast<char*>(field->characters), static_cast<size_t>(field->length));
+        return std::string(reinterpret_cast<char*>(field->characters),
+                           static_cast<size_t>(field->length));
     };
     EXPECT_EQ(line_input(), "OK");  // a lone CR
     EXPECT_EQ(line_input(), "more");

@@ -45,9 +45,7 @@ TEST(Utf8, DecodesOnlyTheShortestFormOfAScalarValue) {
         SCOPED_TRACE(c.name);
         const utf8_character got = decode_utf8_at(c.bytes, 0);
         EXPECT_EQ(got.length, c.length);
-        if (c.length > 0) {
-            EXPECT_EQ(got.code, c.code);
-        }
+        if (c.length > 0) { EXPECT_EQ(got.code, c.code); }
     }
 }
 

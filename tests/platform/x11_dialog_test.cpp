@@ -570,7 +570,8 @@ TEST(X11DialogWithoutServer, ReturnsNothingWhenNoDisplayOpens) {
     const char* saved = std::getenv("DISPLAY");
     std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("DISPLAY", ":987", 1);
-    auto answer = x11_message_box(DialogRequest{"text", "caption", DialogButtons::YesNo, false, {}});
+    auto answer =
+        x11_message_box(DialogRequest{"text", "caption", DialogButtons::YesNo, false, {}});
     if (previous)
         setenv("DISPLAY", previous->c_str(), 1);
     else

@@ -12,8 +12,8 @@
 
 #include "graphics/animation_reference.h"
 #include "graphics/graphics_test_support.h"
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/frame/checkpoint.h"
 #include "runtime/frame/errors.h"
 #include "runtime/frame/lifecycle.h"

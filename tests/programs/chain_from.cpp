@@ -15,8 +15,9 @@ using namespace basic_runtime;
 
 void basic_runtime::main_routine() {
     chain_restore();
-    const std::string arguments(reinterpret_cast<const char*>(process_context.command_line->characters),
-                                static_cast<size_t>(process_context.command_line->length));
+    const std::string arguments(
+        reinterpret_cast<const char*>(process_context.command_line->characters),
+        static_cast<size_t>(process_context.command_line->length));
     const bool subdirectory = arguments.find("subdirectory") != std::string::npos;
     if (arguments.find("graphics") != std::string::npos || subdirectory) {
         do { screen_mode(12, 0, 0, 0, 0, screen_mode_given); } while (after_statement(1));
@@ -26,7 +27,9 @@ void basic_runtime::main_routine() {
         do { set_palette_colour(5, 0x123456, 0, 0); } while (after_statement(5));
     } else {
         do { print_string(string_from_text("Handed over"), 1); } while (after_statement(1));
-        do { locate(10, 20, 0, 0, 0, locate_row_given | locate_column_given); } while (after_statement(2));
+        do {
+            locate(10, 20, 0, 0, 0, locate_row_given | locate_column_given);
+        } while (after_statement(2));
         do { print_string(string_from_text("row ten"), 0); } while (after_statement(3));
     }
     const std::string target = (subdirectory ? "sub/chain_to " : "chain_to ") + arguments;

@@ -16,7 +16,8 @@ namespace {
 
 std::string current_directory_text() {
     rt_string* text = current_dir();
-    return std::string(reinterpret_cast<const char*>(text->characters), static_cast<size_t>(text->length));
+    return std::string(reinterpret_cast<const char*>(text->characters),
+                       static_cast<size_t>(text->length));
 }
 
 std::string cells(const image_record& page, int row, int column, int count) {
@@ -30,8 +31,9 @@ std::string cells(const image_record& page, int row, int column, int count) {
 
 void basic_runtime::main_routine() {
     chain_restore();
-    const std::string arguments(reinterpret_cast<const char*>(process_context.command_line->characters),
-                                static_cast<size_t>(process_context.command_line->length));
+    const std::string arguments(
+        reinterpret_cast<const char*>(process_context.command_line->characters),
+        static_cast<size_t>(process_context.command_line->length));
     std::istringstream words(arguments);
     std::string result_path, which;
     words >> result_path >> which;
@@ -44,12 +46,16 @@ void basic_runtime::main_routine() {
     }
     if (which == "graphics" || which == "subdirectory") {
         const auto pixel = [&](int x, int y) { return int{page.pixels[y * page.width + x]}; };
-        if (page.mode != 12) result << "mode " << page.mode << ' ';
-        else if (pixel(0, 0) != 4 || pixel(639, 479) != 9 || pixel(320, 240) != 15 || pixel(1, 1) != 0)
-            result << "pixels " << pixel(0, 0) << ' ' << pixel(639, 479) << ' ' << pixel(320, 240) << ' ';
+        if (page.mode != 12)
+            result << "mode " << page.mode << ' ';
+        else if (pixel(0, 0) != 4 || pixel(639, 479) != 9 || pixel(320, 240) != 15 ||
+                 pixel(1, 1) != 0)
+            result << "pixels " << pixel(0, 0) << ' ' << pixel(639, 479) << ' ' << pixel(320, 240)
+                   << ' ';
         if ((palette_colour(5, 0, 0) & 0xFFFFFF) != 0x123456) result << "palette ";
     } else {
-        if (!page.is_text) result << "not text ";
+        if (!page.is_text)
+            result << "not text ";
         else if (cells(page, 1, 1, 11) != "Handed over" || cells(page, 10, 20, 7) != "row ten")
             result << "cells '" << cells(page, 1, 1, 11) << "' '" << cells(page, 10, 20, 7) << "' ";
         if (page.cursor_row != 10 || page.cursor_col != 27)

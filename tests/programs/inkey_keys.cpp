@@ -21,7 +21,9 @@ void basic_runtime::main_routine() {
     rt_string* expected = string_new(0, 0);
     rt_string* got = string_new(0, 0);
     rt_string* key = string_new(0, 0);
-    do { string_assign(expected, string_from_bytes(keys, sizeof keys)); } while (after_statement(1));
+    do {
+        string_assign(expected, string_from_bytes(keys, sizeof keys));
+    } while (after_statement(1));
     const int64_t t = clock_ms();
     do {
         do { string_assign(key, inkey_string()); } while (after_statement(4));
@@ -29,8 +31,7 @@ void basic_runtime::main_routine() {
     } while (got->length < expected->length && clock_ms() - t <= 30000);
     if (string_equal(got, expected)) runtime_exit(40);
     int32_t n = 0;
-    while (n < expected->length && n < got->length &&
-           got->characters[n] == expected->characters[n])
+    while (n < expected->length && n < got->length && got->characters[n] == expected->characters[n])
         ++n;
     runtime_exit(50 + n);
 }

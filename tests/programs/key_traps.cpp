@@ -41,12 +41,16 @@ void basic_runtime::main_routine() {
     rt_string* answer = string_new(0, 0);
     do { arm_key_event(2, trapped_handler, 0); } while (after_statement(1));
     do { switch_key_event(2, 1); } while (after_statement(1));
-    do { key_assign(1, string_concat(string_from_text("DIR"), string_from_text("\r"))); } while (after_statement(2));
+    do {
+        key_assign(1, string_concat(string_from_text("DIR"), string_from_text("\r")));
+    } while (after_statement(2));
     const int64_t t = clock_ms();
-    while (hits < 1 && clock_ms() - t <= 30000)
-        do { delay_seconds(0.01); } while (after_statement(4));
-    while (got->length < 4 && clock_ms() - t <= 60000)
-        do { string_assign(got, string_concat(got, inkey_string())); } while (after_statement(5));
+    while (hits < 1 && clock_ms() - t <= 30000) do {
+            delay_seconds(0.01);
+        } while (after_statement(4));
+    while (got->length < 4 && clock_ms() - t <= 60000) do {
+            string_assign(got, string_concat(got, inkey_string()));
+        } while (after_statement(5));
     do {
         input_targets[1] = {input_type_string, answer};
         input_statement(1, 1);

@@ -43,8 +43,7 @@ void basic_runtime::main_routine() {
     do {
         do { string_assign(got, string_concat(got, inkey_string())); } while (after_statement(8));
     } while (got->length < 2 && clock_ms() - t <= 90000);
-    if (got->length != 2 || got->characters[0] != 'a' || got->characters[1] != 13)
-        runtime_exit(43);
+    if (got->length != 2 || got->characters[0] != 'a' || got->characters[1] != 13) runtime_exit(43);
     if (full_screen_function() != 0) runtime_exit(44);
     runtime_exit(40);
 }

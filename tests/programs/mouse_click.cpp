@@ -34,8 +34,8 @@ void basic_runtime::main_routine() {
             if (mouse_button(1, 0, 0) && !clicked) {
                 clicked = true;
                 const std::string title = "Click " +
-                                          std::to_string(static_cast<int>(mouse_x(0, 0))) +
-                                          " " + std::to_string(static_cast<int>(mouse_y(0, 0)));
+                                          std::to_string(static_cast<int>(mouse_x(0, 0))) + " " +
+                                          std::to_string(static_cast<int>(mouse_y(0, 0)));
                 do {
                     set_window_title(
                         string_from_bytes(title.data(), static_cast<int32_t>(title.size())));

@@ -16,10 +16,14 @@ using namespace basic_runtime;
 
 void basic_runtime::main_routine() {
     do { file_open(process_context.command_line, 4, 0, 0, 1, -1); } while (after_statement(1));
-    do { file_print(1, string_from_text("hello"), file_print_new_line); } while (after_statement(2));
+    do {
+        file_print(1, string_from_text("hello"), file_print_new_line);
+    } while (after_statement(2));
     do { set_window_title(string_from_text("Opened")); } while (after_statement(3));
     for (;;) {
-        do { file_print(1, string_from_text("tick"), file_print_new_line); } while (after_statement(5));
+        do {
+            file_print(1, string_from_text("tick"), file_print_new_line);
+        } while (after_statement(5));
         do { delay_seconds(0.05); } while (after_statement(6));
     }
 }

@@ -21,7 +21,9 @@ void basic_runtime::main_routine() {
     rt_string* expected = string_new(0, 0);
     rt_string* got = string_new(0, 0);
     int32_t tabs = 0;
-    do { string_assign(expected, string_from_bytes(keys, sizeof keys)); } while (after_statement(1));
+    do {
+        string_assign(expected, string_from_bytes(keys, sizeof keys));
+    } while (after_statement(1));
     const int64_t t = clock_ms();
     do {
         do { string_assign(got, string_concat(got, inkey_string())); } while (after_statement(4));

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ChainFiles : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override { directory_ = scratch("/tmp"); }
     void TearDown() override { fs::remove_all(directory_); }
 
@@ -98,7 +98,8 @@ TEST_F(ChainFiles, MovesNeverReplaceAFile) {
 // its rights up (Linux credentials belong to each thread).
 TEST_F(ChainFiles, AMoveWhoseOriginalCannotBeDeletedFails) {
     const std::string elsewhere = scratch("/dev/shm");
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (elsewhere.empty() || stat(directory_.c_str(), &here) != 0 ||
         stat(elsewhere.c_str(), &there) != 0 || here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system to move to";

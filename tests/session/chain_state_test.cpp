@@ -9,9 +9,9 @@
 #include <fstream>
 #include <limits>
 
+#include "runtime/api/images.h"
 #include "runtime/api/program.h"
 #include "runtime/api/screen.h"
-#include "runtime/api/images.h"
 #include "runtime/frame/process_context.h"
 #include "runtime/session/chain.h"
 #include "runtime/session/chain_state.h"
@@ -20,7 +20,7 @@
 namespace {
 
 class ChainStateTest : public TextFixture {
-   protected:
+  protected:
     // The runtime's screen as a fresh program starts, with the state applied.
     static bool reload(const std::vector<uint8_t>& bytes, std::string& why) {
         reset();
@@ -103,22 +103,24 @@ TEST_F(ChainStateTest, DamagedFilesAreRefusedWithoutReadingPastThem) {
     // is a copy of its own, so that reading past it is caught by the
     // sanitizers.
     for (size_t cut = 0; cut < good.size(); cut += (cut < 200 ? 1 : 997)) {
-        const std::vector<uint8_t> part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        const std::vector<uint8_t> part(good.begin(),
+                                        good.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_FALSE(parse_chain_state(part.data(), part.size(), state, why)) << cut;
     }
 
     // Lengths and counts set huge or negative.
     const auto with_word = [&](size_t at, uint32_t value) {
         std::vector<uint8_t> bad = good;
-        for (int i = 0; i < 4; ++i) bad[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bad[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
         return bad;
     };
     const size_t directory_length_at = 4;
     const size_t first_page_count_at = 8 + 4 + 8 + 8 + 4 + 4;  // directory, mode, font, tag, number
     for (const std::vector<uint8_t>& bad :
          {with_word(directory_length_at, 0x7FFFFFFF), with_word(directory_length_at, 0xFFFFFFFF),
-          with_word(first_page_count_at, 0xFFFFFFFF), with_word(first_page_count_at + 4, 0x7FFFFFFF),
-          with_word(first_page_count_at, 63999)}) {
+          with_word(first_page_count_at, 0xFFFFFFFF),
+          with_word(first_page_count_at + 4, 0x7FFFFFFF), with_word(first_page_count_at, 63999)}) {
         EXPECT_FALSE(parse_chain_state(bad.data(), bad.size(), state, why));
         EXPECT_FALSE(why.empty());
     }
@@ -143,7 +145,8 @@ TEST_F(ChainStateTest, TheScreenAFileAsksForIsBounded) {
         words.push_back(0);
         std::vector<uint8_t> bytes;
         for (const int32_t w : words)
-            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(uint32_t(w) >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<uint8_t>(uint32_t(w) >> (8 * i)));
         return bytes;
     };
     const struct {
@@ -178,7 +181,7 @@ TEST_F(ChainStateTest, TheScreenAFileAsksForIsBounded) {
 // chain_restore in a scratch directory of its own (the current one while
 // the test runs), with the state of a mode 13 screen whose pixel (2, 2) is 7.
 class ChainRestore : public ChainStateTest {
-   protected:
+  protected:
     void SetUp() override {
         ChainStateTest::SetUp();
         char pattern[] = "/tmp/chain_test_XXXXXX";
@@ -198,7 +201,8 @@ class ChainRestore : public ChainStateTest {
     }
     void write_state(const std::string& path) const {
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+            .write(reinterpret_cast<const char*>(bytes_.data()),
+                   static_cast<std::streamsize>(bytes_.size()));
     }
     // A fresh start whose command string carries the marker (after `before`).
     static void restore(const std::string& before = "") {
@@ -208,7 +212,8 @@ class ChainRestore : public ChainStateTest {
         chain_restore();
     }
     static bool screen_taken_over() {
-        return image_table.destination_image->mode == 13 && byte_at(*image_table.destination_image, 2, 2) == 7;
+        return image_table.destination_image->mode == 13 &&
+               byte_at(*image_table.destination_image, 2, 2) == 7;
     }
 
     std::string directory_, before_;

@@ -1,7 +1,7 @@
 // The housekeeping loop: BIOS tick counter, close and stop requests, orderly shutdown.
+#include "runtime/session/housekeeping.h"
 #include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
-#include "runtime/session/housekeeping.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,8 @@ TEST(Housekeeping, CloseRequestIsLeftToAProgramThatPollsForExit) {
             lifecycle.close_request.fetch_or(1);
             // The loop has seen the close request in a few cycles, and left it.
             const int32_t ticks = housekeeping_flags.frame_tick_count.load();
-            while (housekeeping_flags.frame_tick_count.load() < ticks + 4) std::this_thread::yield();
+            while (housekeeping_flags.frame_tick_count.load() < ticks + 4)
+                std::this_thread::yield();
             if (lifecycle.stopping.load()) std::_Exit(3);
             lifecycle.exit_polled = 0;  // the program ended: a pending close now stops it
             std::this_thread::sleep_for(std::chrono::seconds(120));
@@ -121,7 +122,7 @@ TEST(Housekeeping, RetraceFlagsAreRaisedEachCycle) {
 // Single cycles of the loop, driven by the test as the loop drives them.
 // Frames are left off (auto display 0), so a frame slot only counts a tick.
 class HousekeepingCycle : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         housekeeping_flags.auto_display = auto_display_state::off;
         housekeeping_flags.shell_running = shell_wait::none;
@@ -146,7 +147,8 @@ class HousekeepingCycle : public ::testing::Test {
 
 TEST_F(HousekeepingCycle, ACommandShowsTheScreenOnceThenTheLoopIdlesUntilItEnds) {
     EXPECT_EQ(slots_of(4), 2);  // normal cycles: a slot every second one
-    housekeeping_flags.shell_running = shell_wait::starting;  // the program starts a command and waits
+    housekeeping_flags.shell_running =
+        shell_wait::starting;  // the program starts a command and waits
     EXPECT_EQ(slots_of(1), 1);
     EXPECT_EQ(housekeeping_flags.shell_running.load(), shell_wait::screen_shown);
     EXPECT_EQ(slots_of(3), 0);
@@ -215,7 +217,10 @@ TEST(Housekeeping, BreakEndsAWaitingCommandAndTheProgram) {
                 std::_Exit(3);  // the wait ended without a stop
             }).detach();
             std::thread(housekeeping_loop).detach();
-            for (int i = 0; i < 6000 && (housekeeping_flags.shell_running.load() != shell_wait::screen_shown || access(pid_file.c_str(), F_OK) != 0); ++i)
+            for (int i = 0;
+                 i < 6000 && (housekeeping_flags.shell_running.load() != shell_wait::screen_shown ||
+                              access(pid_file.c_str(), F_OK) != 0);
+                 ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             request_break();
             std::this_thread::sleep_for(std::chrono::seconds(120));
@@ -240,8 +245,8 @@ TEST(StopSignals, ArriveAsTheBreakKeyOrTheCloseButton) {
         int32_t close_bits;
         uint8_t stop;
     } cases[] = {
-        {SIGINT, 0, 0, 1},  {SIGINT, 1, 2, 0},  {SIGTERM, 0, 1, 0},
-        {SIGTERM, 1, 1, 0}, {SIGHUP, 0, 1, 0},  {SIGHUP, 1, 1, 0},
+        {SIGINT, 0, 0, 1},  {SIGINT, 1, 2, 0}, {SIGTERM, 0, 1, 0},
+        {SIGTERM, 1, 1, 0}, {SIGHUP, 0, 1, 0}, {SIGHUP, 1, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(strsignal(c.signal) + std::string(c.polled ? ", polled" : ""));
@@ -251,13 +256,14 @@ TEST(StopSignals, ArriveAsTheBreakKeyOrTheCloseButton) {
                 lifecycle.exit_polled = c.polled;
                 raise(c.signal);
                 take_signal_requests();
-                const bool as_expected =
-                    lifecycle.close_request.load() == c.close_bits && lifecycle.stop_requested.load() == c.stop;
+                const bool as_expected = lifecycle.close_request.load() == c.close_bits &&
+                                         lifecycle.stop_requested.load() == c.stop;
                 // Taken once: a second look finds nothing new.
                 lifecycle.close_request = 0;
                 lifecycle.stop_requested = 0;
                 take_signal_requests();
-                const bool once = lifecycle.close_request.load() == 0 && lifecycle.stop_requested.load() == 0;
+                const bool once =
+                    lifecycle.close_request.load() == 0 && lifecycle.stop_requested.load() == 0;
                 std::_Exit(as_expected && once ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");

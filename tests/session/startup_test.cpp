@@ -1,7 +1,7 @@
 // Start-up: the command string, the executable's directory, the message
 // without a display, and the memory start-up leaves unwritten.
-#include "runtime/api/strings.h"
 #include "runtime/session/startup.h"
+#include "runtime/api/strings.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

@@ -3,7 +3,6 @@
 #include "support/test_main_routine.h"
 #include "runtime/api/program.h"
 
-
 using namespace basic_runtime;
 
 namespace {

@@ -58,7 +58,8 @@ TEST_F(ColourStatementTest, RangesByMode) {
         }
         if (m.mode != 0) {
             set_colours(1, 0, 0, fg_given | border_given);
-            EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << "border in mode " << m.mode;
+            EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+                << "border in mode " << m.mode;
         }
     }
 }

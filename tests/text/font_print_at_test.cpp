@@ -3,8 +3,8 @@
 // and column with the cursor put back.
 #include <gtest/gtest.h>
 
-#include "runtime/api/images.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/images.h"
 #include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/text/glyph_tables.h"

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "runtime/api/images.h"
 #include "runtime/api/program.h"
 #include "runtime/api/screen.h"
-#include "runtime/api/images.h"
 #include "runtime/api/text.h"
 #include "runtime/frame/display_lock.h"
 #include "runtime/frame/error_codes.h"

@@ -28,7 +28,8 @@ class Glyph : public ::testing::TestWithParam<table_case> {
         return n;
     }
     std::string bitmap(int code) const {
-        return std::string(reinterpret_cast<const char*>(glyph(code)), static_cast<size_t>(rows()) * 8);
+        return std::string(reinterpret_cast<const char*>(glyph(code)),
+                           static_cast<size_t>(rows()) * 8);
     }
 };
 
@@ -71,12 +72,8 @@ TEST_P(Glyph, FullBlockAndHalfBlocks) {
         EXPECT_TRUE(upper == 0 || upper == 8) << y;
         EXPECT_TRUE(lower == 0 || lower == 8) << y;
         EXPECT_FALSE(upper && lower) << y;
-        if (upper) {
-            EXPECT_LT(y, rows() / 2) << y;
-        }
-        if (lower) {
-            EXPECT_GE(y, rows() / 2) << y;
-        }
+        if (upper) { EXPECT_LT(y, rows() / 2) << y; }
+        if (lower) { EXPECT_GE(y, rows() / 2) << y; }
         upper_rows += upper == 8;
         lower_rows += lower == 8;
     }
@@ -111,9 +108,7 @@ TEST_P(Glyph, BoxLinesRunThroughTheCell) {
     // The cross joins both.
     for (int code : {0xC4, 0xB3}) {
         for (int i = 0; i < rows() * 8; ++i) {
-            if (glyph(code)[i]) {
-                EXPECT_TRUE(glyph(0xC5)[i]) << code << " " << i;
-            }
+            if (glyph(code)[i]) { EXPECT_TRUE(glyph(0xC5)[i]) << code << " " << i; }
         }
     }
 }
@@ -136,7 +131,9 @@ TEST_P(Glyph, BoxPiecesMeetEachOther) {
     // Where a piece of codes 179-218 reaches an edge of the cell, its strokes
     // there are those of the single (179, 196) or double (186, 205) lines.
     auto top = [&](int code) { return bitmap(code).substr(0, 8); };
-    auto bottom = [&](int code) { return bitmap(code).substr(static_cast<size_t>(rows() - 1) * 8, 8); };
+    auto bottom = [&](int code) {
+        return bitmap(code).substr(static_cast<size_t>(rows() - 1) * 8, 8);
+    };
     auto column = [&](int code, int x) {
         std::string c;
         for (int y = 0; y < rows(); ++y) c += static_cast<char>(glyph(code)[y * 8 + x]);
@@ -156,9 +153,7 @@ TEST_P(Glyph, BoxPiecesMeetEachOther) {
 TEST_P(Glyph, UnderscoreLowAndHyphenInTheMiddle) {
     for (int y = 0; y < rows(); ++y) {
         for (int x = 0; x < 8; ++x) {
-            if (ink('_', x, y)) {
-                EXPECT_GE(y, rows() * 3 / 4) << "underscore " << x << "," << y;
-            }
+            if (ink('_', x, y)) { EXPECT_GE(y, rows() * 3 / 4) << "underscore " << x << "," << y; }
             if (ink('-', x, y)) {
                 EXPECT_GT(y, rows() / 4) << "hyphen " << x << "," << y;
                 EXPECT_LT(y, rows() * 3 / 4) << "hyphen " << x << "," << y;

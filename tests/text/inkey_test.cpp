@@ -39,9 +39,7 @@ class Inkey : public ::testing::Test {
     }
 };
 
-TEST_F(Inkey, EmptyBufferGivesEmptyString) {
-    EXPECT_EQ(inkey(), "");
-}
+TEST_F(Inkey, EmptyBufferGivesEmptyString) { EXPECT_EQ(inkey(), ""); }
 
 TEST_F(Inkey, KeysInTheOrderTyped) {
     tap(0x3B00);  // F1

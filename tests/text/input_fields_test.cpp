@@ -1,8 +1,8 @@
 // The INPUT line editor's field rules: splitting a line, and which fields each
 // kind of target accepts and what it stores.
-#include "runtime/api/strings.h"
-#include "runtime/api/input.h"
 #include "runtime/text/input_fields.h"
+#include "runtime/api/input.h"
+#include "runtime/api/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,7 @@ TEST(InputFieldSplit, CommasQuotesAndTargetCount) {
     for (const auto& c : cases) {
         const input_line_fields split = split_input_line(c.line, c.targets, c.line_mode);
         EXPECT_EQ(split.acceptable, c.acceptable) << c.line;
-        if (c.acceptable) {
-            EXPECT_EQ(split.fields, c.fields) << c.line;
-        }
+        if (c.acceptable) { EXPECT_EQ(split.fields, c.fields) << c.line; }
     }
 }
 
@@ -120,9 +118,7 @@ TEST(InputFieldInteger, DecimalForms) {
     for (const auto& c : cases) {
         const integer_field f = parse_integer_field(c.text, c.size, c.is_unsigned);
         EXPECT_EQ(f.acceptable, c.acceptable) << c.size << (c.is_unsigned ? "u " : " ") << c.text;
-        if (c.acceptable) {
-            EXPECT_EQ(f.bits, c.bits) << c.size << " " << c.text;
-        }
+        if (c.acceptable) { EXPECT_EQ(f.bits, c.bits) << c.size << " " << c.text; }
     }
 }
 
@@ -147,9 +143,7 @@ TEST(InputFieldInteger, SixtyFourBitDigitStrings) {
     for (const auto& c : cases) {
         const integer_field f = parse_integer_field(c.text, c.size, c.is_unsigned);
         EXPECT_EQ(f.acceptable, c.acceptable) << (c.is_unsigned ? "u " : "s ") << c.text;
-        if (c.acceptable) {
-            EXPECT_EQ(f.bits, c.bits) << c.text;
-        }
+        if (c.acceptable) { EXPECT_EQ(f.bits, c.bits) << c.text; }
     }
 }
 
@@ -190,9 +184,7 @@ TEST(InputFieldInteger, HexadecimalAndOctalForms) {
     for (const auto& c : cases) {
         const integer_field f = parse_integer_field(c.text, c.size, c.is_unsigned);
         EXPECT_EQ(f.acceptable, c.acceptable) << c.size << " " << c.text;
-        if (c.acceptable) {
-            EXPECT_EQ(f.bits, c.bits) << c.size << " " << c.text;
-        }
+        if (c.acceptable) { EXPECT_EQ(f.bits, c.bits) << c.size << " " << c.text; }
     }
 }
 
@@ -273,9 +265,7 @@ TEST(InputFieldFloat, FormsAsTheyAreTyped) {
     }
 }
 
-std::string zeros(int n) {
-    return std::string(static_cast<size_t>(n), '0');
-}
+std::string zeros(int n) { return std::string(static_cast<size_t>(n), '0'); }
 
 struct LimitCase {
     int32_t size;

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/api/program.h"
-#include "runtime/api/strings.h"
 #include "runtime/api/images.h"
 #include "runtime/api/input.h"
+#include "runtime/api/program.h"
+#include "runtime/api/strings.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/frame/housekeeping_flags.h"
 #include "runtime/frame/lifecycle.h"
@@ -274,7 +274,9 @@ TEST_F(InputStatement, AutomaticDisplayIsOnDuringInputAndHandedBackAfter) {
     std::thread producer([&] {
         while (running.load()) {
             auto last_frame = auto_display_state::last_frame;
-            if (housekeeping_flags.auto_display.compare_exchange_strong(last_frame, auto_display_state::off)) return;
+            if (housekeeping_flags.auto_display.compare_exchange_strong(last_frame,
+                                                                        auto_display_state::off))
+                return;
             sleep_ms(1);
         }
     });
@@ -328,7 +330,8 @@ TEST_F(InputOnGraphics, CursorBlockIsTheCellXorForeground) {
     on_poll = [&] {
         if (!cell.empty()) return;
         for (int y = 0; y < 17; ++y)
-            for (int x = 0; x < 9; ++x) cell.push_back(byte_at(*image_table.destination_image, x, y));
+            for (int x = 0; x < 9; ++x)
+                cell.push_back(byte_at(*image_table.destination_image, x, y));
     };
     int16_t value = 0;
     input_targets[1] = {16, &value};

@@ -1,9 +1,9 @@
 // INP and WAIT on the emulated ports: keyboard data 0x60, palette data 0x3C9,
 // VGA status 0x3DA, and every other port reading 0.
+#include "runtime/text/ports.h"
 #include "runtime/api/images.h"
 #include "runtime/api/input.h"
 #include "runtime/frame/error_codes.h"
-#include "runtime/text/ports.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,8 @@ TEST_F(Ports, WaitArgumentsOutOfRangeOverflow) {
                  {0x379, -32769, 0, 0}, {0x379, 1, 65536, 1}, {0x379, 1, -32769, 1}};
     for (const auto& c : cases) {
         wait_port(c.port, c.and_mask, c.xor_mask, c.xor_given);
-        EXPECT_EQ(take_error(), number(error_code::overflow)) << c.port << " " << c.and_mask << " " << c.xor_mask;
+        EXPECT_EQ(take_error(), number(error_code::overflow))
+            << c.port << " " << c.and_mask << " " << c.xor_mask;
     }
     wait_port(0x379, -32768, 65535, 1);  // the extremes are accepted
     wait_port(0x379, 1, 70000, 0);       // an xor mask not given is not checked

@@ -13,7 +13,7 @@ using namespace basic_runtime;
 namespace {
 
 class PrintZonesTest : public TextFixture {
-   protected:
+  protected:
     static std::string take(rt_string* s) {
         std::string text = text_of(s);
         string_free(s);
@@ -136,7 +136,8 @@ TEST_F(PrintZonesTest, TabAndSpcForThePrinterMeasureThePrinterPage) {
     EXPECT_EQ(take(tab_string(5)), "    ");
     EXPECT_NE(printer.printer_page, 0);
     EXPECT_EQ(take(spc_string(3)), "   ");
-    EXPECT_EQ(image_table.destination_image, image_at(image_table.page_table[0]));  // the screen again
+    EXPECT_EQ(image_table.destination_image,
+              image_at(image_table.page_table[0]));  // the screen again
     EXPECT_EQ(image_table.destination_image->cursor_col, 10);
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <thread>
 
-#include "runtime/api/program.h"
-#include "runtime/api/timing.h"
 #include "runtime/api/images.h"
+#include "runtime/api/program.h"
 #include "runtime/api/text.h"
+#include "runtime/api/timing.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/text/glyph_tables.h"
@@ -19,7 +19,7 @@ using namespace basic_runtime;
 namespace {
 
 class PrinterPageTest : public TextFixture {
-   protected:
+  protected:
     static image_record& page() { return *image_at(-printer.printer_page); }
     static void lprint(const std::string& text, bool new_line = false) {
         printer_print(temp_of(text), new_line ? 1 : 0);

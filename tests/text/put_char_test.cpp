@@ -8,16 +8,13 @@ using namespace basic_runtime;
 namespace {
 
 class PutCharTest : public TextFixture {
-   protected:
+  protected:
     // Ink of glyph c of a font at glyph pixel (x, y), in the layout drawn for it.
     static bool ink(int32_t font, int32_t c, int32_t x, int32_t y) {
         switch (font) {
-            case 8:
-                return glyph_8x8[c * 64 + y * 8 + x] != 0;
-            case 14:
-                return glyph_8x16[c * 128 + (y + 1) * 8 + x] != 0;
-            default:
-                return glyph_8x16[c * 128 + y * 8 + x] != 0;
+            case 8: return glyph_8x8[c * 64 + y * 8 + x] != 0;
+            case 14: return glyph_8x16[c * 128 + (y + 1) * 8 + x] != 0;
+            default: return glyph_8x16[c * 128 + y * 8 + x] != 0;
         }
     }
 };

@@ -29,7 +29,8 @@ TEST_F(ScreenCharTest, PositionOutsideTheGridRaisesIllegalFunctionCall) {
     for (const auto& c : cases) {
         screen(c.mode);
         EXPECT_EQ(screen_char(c.row, c.col, 0, 0), 0);
-        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.mode << ": " << c.row << "," << c.col;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+            << c.mode << ": " << c.row << "," << c.col;
     }
 }
 

@@ -2,8 +2,8 @@
 // and the list of the soft-key texts.
 #include <string>
 
-#include "runtime/api/program.h"
 #include "runtime/api/graphics.h"
+#include "runtime/api/program.h"
 #include "runtime/api/text.h"
 #include "runtime/frame/error_codes.h"
 #include "runtime/image/screen_state.h"

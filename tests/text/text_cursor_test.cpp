@@ -39,9 +39,7 @@ TEST_F(TextCursorTest, LocateBelowTheStartupScreenGrowsItTo50Rows) {
 }
 
 TEST_F(TextCursorTest, LocateAndPrintReachTheLastCellOfTheWidestAndTallestGrids) {
-    const struct {
-        int32_t columns, rows;
-    } grids[] = {{32767, 3}, {1, 32767}};
+    const struct { int32_t columns, rows; } grids[] = {{32767, 3}, {1, 32767}};
     for (const auto& g : grids) {
         SCOPED_TRACE(testing::Message() << g.columns << " x " << g.rows);
         text_width(0, g.columns, g.rows, 3);
@@ -97,7 +95,8 @@ TEST_F(TextCursorTest, LocateWithBadArgumentsChangesNothing) {
     for (const auto& c : cases) {
         at(3, 4);
         locate(c.row, c.column, c.shown, c.first, c.last, c.flags);
-        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.row << "," << c.column;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+            << c.row << "," << c.column;
         EXPECT_EQ(image_table.destination_image->cursor_row, 3);
         EXPECT_EQ(image_table.destination_image->cursor_col, 4);
         EXPECT_EQ(image_table.destination_image->cursor_shown, 0);
@@ -155,7 +154,8 @@ TEST_F(TextCursorTest, ViewPrintSetsTheViewAndHomesTheCursor) {
     const struct { int32_t top, bottom; } bad[] = {{0, 5}, {6, 5}, {5, 26}, {26, 26}};
     for (const auto& c : bad) {
         view_print(c.top, c.bottom, 1);
-        EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << c.top << " TO " << c.bottom;
+        EXPECT_EQ(take_error(), number(error_code::illegal_function_call))
+            << c.top << " TO " << c.bottom;
         EXPECT_EQ(r.text_top, 1);
         EXPECT_EQ(r.text_bottom, 25);
     }

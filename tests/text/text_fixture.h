@@ -21,7 +21,7 @@
 using namespace basic_runtime;
 
 class TextFixture : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
 
@@ -30,7 +30,8 @@ class TextFixture : public ::testing::Test {
         event_flag = 0;
         text_output.control_chars_off = 0;
         text_output.glyph_only_output = 0;
-        emulated_screen.key_line_on = emulated_screen.key_line_shown = emulated_screen.key_line_dirty = 0;
+        emulated_screen.key_line_on = emulated_screen.key_line_shown =
+            emulated_screen.key_line_dirty = 0;
         print_newline_length = 1;
         print_file_number = 0;
         printer_output = 0;

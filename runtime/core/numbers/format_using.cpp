@@ -19,8 +19,8 @@
 #include <string>
 
 #include "runtime/api/errors.h"
-#include "runtime/api/strings.h"
 #include "runtime/api/numbers.h"
+#include "runtime/api/strings.h"
 #include "runtime/core/numbers/numbers_internal.h"
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/frame/error_codes.h"
@@ -229,7 +229,8 @@ field_layout lay_out(const numeric_field& field, const using_digits& number) {
         if (needed > l.integer_places) {
             l.integer_places = needed;
             l.overflowed = true;
-            l.width = field.thousands ? l.integer_places + (l.integer_places - 1) / 3 : l.integer_places;
+            l.width =
+                field.thousands ? l.integer_places + (l.integer_places - 1) / 3 : l.integer_places;
         }
     }
     return l;
@@ -281,8 +282,7 @@ void emit_fixed_digits(const numeric_field& field, const field_layout& l, digit_
     for (int64_t left = places; left > 0; --left)
         out += field.thousands && left % 4 == 0 ? ',' : digits.next();
     if (l.point) out += '.';
-    for (int64_t i = 0; i < l.fraction_digits; ++i)
-        out += i < leading_zeros ? '0' : digits.next();
+    for (int64_t i = 0; i < l.fraction_digits; ++i) out += i < leading_zeros ? '0' : digits.next();
 }
 
 // Adds one to the digits before `position` (the first digit not shown),
@@ -353,7 +353,8 @@ void append_output(rt_string* output, const std::string& text) {
         return;
     }
     rt_string* joined = string_new(old_length + static_cast<int32_t>(text.size()), 1);
-    if (old_length > 0) std::memcpy(joined->characters, output->characters, static_cast<size_t>(old_length));
+    if (old_length > 0)
+        std::memcpy(joined->characters, output->characters, static_cast<size_t>(old_length));
     std::memcpy(joined->characters + old_length, text.data(), text.size());
     string_assign(output, joined);
 }
@@ -512,7 +513,8 @@ bool exact_digits(double x, using_digits& number) {
     return true;
 }
 
-int32_t using_floating(rt_string* pattern, int32_t position, rt_string* output, double x, char letter) {
+int32_t using_floating(rt_string* pattern, int32_t position, rt_string* output, double x,
+                       char letter) {
     if (error_pending()) return 0;
     char digits[floating_digits + 2];
     using_digits number{digits + 1, 0, 0, false, letter};
@@ -530,7 +532,8 @@ int32_t using_floating(rt_string* pattern, int32_t position, rt_string* output, 
     return run_template(pattern, position, output, nullptr, &number);
 }
 
-int32_t using_integer(rt_string* pattern, int32_t position, rt_string* output, bool negative, uint64_t magnitude) {
+int32_t using_integer(rt_string* pattern, int32_t position, rt_string* output, bool negative,
+                      uint64_t magnitude) {
     if (error_pending()) return 0;
     char digits[24];
     const auto r = std::to_chars(digits + 1, digits + sizeof digits, magnitude);
@@ -546,8 +549,9 @@ int32_t format_using(rt_string* pattern, int32_t position, rt_string* output, rt
 }
 
 int32_t format_using_i64(rt_string* pattern, int32_t position, rt_string* output, int64_t value) {
-    return using_integer(pattern, position, output, value < 0,
-                         value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+    return using_integer(
+        pattern, position, output, value < 0,
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
 }
 
 int32_t format_using_u64(rt_string* pattern, int32_t position, rt_string* output, uint64_t value) {
@@ -562,7 +566,8 @@ int32_t format_using_double(rt_string* pattern, int32_t position, rt_string* out
     return using_floating(pattern, position, output, value, 'D');
 }
 
-int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* output, long double value) {
+int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* output,
+                              long double value) {
     if (error_pending()) return 0;
     // "%.255Lf" of a large extended value has thousands of integer digits.
     static std::string text;
@@ -580,8 +585,8 @@ int32_t format_using_extended(rt_string* pattern, int32_t position, rt_string* o
     // The fixed-point text of a value below 1 starts with zeros; the digits
     // must start with the most significant one, as for singles and doubles.
     // Zero itself keeps its digits, as its exponential text has them.
-    const char* first = std::find_if(number.digits, number.digits + number.count,
-                                     [](char c) { return c != '0'; });
+    const char* first =
+        std::find_if(number.digits, number.digits + number.count, [](char c) { return c != '0'; });
     if (first != number.digits + number.count) {
         number.count -= first - number.digits;
         number.digits += first - number.digits;

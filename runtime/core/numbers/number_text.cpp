@@ -35,7 +35,8 @@ struct scientific_digits {
 
 void scientific(double x, int precision, scientific_digits& s) {
     char text[40];
-    const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, precision);
+    const auto result =
+        std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, precision);
     const char* p = text;
     s.negative = *p == '-';
     if (s.negative) ++p;
@@ -73,8 +74,10 @@ bool single_digits(double x, scientific_digits& s) {
     // log10(2) = 0.30103: the decimal exponent, or one below it.
     int exponent = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
     double scaled = scale_by_ten(a, 6 - exponent);
-    if (scaled >= 1e7) scaled = scale_by_ten(a, 6 - ++exponent);
-    else if (scaled < 1e6) scaled = scale_by_ten(a, 6 - --exponent);
+    if (scaled >= 1e7)
+        scaled = scale_by_ten(a, 6 - ++exponent);
+    else if (scaled < 1e6)
+        scaled = scale_by_ten(a, 6 - --exponent);
     const double whole = std::floor(scaled);
     if (std::fabs(scaled - whole - 0.5) < 1e-7) return false;
     auto n = static_cast<uint32_t>(scaled - whole > 0.5 ? whole + 1 : whole);
@@ -140,7 +143,8 @@ int print_text(double x, const scientific_digits& s, int limit, char letter, int
         // A whole number shows all its own digits, also where fewer were
         // significant (a double shown to fifteen digits).
         return static_cast<int>(
-            std::to_chars(o, out + print_text_capacity, std::fabs(x), std::chars_format::fixed, 0).ptr -
+            std::to_chars(o, out + print_text_capacity, std::fabs(x), std::chars_format::fixed, 0)
+                .ptr -
             out);
     }
     if (count == integer_digits) {
@@ -269,7 +273,8 @@ rt_string* oct_text(int64_t value, int32_t width_hint) {
     }
     const int count = (width + 2) / 3;
     char digits[22];
-    for (int i = 0; i < count; ++i) digits[count - 1 - i] = static_cast<char>('0' + ((bits >> (3 * i)) & 7));
+    for (int i = 0; i < count; ++i)
+        digits[count - 1 - i] = static_cast<char>('0' + ((bits >> (3 * i)) & 7));
     // The first digit holds only the bits inside the width.
     const int top_bits = width - 3 * (count - 1);
     digits[0] = static_cast<char>('0' + ((bits >> (3 * (count - 1))) & ((1u << top_bits) - 1)));

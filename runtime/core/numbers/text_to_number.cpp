@@ -33,9 +33,21 @@ long double based_number(const uint8_t* p, const uint8_t* end, bool& too_many_di
     if (p == end) return 0;
     int shift, max_digits;
     switch (*p++) {
-        case 'B': case 'b': shift = 1; max_digits = 64; break;
-        case 'H': case 'h': shift = 4; max_digits = 16; break;
-        case 'O': case 'o': shift = 3; max_digits = 21; break;
+        case 'B':
+        case 'b':
+            shift = 1;
+            max_digits = 64;
+            break;
+        case 'H':
+        case 'h':
+            shift = 4;
+            max_digits = 16;
+            break;
+        case 'O':
+        case 'o':
+            shift = 3;
+            max_digits = 21;
+            break;
         default: return 0;
     }
     const int base = 1 << shift;
@@ -65,7 +77,9 @@ constexpr long double power_of_ten(int n) {
     return p;
 }
 constexpr auto powers_of_ten = [] {
-    struct table { long double p[exact_power_limit + 1]; } t{};
+    struct table {
+        long double p[exact_power_limit + 1];
+    } t{};
     for (int i = 0; i <= exact_power_limit; ++i) t.p[i] = power_of_ten(i);
     return t;
 }();

@@ -18,7 +18,6 @@ using namespace strings_internal;
 
 namespace {
 
-
 // x87 extended precision takes 10 bytes; the string always holds 32.
 constexpr int32_t extended_string_size = 32;
 constexpr std::size_t extended_value_size =

@@ -19,7 +19,6 @@ using namespace strings_internal;
 
 namespace {
 
-
 // The n bytes of s from `offset` (the caller keeps them inside s).
 rt_string* substring(rt_string* s, int64_t offset, int64_t n) {
     if (offset == 0 && n == s->length) return s;
@@ -90,15 +89,13 @@ rt_string* string_concat(rt_string* a, rt_string* b) {
 }
 
 rt_string* string_ucase(rt_string* s) {
-    return map_bytes(s, [](uint8_t c) {
-        return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c & ~0x20 : c);
-    });
+    return map_bytes(
+        s, [](uint8_t c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c & ~0x20 : c); });
 }
 
 rt_string* string_lcase(rt_string* s) {
-    return map_bytes(s, [](uint8_t c) {
-        return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
-    });
+    return map_bytes(
+        s, [](uint8_t c) { return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); });
 }
 
 rt_string* string_chr(int32_t code) {

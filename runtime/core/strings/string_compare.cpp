@@ -29,8 +29,8 @@ int32_t truth(bool value) { return value ? -1 : 0; }
 int32_t string_equal(rt_string* a, rt_string* b) {
     if (error_pending()) return 0;
     return truth(a->length == b->length &&
-                 (a->length == 0 ||
-                  std::memcmp(a->characters, b->characters, static_cast<std::size_t>(a->length)) == 0));
+                 (a->length == 0 || std::memcmp(a->characters, b->characters,
+                                                static_cast<std::size_t>(a->length)) == 0));
 }
 
 int32_t string_not_equal(rt_string* a, rt_string* b) {

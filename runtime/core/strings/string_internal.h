@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "runtime/frame/error_codes.h"
 #include "runtime/api/strings.h"
+#include "runtime/frame/error_codes.h"
 
 namespace basic_runtime {
 
@@ -59,8 +59,6 @@ extern string_list temp_list;
 extern main_heap_state main_heap;
 extern low_area_state low_area;
 extern compaction_counts compactions;
-
-
 
 // Temporary, engine-owned and in the main heap: built-ins may change it in place.
 inline bool plain_temporary(const rt_string* s) {

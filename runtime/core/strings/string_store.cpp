@@ -1,8 +1,8 @@
 // string_store.cpp — descriptor pool, main heap, low string area, index lists
 // and temporary list: creation, freeing and compaction of strings.
+#include "runtime/core/strings/string_store.h"
 #include "runtime/api/errors.h"
 #include "runtime/api/strings.h"
-#include "runtime/core/strings/string_store.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -260,7 +260,8 @@ void init_string_storage() {
     reset_list(main_list, error_main_list);
     reset_list(low_list, error_low_list);
     reset_list(temp_list, error_temp_list);
-    zero_memory_pages(temp_list.slots, sizeof(rt_string*) * (std::size_t{initial_list_capacity} + 1));
+    zero_memory_pages(temp_list.slots,
+                      sizeof(rt_string*) * (std::size_t{initial_list_capacity} + 1));
     temp_list.count = 1;  // slot 0 is the sentinel
 
     // The low area proper is set up at start-up; until then it spans the

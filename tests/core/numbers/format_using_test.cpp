@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "number_test_support.h"
+#include "runtime/api/numbers.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/numbers.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;
@@ -77,14 +77,14 @@ TEST_F(UsingFormat, NumericFields) {
         {".##", 0.996, "%1.00"},
         {"###", 0.5, "  1"},
         {"#", 0.5f, "1"},
-        {"###", 2.5, "  3"},                 // halves round up
+        {"###", 2.5, "  3"},  // halves round up
         {"##.##", 1.004999, " 1.00"},
         {"##.##", -0.004, "-0.00"},
         {"##.##", -0.006, "-0.01"},
         {"##.##", 0.0, " 0.00"},
-        {"#.#", 0.05f, "0.1"},               // 0.0500000007
-        {"#.#", 0.05, "0.1"},                // 0.05000000000000000277
-        {"#.##", 0.125, "0.13"},             // an exact half rounds up
+        {"#.#", 0.05f, "0.1"},    // 0.0500000007
+        {"#.#", 0.05, "0.1"},     // 0.05000000000000000277
+        {"#.##", 0.125, "0.13"},  // an exact half rounds up
         // Fields without integer places, and zero.
         {".##", 0.5, ".50"},
         {".##", int64_t{0}, ".00"},
@@ -120,16 +120,16 @@ TEST_F(UsingFormat, NumericFields) {
         {"##.##^^^^-", -234.56f, "23.46E+01-"},
         {"+.##^^^^", int64_t{123}, "+.12E+03"},
         {".####^^^^-", int64_t{888888}, ".8889E+06 "},
-        {"#.##^^^^", 2.5f, "0.25E+01"},       // the sign place prints 0
+        {"#.##^^^^", 2.5f, "0.25E+01"},  // the sign place prints 0
         {"#.##^^^^", -2.5f, "-.25E+01"},
-        {".#^^^^", 0.25f, " 3E-01"},          // the point gives way to a digit
-        {"##.##^^^^", 9.996, " 1.00D+01"},    // the carry raises the exponent
+        {".#^^^^", 0.25f, " 3E-01"},        // the point gives way to a digit
+        {"##.##^^^^", 9.996, " 1.00D+01"},  // the carry raises the exponent
         {"##.##^^^^", int64_t{0}, " 0.00E+00"},
-        {"#^^^^", int64_t{-5}, "%-5E+00"},    // no place left: overflow
-        {"#.#^^^^", 1e100, "%0.1D+101"},      // a three-digit exponent in a two-digit field
+        {"#^^^^", int64_t{-5}, "%-5E+00"},  // no place left: overflow
+        {"#.#^^^^", 1e100, "%0.1D+101"},    // a three-digit exponent in a two-digit field
         {"$$#.#^^^^", 12.0f, "$ 1.2E+01"},
-        {"##.##^^^^", 2.5L, " 2.50F+00"},     // extended: letter F
-        {"##.##^^^^", 0.25L, " 2.50F-01"},    // extended below 1: leading zeros are not digits
+        {"##.##^^^^", 2.5L, " 2.50F+00"},   // extended: letter F
+        {"##.##^^^^", 0.25L, " 2.50F-01"},  // extended below 1: leading zeros are not digits
         {"##.##^^^^", 0.000123456L, " 1.23F-04"},
         {"#.##^^^^", -0.000123456L, "-.12F-03"},
         {"##.##^^^^", 0.0L, " 0.00F+00"},
@@ -167,13 +167,13 @@ TEST_F(UsingFormat, StringFieldsAndLiterals) {
         {"\\  \\", std::string("ab"), "ab  "},
         {"\\\\", std::string("abc"), "ab"},
         {"A&B", std::string("x"), "AxB"},
-        {"\\ x&", std::string("q"), "\\ xq"},         // an unclosed backslash is text
+        {"\\ x&", std::string("q"), "\\ xq"},  // an unclosed backslash is text
         {"Total: ###", int64_t{42}, "Total:  42"},
-        {"_##", int64_t{5}, "#5"},                     // "_" makes the next character text
+        {"_##", int64_t{5}, "#5"},  // "_" makes the next character text
         {"__&", std::string("s"), "_s"},
-        {"##_", int64_t{5}, " 5_"},                    // a final "_" is itself
+        {"##_", int64_t{5}, " 5_"},  // a final "_" is itself
         {"-##", int64_t{5}, "- 5"},
-        {"+ ##", int64_t{5}, "+  5"},                  // "+" alone is not a field
+        {"+ ##", int64_t{5}, "+  5"},  // "+" alone is not a field
         {". ##", int64_t{5}, ".  5"},
         {"^^^^##", int64_t{5}, "^^^^ 5"},
         {"#^^^", int64_t{5}, "5^^^"},
@@ -234,7 +234,7 @@ TEST_F(UsingFormat, Refusals) {
         {"&", int64_t{5}, 13},
         {"\\ \\", 1.5f, 13},
         {"##", std::string("x"), 13},
-        {"abc", int64_t{5}, 5},          // a template without any field
+        {"abc", int64_t{5}, 5},  // a template without any field
         {"", std::string("x"), 5},
         {"#.", std::numeric_limits<double>::infinity(), 5},
         {"#.", std::numeric_limits<float>::quiet_NaN(), 5},

@@ -64,7 +64,8 @@ TEST_F(MbfConversion, DoublesRoundTripForEveryExponentByte) {
     // there has an exact MBF form (MBF keeps three more mantissa bits).
     std::mt19937_64 random(5678);
     for (uint64_t field = 895; field <= 1149; ++field) {
-        for (uint64_t mantissa : {uint64_t{0}, uint64_t{0xFFFFFFFFFFFFF}, uint64_t{1}, random() & 0xFFFFFFFFFFFFF}) {
+        for (uint64_t mantissa :
+             {uint64_t{0}, uint64_t{0xFFFFFFFFFFFFF}, uint64_t{1}, random() & 0xFFFFFFFFFFFFF}) {
             for (uint64_t sign : {0u, 1u}) {
                 const double d = std::bit_cast<double>(sign << 63 | field << 52 | mantissa);
                 rt_string* s = mk_dmbf(d);
@@ -80,23 +81,30 @@ TEST_F(MbfConversion, DoublesRoundTripForEveryExponentByte) {
 
 TEST_F(MbfConversion, ValuesWithoutAnMbfFormAreRefused) {
     const float singles[] = {std::numeric_limits<float>::max(), 0x1p127f, -0x1p127f,
-                             std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+                             std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
     for (float f : singles) {
         EXPECT_EQ(mk_smbf(f)->length, 0) << f;
         EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << f;
     }
     // 2^127 and up: beyond the largest MBF exponent byte.
-    const double doubles[] = {0x1p127, -0x1p127, 0x1.8p128, 1e300, std::numeric_limits<double>::infinity(),
+    const double doubles[] = {0x1p127,
+                              -0x1p127,
+                              0x1.8p128,
+                              1e300,
+                              std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN()};
     for (double d : doubles) {
         EXPECT_EQ(mk_dmbf(d)->length, 0) << d;
         EXPECT_EQ(take_error(), number(error_code::illegal_function_call)) << d;
     }
-    EXPECT_EQ(bytes_of(mk_dmbf(0x1.fffffffffffffp126)), (std::vector<int>{0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF}));
+    EXPECT_EQ(bytes_of(mk_dmbf(0x1.fffffffffffffp126)),
+              (std::vector<int>{0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF}));
 }
 
 TEST_F(MbfConversion, ValuesBelowTheMbfRangeBecomeZero) {
-    EXPECT_EQ(bytes_of(mk_smbf(std::numeric_limits<float>::denorm_min())), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(bytes_of(mk_smbf(std::numeric_limits<float>::denorm_min())),
+              (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(bytes_of(mk_smbf(-0x1p-127f)), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(bytes_of(mk_dmbf(0x1.fffffffffffffp-129)), std::vector<int>(8, 0));
     EXPECT_EQ(bytes_of(mk_dmbf(std::numeric_limits<double>::denorm_min())), std::vector<int>(8, 0));
@@ -114,8 +122,8 @@ TEST_F(MbfConversion, Readers) {
     // Exponent bytes 1 and 2 lie below the normal single range.
     EXPECT_EQ(cv_smbf(bytes({0, 0, 0, 2})), 0x1p-127f);
     EXPECT_EQ(cv_smbf(bytes({0, 0, 0x80, 1})), -0x1p-128f);
-    EXPECT_EQ(cv_smbf(bytes({0xFF, 0xFF, 0x7F, 1})), 0x1p-127f);   // rounded to nearest
-    EXPECT_EQ(cv_smbf(bytes({1, 0, 0, 2})), 0x1p-127f);             // a tie goes to even
+    EXPECT_EQ(cv_smbf(bytes({0xFF, 0xFF, 0x7F, 1})), 0x1p-127f);  // rounded to nearest
+    EXPECT_EQ(cv_smbf(bytes({1, 0, 0, 2})), 0x1p-127f);           // a tie goes to even
     EXPECT_EQ(cv_smbf(bytes({0xFF, 0xFF, 0x7F, 0xFF})), std::bit_cast<float>(0x7EFFFFFFu));
     EXPECT_EQ(cv_dmbf(bytes({0, 0, 0, 0, 0, 0, 0x80, 0x81})), -1.0);
     EXPECT_EQ(take_error(), 0u);

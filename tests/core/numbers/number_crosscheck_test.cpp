@@ -19,10 +19,9 @@
 #include <string>
 
 #include "number_test_support.h"
+#include "runtime/api/numbers.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/numbers.h"
-
 
 using namespace basic_runtime;
 
@@ -52,7 +51,8 @@ std::string e_text(int precision, double x) {
 
 // The PRINT steps, literally: `text` is the widened E text, `limit` the
 // number of significant digits in it.
-std::string reference_from(double x, const std::string& text, int limit, char letter, int fixed_from) {
+std::string reference_from(double x, const std::string& text, int limit, char letter,
+                           int fixed_from) {
     int count = limit;
     for (int i = limit + 1; i >= 1; --i) {
         if (i == 2) continue;  // the point
@@ -123,7 +123,8 @@ float any_finite_single(std::mt19937_64& random, long i) {
     switch (i % 6) {
         case 0: {
             float f;
-            do f = std::bit_cast<float>(bits(random)); while (!std::isfinite(f));
+            do f = std::bit_cast<float>(bits(random));
+            while (!std::isfinite(f));
             return f;
         }
         case 1:  // subnormal
@@ -132,12 +133,14 @@ float any_finite_single(std::mt19937_64& random, long i) {
             const int k = static_cast<int>(random() % 84) - 45;
             float f = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);
             const int steps = static_cast<int>(random() % 5) - 2;
-            for (int s = 0; s < std::abs(steps); ++s) f = std::nextafter(f, steps < 0 ? 0.0f : std::numeric_limits<float>::infinity());
+            for (int s = 0; s < std::abs(steps); ++s)
+                f = std::nextafter(f, steps < 0 ? 0.0f : std::numeric_limits<float>::infinity());
             return f;
         }
         case 3: {  // n + 0.5 with a seven-digit n: a tie at the seventh digit
             const uint32_t n = (1u << 20) + bits(random) % ((1u << 23) - (1u << 20));
-            return std::bit_cast<float>(sign | std::bit_cast<uint32_t>(static_cast<float>(n) + 0.5f));
+            return std::bit_cast<float>(sign |
+                                        std::bit_cast<uint32_t>(static_cast<float>(n) + 0.5f));
         }
         case 4: {  // a short decimal
             const std::string text = std::to_string(1 + random() % 9999999) + "e" +
@@ -157,21 +160,24 @@ double any_finite_double(std::mt19937_64& random, long i) {
     switch (i % 6) {
         case 0: {
             double d;
-            do d = std::bit_cast<double>(random()); while (!std::isfinite(d));
+            do d = std::bit_cast<double>(random());
+            while (!std::isfinite(d));
             return d;
         }
-        case 1:
-            return std::bit_cast<double>(sign | (1 + random() % 0xFFFFFFFFFFFFF));
+        case 1: return std::bit_cast<double>(sign | (1 + random() % 0xFFFFFFFFFFFFF));
         case 2: {
             const int k = static_cast<int>(random() % 632) - 323;
             double d = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
             const int steps = static_cast<int>(random() % 5) - 2;
-            for (int s = 0; s < std::abs(steps); ++s) d = std::nextafter(d, steps < 0 ? 0.0 : std::numeric_limits<double>::infinity());
+            for (int s = 0; s < std::abs(steps); ++s)
+                d = std::nextafter(d, steps < 0 ? 0.0 : std::numeric_limits<double>::infinity());
             return d;
         }
         case 3: {  // n + 0.5 with a sixteen-digit n: a tie at the sixteenth digit
-            const uint64_t n = 1000000000000000ULL + random() % ((1ULL << 52) - 1000000000000000ULL);
-            return std::bit_cast<double>(sign | std::bit_cast<uint64_t>(static_cast<double>(n) + 0.5));
+            const uint64_t n =
+                1000000000000000ULL + random() % ((1ULL << 52) - 1000000000000000ULL);
+            return std::bit_cast<double>(sign |
+                                         std::bit_cast<uint64_t>(static_cast<double>(n) + 0.5));
         }
         case 4: {
             const std::string text = std::to_string(1 + random() % 999999999999999ULL) + "e" +
@@ -202,7 +208,8 @@ TEST_F(NumberCrossCheck, SinglesMatchTheReference) {
         const double seven_digits = implied_value(f, e_text(6, f), 7, -8);
         if (ours != expected || read_back(ours) != seven_digits) {
             ++failures;
-            ADD_FAILURE() << "single " << printf_text("%.9g", f) << ": " << ours << " / reference " << expected;
+            ADD_FAILURE() << "single " << printf_text("%.9g", f) << ": " << ours << " / reference "
+                          << expected;
         }
     }
     EXPECT_EQ(failures, 0);
@@ -223,7 +230,8 @@ TEST_F(NumberCrossCheck, DoublesMatchTheReference) {
         const double rounded = implied_value(d, digits, 16, -17);
         if (ours != expected || read_back(ours) != rounded) {
             ++failures;
-            ADD_FAILURE() << "double " << printf_text("%.17g", d) << ": " << ours << " / reference " << expected;
+            ADD_FAILURE() << "double " << printf_text("%.17g", d) << ": " << ours << " / reference "
+                          << expected;
         }
     }
     EXPECT_EQ(failures, 0);
@@ -281,8 +289,9 @@ namespace {
 // same field texts (but for the exponent letter) wherever that text holds
 // every digit of the value.
 TEST_F(NumberCrossCheck, UsingDoublesMatchTheExtendedRoute) {
-    const char* patterns[] = {"##.##",      "###,###.##", "#.####^^^^", "+.##^^^^^", "**$###.#",
-                              "#.#^^^^-",   ".##",        "#####################.#####################"};
+    const char* patterns[] = {
+        "##.##",    "###,###.##", "#.####^^^^", "+.##^^^^^",
+        "**$###.#", "#.#^^^^-",   ".##",        "#####################.#####################"};
     std::mt19937_64 random(31415926);
     const long n = value_count() / 20;
     long failures = 0;
@@ -300,7 +309,8 @@ TEST_F(NumberCrossCheck, UsingDoublesMatchTheExtendedRoute) {
         if (!(std::fabs(d) >= 1e-30 && std::fabs(d) < 1e30) && d != 0) continue;
         for (const char* pattern : patterns) {
             const std::string ours = field_text(pattern, d, format_using_double);
-            std::string expected = field_text(pattern, static_cast<long double>(d), format_using_extended);
+            std::string expected =
+                field_text(pattern, static_cast<long double>(d), format_using_extended);
             std::replace(expected.begin(), expected.end(), 'F', 'D');
             if (ours != expected) {
                 ++failures;

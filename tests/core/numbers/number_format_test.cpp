@@ -7,9 +7,9 @@
 #include <string>
 
 #include "number_test_support.h"
+#include "runtime/api/numbers.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
-#include "runtime/api/numbers.h"
 #include "runtime/frame/error_codes.h"
 
 using namespace basic_runtime;
@@ -30,23 +30,23 @@ TEST_F(NumberFormat, Singles) {
         {-0.5f, "-.5"},
         {1234567.0f, " 1234567"},
         {9999999.0f, " 9999999"},
-        {12345678.0f, " 1.234568E+07"},   // eighth digit rounds the seventh up
+        {12345678.0f, " 1.234568E+07"},  // eighth digit rounds the seventh up
         {15000000.0f, " 1.5E+07"},
         {16777216.0f, " 1.677722E+07"},
-        {0.000001f, " .000001"},           // 9.99999997E-07 rounds to 1E-06
-        {1e-7f, " .0000001"},              // exponent - count = -8: still fixed
-        {1.5e-7f, " 1.5E-07"},             // -9: scientific
+        {0.000001f, " .000001"},  // 9.99999997E-07 rounds to 1E-06
+        {1e-7f, " .0000001"},     // exponent - count = -8: still fixed
+        {1.5e-7f, " 1.5E-07"},    // -9: scientific
         {1e-8f, " 1E-08"},
         {0.0f, " 0"},
         {-0.0f, " 0"},
         {0.1f, " .1"},
-        {1.1f, " 1.1"},                    // 1.10000002384 shows seven digits at most
+        {1.1f, " 1.1"},  // 1.10000002384 shows seven digits at most
         {100.0f, " 100"},
         {-123.456f, "-123.456"},
         {1e38f, " 1E+38"},
         {std::numeric_limits<float>::max(), " 3.402823E+38"},
         {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
-        {1234567.5f, " 1234568"},          // a tie at the seventh digit goes to even
+        {1234567.5f, " 1234568"},  // a tie at the seventh digit goes to even
         {1234568.5f, " 1234568"},
         {std::numeric_limits<float>::infinity(), " INF"},
         {-std::numeric_limits<float>::infinity(), "-INF"},
@@ -63,15 +63,15 @@ TEST_F(NumberFormat, Doubles) {
     } cases[] = {
         {1e16, " 1D+16"},
         {1e15, " 1000000000000000"},
-        {point_1 + point_2, " .3"},             // 3.000000000000000|4E-01
-        {point_57 * 100, " 57"},                // 5.699999999999999E+01: sixteenth digit 9
-        {four_35 * 100, " 435"},                // 434.99999999999994
-        {0.9999999999999999, " 1"},             // fifteen-digit rounding reaches 1E+00
+        {point_1 + point_2, " .3"},  // 3.000000000000000|4E-01
+        {point_57 * 100, " 57"},     // 5.699999999999999E+01: sixteenth digit 9
+        {four_35 * 100, " 435"},     // 434.99999999999994
+        {0.9999999999999999, " 1"},  // fifteen-digit rounding reaches 1E+00
         {1.0 / 3.0, " .3333333333333333"},
         {2.0 / 3.0, " .6666666666666666"},
         {-2.5, "-2.5"},
         {1e-5, " .00001"},
-        {1e-16, " .0000000000000001"},          // exponent - count = -17: still fixed
+        {1e-16, " .0000000000000001"},  // exponent - count = -17: still fixed
         {1e-17, " 1D-17"},
         {123456789012345678.0, " 1.234567890123457D+17"},
         {1e100, " 1D+100"},
@@ -81,7 +81,7 @@ TEST_F(NumberFormat, Doubles) {
         // Fixed form formats the value itself: a sixteen-digit integer part keeps
         // its units digit even when the fifteen-digit rounding was chosen.
         {6404030377329249.0, " 6404030377329249"},
-        {1000000000000000.5, " 1000000000000000"},   // tie at the sixteenth digit: even
+        {1000000000000000.5, " 1000000000000000"},  // tie at the sixteenth digit: even
         {1000000000000001.5, " 1000000000000002"},
         {0.0, " 0"},
         {-0.0, " 0"},
@@ -135,19 +135,19 @@ TEST_F(ValText, Table) {
         {"&HFF", 255},
         {"&HFFFFFFFFFFFFFFFF", -1},
         {"&hff", 255},
-        {"&H00000000000000000000FF", 255},      // leading zeros do not count
+        {"&H00000000000000000000FF", 255},  // leading zeros do not count
         {"&HF", 15},
-        {"&H", 0},                              // fewer than two characters after "&"
+        {"&H", 0},  // fewer than two characters after "&"
         {"&", 0},
         {"&X12", 0},
         {"&O777", 511},
         {"&o17", 15},
-        {"&O1777777777777777777777", -1},       // 22 digits, the first 1: 64 bits
+        {"&O1777777777777777777777", -1},  // 22 digits, the first 1: 64 bits
         {"&O777777777777777777777", static_cast<long double>(INT64_MAX)},  // 21 digits
         {"&B101", 5},
         {"&B1111111111111111111111111111111111111111111111111111111111111110", -2},
         {"&H7G", 7},
-        {"  &H 1F", 31},                        // blanks are skipped everywhere
+        {"  &H 1F", 31},  // blanks are skipped everywhere
         {"1.5.5", 1.5L},
         {"", 0},
         {"   ", 0},
@@ -189,9 +189,9 @@ TEST_F(ValText, Table) {
 }
 
 TEST_F(ValText, TooManyBasedDigitsRaiseError6) {
-    for (const char* text : {"&H10000000000000000", "&O2000000000000000000000",
-                             "&O10000000000000000000000",
-                             "&B11111111111111111111111111111111111111111111111111111111111111111"}) {
+    for (const char* text :
+         {"&H10000000000000000", "&O2000000000000000000000", "&O10000000000000000000000",
+          "&B11111111111111111111111111111111111111111111111111111111111111111"}) {
         EXPECT_EQ(text_to_number(temp_of(text)), 0.0L) << text;
         EXPECT_EQ(take_error(), number(error_code::overflow)) << text;
     }
@@ -227,7 +227,7 @@ TEST_F(HexOct, Integers) {
         {-1, 16, "FFFFFFFFFFFFFFFF"},
         {-1, 2, "FF"},
         {-32768, 4, "8000"},
-        {-32769, 4, "FFFF7FFF"},       // needs five digits: the next standard width
+        {-32769, 4, "FFFF7FFF"},  // needs five digits: the next standard width
         {-129, 2, "FF7F"},
         {-2147483648LL, 8, "80000000"},
         {-2147483649LL, 8, "FFFFFFFF7FFFFFFF"},
@@ -253,7 +253,7 @@ TEST_F(HexOct, Integers) {
         {-1, 8, "377"},
         {-8, 8, "370"},
         {-32768, 16, "100000"},
-        {-32768, 8, "37777700000"},    // the hint cannot hold it: 32 bits
+        {-32768, 8, "37777700000"},  // the hint cannot hold it: 32 bits
         // The chosen width's top bit must be set, or the text reads as positive.
         {-128, 8, "200"},
         {-129, 8, "37777777577"},
@@ -303,7 +303,8 @@ TEST_F(NumberMath, ArgumentChecks) {
     volatile double near_single_limit = 88.02969;
     volatile long double near_double_limit = 709.78L;
     EXPECT_EQ(math_exp_single(near_single_limit), std::exp(near_single_limit));
-    EXPECT_EQ(math_exp_double(near_double_limit), std::exp(static_cast<long double>(near_double_limit)));
+    EXPECT_EQ(math_exp_double(near_double_limit),
+              std::exp(static_cast<long double>(near_double_limit)));
     EXPECT_EQ(pending_error.load(), 0u);
 
     const struct {
@@ -329,7 +330,8 @@ TEST_F(NumberMath, IntAndFix) {
     const struct {
         long double x, int_of, fix_of;
     } cases[] = {
-        {2.5L, 2, 2}, {-2.5L, -3, -2}, {-2, -2, -2}, {0.999L, 0, 0}, {-0.001L, -1, 0}, {1e20L, 1e20L, 1e20L},
+        {2.5L, 2, 2},   {-2.5L, -3, -2},  {-2, -2, -2},
+        {0.999L, 0, 0}, {-0.001L, -1, 0}, {1e20L, 1e20L, 1e20L},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(math_int(c.x), c.int_of) << c.x;

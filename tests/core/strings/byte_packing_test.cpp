@@ -36,7 +36,8 @@ TEST_F(BytePacking, ValuesAreStoredLittleEndian) {
 }
 
 template <typename T>
-void expect_round_trips(rt_string* (*make)(T), T (*read)(rt_string*), std::initializer_list<T> values) {
+void expect_round_trips(rt_string* (*make)(T), T (*read)(rt_string*),
+                        std::initializer_list<T> values) {
     for (T value : values) {
         rt_string* s = make(value);
         EXPECT_EQ(s->length, static_cast<int32_t>(sizeof(T)));
@@ -65,12 +66,15 @@ TEST_F(BytePacking, SignedAndUnsignedReadersReturnTheSameBits) {
 }
 
 TEST_F(BytePacking, FloatingPointRoundTripsBitForBit) {
-    for (float v : {0.0f, -0.0f, 1.5f, -3.25e-30f, std::numeric_limits<float>::denorm_min(),
-                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
-        EXPECT_EQ(std::bit_cast<uint32_t>(cv_single(mk_single(v))), std::bit_cast<uint32_t>(v)) << v;
+    for (float v :
+         {0.0f, -0.0f, 1.5f, -3.25e-30f, std::numeric_limits<float>::denorm_min(),
+          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(std::bit_cast<uint32_t>(cv_single(mk_single(v))), std::bit_cast<uint32_t>(v))
+            << v;
     for (double v : {0.0, -0.0, 1.0 / 3.0, -1e300, std::numeric_limits<double>::denorm_min(),
                      std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_EQ(std::bit_cast<uint64_t>(cv_double(mk_double(v))), std::bit_cast<uint64_t>(v)) << v;
+        EXPECT_EQ(std::bit_cast<uint64_t>(cv_double(mk_double(v))), std::bit_cast<uint64_t>(v))
+            << v;
 }
 
 TEST_F(BytePacking, ExtendedTakes32BytesPaddedWithZeros) {

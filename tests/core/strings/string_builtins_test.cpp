@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/api/program.h"
 #include "runtime/api/errors.h"
+#include "runtime/api/program.h"
 #include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
@@ -100,11 +100,20 @@ TEST_F(StringBuiltins, MidFunction) {
         bool n_given;
         const char* result;
     } cases[] = {
-        {0, 3, true, "ab"},     {-5, 7, true, "a"},        {-6, 7, true, ""},
-        {2, 3, true, "bcd"},    {3, 100, true, "cdef"},    {6, 1, true, "f"},
-        {7, 1, true, ""},       {2, 0, true, ""},          {2, -1, true, ""},
-        {2, INT_MAX, true, "bcdef"}, {INT_MIN, INT_MAX, true, ""},
-        {7, 0, false, ""},      {0, 0, false, "abcdef"},   {6, 0, false, "f"},
+        {0, 3, true, "ab"},
+        {-5, 7, true, "a"},
+        {-6, 7, true, ""},
+        {2, 3, true, "bcd"},
+        {3, 100, true, "cdef"},
+        {6, 1, true, "f"},
+        {7, 1, true, ""},
+        {2, 0, true, ""},
+        {2, -1, true, ""},
+        {2, INT_MAX, true, "bcdef"},
+        {INT_MIN, INT_MAX, true, ""},
+        {7, 0, false, ""},
+        {0, 0, false, "abcdef"},
+        {6, 0, false, "f"},
         {-9, 0, false, "abcdef"},
     };
     rt_string* s = variable_of("abcdef");
@@ -150,15 +159,27 @@ TEST_F(StringBuiltins, Instr) {
         std::string_view s, pattern;
         int32_t result;
     } cases[] = {
-        {0, true, "abc", "", 0},        {2, true, "abc", "", 2},
-        {4, true, "abc", "", 0},        {1, false, "abc", "", 1},
-        {1, false, "", "", 0},          {1, false, "", "a", 0},
-        {0, true, "abcabc", "c", 3},    {-7, true, "abcabc", "c", 3},
-        {1, false, "abcabc", "bc", 2},  {3, true, "abcabc", "bc", 5},
-        {5, true, "abcabc", "bc", 5},   {6, true, "abcabc", "bc", 0},
-        {7, true, "abcabc", "c", 0},    {1, false, "aaab", "aab", 2},
-        {1, false, "abc", "abcd", 0},   {1, false, "abc", "abd", 0},
-        {1, false, "a\xff" "b", "\xff", 2}, {1, false, std::string_view("a\0b", 3), "b", 3},
+        {0, true, "abc", "", 0},
+        {2, true, "abc", "", 2},
+        {4, true, "abc", "", 0},
+        {1, false, "abc", "", 1},
+        {1, false, "", "", 0},
+        {1, false, "", "a", 0},
+        {0, true, "abcabc", "c", 3},
+        {-7, true, "abcabc", "c", 3},
+        {1, false, "abcabc", "bc", 2},
+        {3, true, "abcabc", "bc", 5},
+        {5, true, "abcabc", "bc", 5},
+        {6, true, "abcabc", "bc", 0},
+        {7, true, "abcabc", "c", 0},
+        {1, false, "aaab", "aab", 2},
+        {1, false, "abc", "abcd", 0},
+        {1, false, "abc", "abd", 0},
+        {1, false,
+         "a\xff"
+         "b",
+         "\xff", 2},
+        {1, false, std::string_view("a\0b", 3), "b", 3},
     };
     for (const auto& c : cases) {
         rt_string* s = temp_of(c.s);
@@ -175,8 +196,9 @@ TEST_F(StringBuiltins, ComparisonsAreUnsignedWithTheShorterStringFirst) {
         std::string_view a, b;
         int order;
     } cases[] = {
-        {"", "", 0},       {"", "a", -1},       {"ab", "abc", -1},
-        {"b", "abc", 1},   {"abc", "abc", 0},   {"abd", "abc", 1},
+        {"", "", 0},         {"", "a", -1},
+        {"ab", "abc", -1},   {"b", "abc", 1},
+        {"abc", "abc", 0},   {"abd", "abc", 1},
         {"\x80", "\x7f", 1}, {std::string_view("a\0b", 3), std::string_view("a\0c", 3), -1},
         {"A", "a", -1},
     };
@@ -222,7 +244,8 @@ TEST_F(StringBuiltins, ConcatenationPastTheLengthLimitIsOutOfStringSpace) {
     } cases[] = {{0x40000000, 0x40000000}, {INT32_MAX, 1}, {INT32_MAX, INT32_MAX}};
     for (const auto& c : cases) {
         rt_string* r = string_concat(string_from_bytes(&byte, c.a), string_from_bytes(&byte, c.b));
-        EXPECT_EQ(pending_error.exchange(0), number(error_code::out_of_string_space)) << c.a << " + " << c.b;
+        EXPECT_EQ(pending_error.exchange(0), number(error_code::out_of_string_space))
+            << c.a << " + " << c.b;
         EXPECT_EQ(r->length, 0);
         string_free(r);
         EXPECT_EQ(temp_mark(), mark);

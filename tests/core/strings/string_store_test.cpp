@@ -1,7 +1,7 @@
 // String stores and assignment: temporaries, stealing, growth in place,
 // compaction of both heaps and their lists, and the out-of-memory errors.
-#include "runtime/api/strings.h"
 #include "runtime/core/strings/string_store.h"
+#include "runtime/api/strings.h"
 #include "support/string_fixture.h"
 
 #include <gtest/gtest.h>
@@ -121,9 +121,7 @@ TEST_F(StringStore, AssigningATemporaryTakesOverItsCharacters) {
         const string_list& list = low ? low_list : main_list;
         EXPECT_EQ(list.slots[old_slot], dead_slot()) << "the old characters are dead";
         EXPECT_EQ(list.slots[v->list_index], v);
-        if (low) {
-            EXPECT_EQ(low_words(v), std::make_pair(40, segment_offset(characters)));
-        }
+        if (low) { EXPECT_EQ(low_words(v), std::make_pair(40, segment_offset(characters))); }
     }
 }
 
@@ -172,9 +170,7 @@ TEST_F(StringStore, GrowthStaysInPlaceWhileTheRoomAfterTheStringIsFree) {
         string_assign(v, external_of(text));
         EXPECT_EQ(v->characters == before, c.in_place) << c.new_length;
         EXPECT_EQ(text_of(v), text);
-        if (next) {
-            EXPECT_EQ(text_of(next), "next");
-        }
+        if (next) { EXPECT_EQ(text_of(next), "next"); }
     }
 }
 
@@ -252,7 +248,7 @@ TEST_F(StringStore, MainHeapCompactionClosesGapsLargerThan32BytesAndGrows) {
     rt_string* a = permanent_of("0123456789");  // at 0
     rt_string* b = permanent_of("bbbb");        // at 42: its 32-byte gap stays
     rt_string* c = permanent_of(std::string(20, 'c'));
-    rt_string* d = permanent_of("dddd");        // at 130, after the dead c
+    rt_string* d = permanent_of("dddd");  // at 130, after the dead c
     string_free(c);
     uint8_t* old_start = main_heap.start;
 
@@ -442,7 +438,9 @@ TEST_F(StringStore, RunningOutOfLowRoomIsACriticalError) {
     } cases[] = {
         {"Critical Error #13", [] { string_new_low(70000, 1); }},
         {"Critical Error #14",
-         [] { string_new_low(low_area.top - low_area.used - 2, 0); }},  // no room for its descriptor
+         [] {
+             string_new_low(low_area.top - low_area.used - 2, 0);
+         }},  // no room for its descriptor
         {"Critical Error #15",
          [] {
              string_new_low(low_area.top - low_area.used - 4, 0);  // exactly full
