@@ -30,6 +30,7 @@
 
 #include "runtime/api/input.h"  // keyboard, INPUT, mouse, devices, ports, READ
 
-#include "runtime/api/files.h"   // files by number, the file system
-#include "runtime/api/memory.h"  // memory blocks, DEF SEG, BSAVE, BLOAD
-#include "runtime/api/system.h"  // environment, folders, clipboard, SHELL
+#include "runtime/api/files.h"    // files by number, the file system
+#include "runtime/api/memory.h"   // memory blocks, DEF SEG, BSAVE, BLOAD
+#include "runtime/api/network.h"  // TCP connections as negative file numbers
+#include "runtime/api/system.h"   // environment, folders, clipboard, SHELL

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/io/file_handles_internal.h"
+#include "runtime/net/connection_records.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/serial_port.h"
 
@@ -324,6 +325,7 @@ void reset_file_handles() {
                 close_file(r.descriptor);
         }
     reset_file_transfers();
+    reset_network();
     file_table.entries.clear();
     free_entries.clear();
     file_table.number_map.clear();

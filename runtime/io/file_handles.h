@@ -93,6 +93,10 @@ struct file_record {
     // second half of a line break whose first half ended a line before the
     // second had come (-1: none).
     int16_t skip_byte = -1;
+    // A network connection's stream (a negative file number): read and
+    // written like a BINARY file and as text whatever the statement, with
+    // LOC and EOF of its own.
+    bool network = false;
 };
 
 // Since when output has been waiting (clock_ms), 0 when none waits; the
@@ -122,8 +126,12 @@ int32_t file_number_state(int32_t n);
 int32_t free_file_number();
 void bind_file_number(int32_t n, int32_t index);
 void unbind_file_number(int32_t n);
+// The entry of connection handle n (negative), made on first use; -1 when
+// n names no open connection (connection_files.cpp).
+int32_t connection_file_index(int32_t n);
 // The entry bound to n, or -1.
 inline int32_t file_index_of(int32_t n) {
+    if (n < 0) return connection_file_index(n);
     if (n < 1 || static_cast<size_t>(n) > file_table.number_map.size()) return -1;
     return file_table.number_map[static_cast<size_t>(n) - 1];
 }
@@ -229,6 +237,12 @@ int32_t lock_file_range(int32_t index, int64_t first, int64_t last);
 int32_t unlock_file_range(int32_t index, int64_t first, int64_t last);
 // Bytes waiting to be read from a serial port, those read ahead included.
 int64_t serial_bytes_waiting(int32_t index);
+// The same for a network connection, and whether nothing more will come
+// from it (nothing waiting and the other end closed).
+int64_t connection_bytes_waiting(int32_t index);
+bool connection_at_end(int32_t index);
+// A device takes text and binary transfers whatever mode it has.
+inline bool is_device(const file_record& r) { return r.serial_port != 0 || r.network; }
 // Whether this process has the file at the path open (by any name; a path
 // that is a symbolic link names the link).
 bool path_is_open(const char* path);

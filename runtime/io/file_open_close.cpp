@@ -206,6 +206,7 @@ void file_open_old(rt_string* mode, int32_t n, rt_string* name, int64_t length) 
 
 void file_close(int32_t n) {
     if (error_pending()) return;
+    if (n < 0) return raise_transfer_error(close_connection_file(n));
     const int32_t index = file_index_of(n);
     if (index < 0) return;
     // The file closes in any case; output that could not be written out is
@@ -224,6 +225,8 @@ closing_failure close_all_files() {
         if (first.status == file_ok && status != file_ok && status != file_interrupted)
             first = {n, status};
     }
+    const closing_failure connections = close_all_connections();
+    if (first.status == file_ok) first = connections;
     return first;
 }
 

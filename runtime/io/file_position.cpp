@@ -104,6 +104,7 @@ int64_t file_loc(int32_t n) {
     if (index < 0) return 0;
     const file_record& r = file_at(index);
     if (r.serial_port != 0) return serial_bytes_waiting(index);
+    if (r.network) return connection_bytes_waiting(index);
     switch (r.mode) {
         case file_mode_random: return next_unit(r.position, r.record_length);
         case file_mode_binary: return r.position;
@@ -130,6 +131,9 @@ int32_t file_eof(int32_t n) {
     const file_record& r = file_at(index);
     // A serial port is at its end while nothing waits to be read.
     if (r.serial_port != 0) return serial_bytes_waiting(index) == 0 ? -1 : 0;
+    // A connection ends when its other end has closed and every byte it
+    // sent has been read.
+    if (r.network) return connection_at_end(index) ? -1 : 0;
     if (r.mode == file_mode_input && file_handle_at_end(index)) return -1;
     return r.end_of_file ? -1 : 0;
 }

@@ -58,9 +58,9 @@ void print_item(int32_t n, rt_string* text, int32_t flags) {
         print_string(&borrowed, (flags & file_print_new_line) ? 1 : 0);
         return;
     }
-    // A serial port is a device: it takes text whatever mode opened it.
-    if (r.mode != file_mode_output && r.serial_port == 0)
-        return raise_error(error_code::bad_file_mode);
+    // A serial port or a connection is a device: it takes text whatever
+    // mode opened it.
+    if (r.mode != file_mode_output && !is_device(r)) return raise_error(error_code::bad_file_mode);
     if (!r.write_access) return raise_error(error_code::path_file_access_error);
 
     const size_t length = text ? static_cast<size_t>(text->length) : 0;

@@ -48,8 +48,9 @@ int32_t input_file(int32_t n) {
     const int32_t index = bound_file(n);
     if (index < 0) return -1;
     const file_record& r = file_at(index);
-    // A serial port is a device: text can be read from it whatever mode opened it.
-    if (r.mode != file_mode_input && r.serial_port == 0) {
+    // A serial port or a connection is a device: text can be read from it
+    // whatever mode opened it.
+    if (r.mode != file_mode_input && !is_device(r)) {
         raise_error(error_code::bad_file_mode);
         return -1;
     }
@@ -446,7 +447,7 @@ void file_line_input(int32_t n, rt_string* variable) {
     if (index < 0) return;
     const file_record& r = file_at(index);
     if (!r.read_access) return raise_error(error_code::path_file_access_error);
-    if (r.mode == file_mode_input || r.serial_port != 0)
+    if (r.mode == file_mode_input || is_device(r))
         return refusing_memory([&] { line_input_text(index, variable); });
     if (r.mode == file_mode_binary)
         return refusing_memory([&] { line_input_binary(index, variable); });

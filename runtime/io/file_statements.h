@@ -96,7 +96,8 @@ class file_characters final : public character_source {
 // into TAB; start-up calls it.
 void init_file_statements();
 
-// Closes every bound file number from 1 upward (CLOSE without numbers, END,
+// Closes every bound file number from 1 upward, then every connection
+// (CLOSE without numbers, END,
 // the orderly shutdown). Answers the first file whose gathered output could
 // not be written out (status 0 when none).
 struct closing_failure {
@@ -104,6 +105,11 @@ struct closing_failure {
     int32_t status = 0;
 };
 closing_failure close_all_files();
+// A connection handle's CLOSE: its file entry (with the status of output
+// that could not be written out) and its records (connection_files.cpp).
+int32_t close_connection_file(int32_t n);
+// Every connection and listener, for close_all_files.
+closing_failure close_all_connections();
 // The same at the process's end, where a failure is written to standard
 // error.
 void close_all_files_at_exit();
