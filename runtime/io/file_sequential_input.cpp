@@ -274,6 +274,11 @@ rt_string* input_from_stream(int32_t index, int32_t count) {
             if (available == 0) break;
             const int64_t take =
                 std::min<int64_t>(available, count - static_cast<int64_t>(bytes.size()));
+            // All of it read ahead already: straight into the result.
+            if (first && take == count) {
+                r.position += take;
+                return temporary_text(there, static_cast<size_t>(take));
+            }
             bytes.insert(bytes.end(), there, there + take);
             r.position += take;
             first = false;

@@ -30,6 +30,9 @@ int64_t last_read = 0;
 
 // Read ahead in pieces of this size.
 constexpr int64_t read_ahead_size = 8192;
+// A network connection reads in larger pieces: its data comes in bursts
+// that a socket holds whole, and each read costs a poll besides.
+constexpr int64_t network_read_ahead_size = 65536;
 
 // Failures of a transfer.
 int32_t transfer_status_of(file_failure failure) {
@@ -80,12 +83,12 @@ int64_t fill_stream(file_record& r, int32_t serial_wait_ms, bool wait, file_fail
         r.read_ahead_start = r.position;
     }
     const size_t kept = r.read_ahead.size();
-    r.read_ahead.resize(kept + static_cast<size_t>(read_ahead_size));
+    const int64_t piece = r.network ? network_read_ahead_size : read_ahead_size;
+    r.read_ahead.resize(kept + static_cast<size_t>(piece));
     uint8_t* into = r.read_ahead.data() + kept;
-    const int64_t n = r.serial_port != 0
-                          ? read_serial_some(r.descriptor, into, read_ahead_size,
-                                             wait ? serial_wait_ms : 0, failure)
-                          : read_stream(r.descriptor, into, read_ahead_size, wait, failure);
+    const int64_t n = r.serial_port != 0 ? read_serial_some(r.descriptor, into, piece,
+                                                            wait ? serial_wait_ms : 0, failure)
+                                         : read_stream(r.descriptor, into, piece, wait, failure);
     r.read_ahead.resize(kept + static_cast<size_t>(std::max<int64_t>(n, 0)));
     if (n < 0 || (failure != file_failure::none && n == 0)) return -1;
     failure = file_failure::none;

@@ -13,7 +13,8 @@ bool parse_connection_descriptor(std::string_view text, bool client, connection_
     std::vector<std::string_view> fields;
     for (size_t start = 0;;) {
         const size_t colon = text.find(':', start);
-        fields.push_back(text.substr(start, colon == std::string_view::npos ? colon : colon - start));
+        fields.push_back(
+            text.substr(start, colon == std::string_view::npos ? colon : colon - start));
         if (colon == std::string_view::npos) break;
         start = colon + 1;
     }
@@ -25,9 +26,8 @@ bool parse_connection_descriptor(std::string_view text, bool client, connection_
     const long double port = text_to_number(temporary_text(fields[1]));
     // Out of the 32-bit range is no port any transport takes: it stays
     // invalid (-1) rather than wrapping onto a real one.
-    out.port = std::isfinite(port) && port >= 0 && port <= 2147483647.0L
-                   ? static_cast<int32_t>(port)
-                   : -1;
+    out.port =
+        std::isfinite(port) && port >= 0 && port <= 2147483647.0L ? static_cast<int32_t>(port) : -1;
     out.host = client ? std::string(fields[2]) : std::string();
     return true;
 }

@@ -28,27 +28,29 @@ bool descriptor_argument(rt_string* text, bool client, connection_descriptor& ou
 
 }  // namespace
 
-int32_t open_client(rt_string* descriptor) {
+namespace {
+
+// A client (with a host) or a listener by its descriptor: the handle, or 0.
+int32_t open_by_descriptor(rt_string* descriptor, bool client) {
     if (error_pending()) {
         free_if_temporary(descriptor);
         return 0;
     }
     connection_descriptor d;
-    if (!descriptor_argument(descriptor, true, d)) return 0;
+    if (!descriptor_argument(descriptor, client, d)) return 0;
+    if (!client) {
+        transport_object* listener = net_listen(d.port);
+        return listener ? add_listener_handle(listener, d.port) : 0;
+    }
     transport_object* transport = net_connect(d.host, d.port);
     return transport ? add_stream_handle(transport, connection_outgoing, d.port) : 0;
 }
 
-int32_t open_host(rt_string* descriptor) {
-    if (error_pending()) {
-        free_if_temporary(descriptor);
-        return 0;
-    }
-    connection_descriptor d;
-    if (!descriptor_argument(descriptor, false, d)) return 0;
-    transport_object* transport = net_listen(d.port);
-    return transport ? add_listener_handle(transport, d.port) : 0;
-}
+}  // namespace
+
+int32_t open_client(rt_string* descriptor) { return open_by_descriptor(descriptor, true); }
+
+int32_t open_host(rt_string* descriptor) { return open_by_descriptor(descriptor, false); }
 
 int32_t accept_connection(int32_t listener) {
     if (error_pending()) return 0;
@@ -69,10 +71,9 @@ rt_string* connection_address(int32_t handle) {
         raise_error(error_code::bad_file_name_or_number);
         return empty_temporary();
     }
-    const connection_record* c =
-        special->kind == special_listener
-            ? static_cast<connection_record*>(special->target)
-            : static_cast<stream_record*>(special->target)->connection;
+    const connection_record* c = special->kind == special_listener
+                                     ? static_cast<connection_record*>(special->target)
+                                     : static_cast<stream_record*>(special->target)->connection;
     std::string text = "TCP/IP:" + std::to_string(c->port) + ":";
     if (c->kind == connection_listener) {
         rt_string* outside = external_address_lookup();

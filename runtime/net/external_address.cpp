@@ -45,8 +45,7 @@ constexpr int lookup_poll_ms = 100;
 std::string looked_up_address(const std::string& host) {
     const int32_t handle = open_client(temporary_text("TCP/IP:80:" + host));
     if (handle == 0) return "";
-    const int descriptor =
-        connection_stream_of(handle)->connection->transport->descriptor;
+    const int descriptor = connection_stream_of(handle)->connection->transport->descriptor;
     const std::string request = "GET /ip.php HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
     file_failure failure = file_failure::none;
     write_stream(descriptor, request.data(), static_cast<int64_t>(request.size()), failure);

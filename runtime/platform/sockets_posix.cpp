@@ -25,9 +25,9 @@ using std::chrono::steady_clock;
 // Waits until the connect in progress ends or the deadline passes.
 bool connect_finished(int descriptor, steady_clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - steady_clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now())
+                .count();
         if (left <= 0) return false;
         pollfd p{descriptor, POLLOUT, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
@@ -40,9 +40,8 @@ bool connect_finished(int descriptor, steady_clock::time_point deadline) {
 }
 
 int connect_to(const addrinfo& address, steady_clock::time_point deadline) {
-    const int descriptor = ::socket(address.ai_family,
-                                    address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                    address.ai_protocol);
+    const int descriptor = ::socket(
+        address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (descriptor < 0) return -1;
     if (::connect(descriptor, address.ai_addr, address.ai_addrlen) == 0 ||
         (errno == EINPROGRESS && connect_finished(descriptor, deadline)))

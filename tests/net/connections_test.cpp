@@ -46,7 +46,7 @@ TEST(ConnectionDescriptors, FieldsKindAndPort) {
     } cases[] = {
         {"TCP/IP:80:example.org", true, true, 80, "example.org"},
         {"tcp/ip:80:example.org", true, true, 80, "example.org"},  // kind in any case
-        {"TCP/IP:80", true, false, 0, ""},                       // a client needs a host
+        {"TCP/IP:80", true, false, 0, ""},                         // a client needs a host
         {"TCP/IP:80:a:b", true, false, 0, ""},
         {"TCP/IP:8080", false, true, 8080, ""},
         {"TCP/IP:8080:host", false, false, 0, ""},  // a host has no host field
