@@ -253,3 +253,25 @@ TEST_F(Connections, TenMegabytesWithoutLineEndsArriveWhole) {
     EXPECT_EQ(file_eof(server), -1);
     file_close_all();
 }
+
+TEST_F(Connections, AListenerTakesIpv6ClientsToo) {
+    const int32_t listener = listen();
+    ASSERT_LT(listener, 0);
+    const int peer = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    a.sin6_port = htons(static_cast<uint16_t>(port_));
+    if (peer < 0 || ::connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (peer >= 0) close(peer);
+        file_close(listener);
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    const int32_t accepted = accept_waiting(listener);
+    ASSERT_LT(accepted, 0);
+    EXPECT_EQ(text_of(connection_address(accepted)), "TCP/IP:" + port_text(port_) + ":::1");
+    ASSERT_EQ(send(peer, "ipv6\r\n", 6, 0), 6);
+    EXPECT_EQ(line_input(accepted), "ipv6");
+    close(peer);
+    file_close_all();
+}
