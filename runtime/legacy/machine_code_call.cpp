@@ -27,8 +27,8 @@ void set_software_interrupt_service(x86_interrupt_service service) {
     interrupt_service.store(service, std::memory_order_release);
 }
 
-void prepare_machine_code_call(x86_cpu& cpu, const uint16_t* argument_words,
-                               int32_t argument_count, uint16_t entry_offset) {
+void prepare_machine_code_call(x86_cpu& cpu, const uint16_t* argument_words, int32_t argument_count,
+                               uint16_t entry_offset) {
     clear_x86_registers();
     x86_registers.cs = current_segment;
     x86_registers.ip = entry_offset;

@@ -19,8 +19,8 @@ void set_software_interrupt_service(x86_interrupt_service service);
 // Clears the register block and sets up a call of current_segment:entry:
 // CS:IP the entry, SS:SP FFFF:0000, DS 0x0050, the argument words pushed in
 // order, then the return address 0xFFFFFFFF as a doubleword.
-void prepare_machine_code_call(x86_cpu& cpu, const uint16_t* argument_words,
-                               int32_t argument_count, uint16_t entry_offset);
+void prepare_machine_code_call(x86_cpu& cpu, const uint16_t* argument_words, int32_t argument_count,
+                               uint16_t entry_offset);
 
 // How a routine ended: a far return (control goes back to the program), a
 // zero byte at CS:IP after an instruction (the process is to end with the
@@ -29,9 +29,9 @@ void prepare_machine_code_call(x86_cpu& cpu, const uint16_t* argument_words,
 enum class machine_code_end { far_return, zero_byte, unknown_opcode, step_limit };
 struct machine_code_outcome {
     machine_code_end end = machine_code_end::far_return;
-    int status = 0;       // zero_byte: the exit status
-    uint8_t opcode = 0;   // unknown_opcode: the byte reported
-    uint64_t steps = 0;   // instructions executed
+    int status = 0;      // zero_byte: the exit status
+    uint8_t opcode = 0;  // unknown_opcode: the byte reported
+    uint64_t steps = 0;  // instructions executed
 };
 
 // Sets up the call and runs instructions until the routine ends; a

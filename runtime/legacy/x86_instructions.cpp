@@ -57,16 +57,20 @@ void move_register_memory(x86_cpu& cpu, uint8_t opcode) {
     const int bytes = opcode & 1 ? operand_bytes(cpu) : 1;
     int reg = 0;
     const x86_operand rm = decode_modrm(cpu, reg);
-    if (opcode & 2) write_register(reg, bytes, read_operand(rm, bytes));
-    else write_operand(rm, bytes, read_register(reg, bytes));
+    if (opcode & 2)
+        write_register(reg, bytes, read_operand(rm, bytes));
+    else
+        write_operand(rm, bytes, read_register(reg, bytes));
 }
 
 // MOV between AL/AX/EAX and the word offset that follows (0xA0 to 0xA3).
 void move_accumulator(x86_cpu& cpu, uint8_t opcode) {
     const int bytes = opcode & 1 ? operand_bytes(cpu) : 1;
     const std::size_t address = linear_address(cpu.data_base, fetch_bytes(cpu, 2));
-    if (opcode & 2) write_memory(address, bytes, read_register(0, bytes));
-    else write_register(0, bytes, read_memory(address, bytes));
+    if (opcode & 2)
+        write_memory(address, bytes, read_register(0, bytes));
+    else
+        write_register(0, bytes, read_memory(address, bytes));
 }
 
 // MOV r/m, immediate (0xC6, 0xC7); the immediate follows the operand's bytes.
@@ -119,9 +123,7 @@ x86_step execute_instruction(x86_cpu& cpu, x86_interrupt_service service) {
         case 0xC6:
         case 0xC7: move_immediate_to_operand(cpu, opcode); break;
         case 0x68: push(cpu, bytes, fetch_bytes(cpu, bytes)); break;
-        case 0x6A:
-            push(cpu, 2, static_cast<uint16_t>(static_cast<int8_t>(fetch_byte(cpu))));
-            break;
+        case 0x6A: push(cpu, 2, static_cast<uint16_t>(static_cast<int8_t>(fetch_byte(cpu)))); break;
         case 0xFF: push(cpu, bytes, read_operand(decode_modrm(cpu, reg), bytes)); break;
         case 0x8F: {
             // The value leaves the stack before the operand's address is

@@ -68,15 +68,21 @@ uint32_t read_register(int n, int bytes) {
 
 void write_register(int n, int bytes, uint32_t value) {
     uint32_t& reg = register_32(bytes == 1 ? n & 3 : n);
-    if (bytes == 4) reg = value;
-    else if (bytes == 2) set_low_word(reg, static_cast<uint16_t>(value));
-    else if (n & 4) reg = (reg & 0xFFFF00FFu) | ((value & 0xFF) << 8);
-    else reg = (reg & 0xFFFFFF00u) | (value & 0xFF);
+    if (bytes == 4)
+        reg = value;
+    else if (bytes == 2)
+        set_low_word(reg, static_cast<uint16_t>(value));
+    else if (n & 4)
+        reg = (reg & 0xFFFF00FFu) | ((value & 0xFF) << 8);
+    else
+        reg = (reg & 0xFFFFFF00u) | (value & 0xFF);
 }
 
 namespace {
 
-int32_t sign_extended_byte(uint32_t byte) { return static_cast<int8_t>(static_cast<uint8_t>(byte)); }
+int32_t sign_extended_byte(uint32_t byte) {
+    return static_cast<int8_t>(static_cast<uint8_t>(byte));
+}
 
 // The displacement of mod 1 (a signed byte) and mod 2 (a word or doubleword).
 uint32_t displacement(const x86_cpu& cpu, int mod, int wide_bytes) {
@@ -101,8 +107,10 @@ x86_operand address_16(const x86_cpu& cpu, int mod, int rm) {
         case 4: offset = si; break;
         case 5: offset = di; break;
         case 6:
-            if (mod == 0) offset = fetch_bytes(cpu, 2);
-            else offset = bp, stack_relative = true;
+            if (mod == 0)
+                offset = fetch_bytes(cpu, 2);
+            else
+                offset = bp, stack_relative = true;
             break;
         default: offset = bx; break;
     }
@@ -158,8 +166,10 @@ uint32_t read_operand(const x86_operand& operand, int bytes) {
 }
 
 void write_operand(const x86_operand& operand, int bytes, uint32_t value) {
-    if (operand.is_register) write_register(operand.number, bytes, value);
-    else write_memory(operand.address, bytes, value);
+    if (operand.is_register)
+        write_register(operand.number, bytes, value);
+    else
+        write_memory(operand.address, bytes, value);
 }
 
 void push(const x86_cpu& cpu, int bytes, uint32_t value) {

@@ -24,10 +24,10 @@ constexpr int x86_segment_count = 6;
 // segment bases and what the prefixes of the current instruction chose.
 struct x86_cpu {
     std::size_t segment_base[x86_segment_count] = {};
-    bool operand_32 = false;         // 0x66: doubleword operands
-    bool address_32 = false;         // 0x67: 32-bit addressing
-    std::size_t data_base = 0;       // base of operands not BP- or SP-relative
-    std::size_t stack_data_base = 0; // base of BP- and SP-relative operands
+    bool operand_32 = false;          // 0x66: doubleword operands
+    bool address_32 = false;          // 0x67: 32-bit addressing
+    std::size_t data_base = 0;        // base of operands not BP- or SP-relative
+    std::size_t stack_data_base = 0;  // base of BP- and SP-relative operands
 };
 
 // The 16-bit value of segment register n (0-5) in the register block.

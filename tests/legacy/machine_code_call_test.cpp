@@ -81,15 +81,14 @@ TEST_F(MachineCode, ALoneFarReturnLeavesTheRegistersAsSetUp) {
 }
 
 TEST_F(MachineCode, ArgumentsArePushedInSourceOrder) {
-    call(
-        {
-            0x89, 0xE5,        // MOV BP, SP
-            0x8B, 0x46, 0x04,  // MOV AX, [BP+4]
-            0x8B, 0x5E, 0x06,  // MOV BX, [BP+6]
-            0x67, 0x8B, 0x4C, 0x24, 0x06,  // MOV CX, [ESP+6] (a SIB byte)
-            0xCB,
-        },
-        {0x1111, 0x2222});
+    const bytes code = {
+        0x89, 0xE5,                    // MOV BP, SP
+        0x8B, 0x46, 0x04,              // MOV AX, [BP+4]
+        0x8B, 0x5E, 0x06,              // MOV BX, [BP+6]
+        0x67, 0x8B, 0x4C, 0x24, 0x06,  // MOV CX, [ESP+6] (a SIB byte)
+        0xCB,
+    };
+    call(code, {0x1111, 0x2222});
     EXPECT_EQ(x86_registers.esp, 0xFFF8u);
     EXPECT_EQ(low_word(x86_registers.eax), 0x2222) << "the second argument at SS:SP+4";
     EXPECT_EQ(low_word(x86_registers.ebx), 0x1111) << "the first at SS:SP+6";
@@ -102,20 +101,20 @@ TEST_F(MachineCode, ArgumentsArePushedInSourceOrder) {
 // read back with PEEK in the default data segment (DS = 0x0050).
 TEST_F(MachineCode, MovesBetweenRegistersAndMemory) {
     call({
-        0xB8, 0x34, 0x12,                    // MOV AX, 1234h
-        0xA3, 0x00, 0x01,                    // MOV [0100h], AX
-        0x66, 0xB8, 0x78, 0x56, 0x34, 0x12,  // MOV EAX, 12345678h
-        0x66, 0xA3, 0x04, 0x01,              // MOV [0104h], EAX
-        0xB4, 0xAB,                          // MOV AH, 0ABh
-        0x88, 0x26, 0x08, 0x01,              // MOV [0108h], AH
-        0x8B, 0x1E, 0x00, 0x01,              // MOV BX, [0100h]
-        0x8A, 0x0E, 0x05, 0x01,              // MOV CL, [0105h]
-        0xC7, 0x06, 0x0A, 0x01, 0xCD, 0xAB,  // MOV WORD [010Ah], 0ABCDh
+        0xB8, 0x34, 0x12,                                      // MOV AX, 1234h
+        0xA3, 0x00, 0x01,                                      // MOV [0100h], AX
+        0x66, 0xB8, 0x78, 0x56, 0x34, 0x12,                    // MOV EAX, 12345678h
+        0x66, 0xA3, 0x04, 0x01,                                // MOV [0104h], EAX
+        0xB4, 0xAB,                                            // MOV AH, 0ABh
+        0x88, 0x26, 0x08, 0x01,                                // MOV [0108h], AH
+        0x8B, 0x1E, 0x00, 0x01,                                // MOV BX, [0100h]
+        0x8A, 0x0E, 0x05, 0x01,                                // MOV CL, [0105h]
+        0xC7, 0x06, 0x0A, 0x01, 0xCD, 0xAB,                    // MOV WORD [010Ah], 0ABCDh
         0x66, 0xC7, 0x06, 0x10, 0x01, 0xEF, 0xBE, 0xAD, 0xDE,  // MOV DWORD [0110h], 0DEADBEEFh
-        0xBE, 0x20, 0x01,        // MOV SI, 0120h
-        0xC6, 0x44, 0x02, 0x5A,  // MOV BYTE [SI+2], 5Ah
-        0x66, 0x8B, 0x16, 0x10, 0x01,  // MOV EDX, [0110h]
-        0xA0, 0x22, 0x01,              // MOV AL, [0122h]
+        0xBE, 0x20, 0x01,                                      // MOV SI, 0120h
+        0xC6, 0x44, 0x02, 0x5A,                                // MOV BYTE [SI+2], 5Ah
+        0x66, 0x8B, 0x16, 0x10, 0x01,                          // MOV EDX, [0110h]
+        0xA0, 0x22, 0x01,                                      // MOV AL, [0122h]
         0xCB,
     });
     select_segment(0, 0);
@@ -134,12 +133,12 @@ TEST_F(MachineCode, MovesBetweenRegistersAndMemory) {
 
 TEST_F(MachineCode, ThirtyTwoBitAddressingWithScaledIndexAndWrappingOffsets) {
     call({
-        0x66, 0xBE, 0x10, 0x00, 0x00, 0x00,  // MOV ESI, 10h
-        0x66, 0xBB, 0x00, 0x02, 0x01, 0x00,  // MOV EBX, 10200h
-        0x67, 0xC6, 0x44, 0xB3, 0x01, 0x77,  // MOV BYTE [EBX+ESI*4+1], 77h
+        0x66, 0xBE, 0x10, 0x00, 0x00, 0x00,                    // MOV ESI, 10h
+        0x66, 0xBB, 0x00, 0x02, 0x01, 0x00,                    // MOV EBX, 10200h
+        0x67, 0xC6, 0x44, 0xB3, 0x01, 0x77,                    // MOV BYTE [EBX+ESI*4+1], 77h
         0x67, 0xC7, 0x05, 0x00, 0x03, 0x05, 0x00, 0x99, 0x88,  // MOV WORD [50300h], 8899h
-        0xBB, 0xFF, 0xFF,                    // MOV BX, 0FFFFh
-        0xC6, 0x47, 0x02, 0x66,              // MOV BYTE [BX+2], 66h: offset 0001h
+        0xBB, 0xFF, 0xFF,                                      // MOV BX, 0FFFFh
+        0xC6, 0x47, 0x02, 0x66,                                // MOV BYTE [BX+2], 66h: offset 0001h
         0x66, 0x67, 0x8B, 0x0C, 0x75, 0x20, 0x02, 0x00, 0x00,  // MOV ECX, [ESI*2+220h]
         0xCB,
     });
@@ -154,24 +153,24 @@ TEST_F(MachineCode, PushesAndPops) {
     low_memory[0x500 + 0x100] = 0xCD;
     low_memory[0x500 + 0x101] = 0xAB;
     call({
-        0x68, 0x34, 0x12,              // PUSH 1234h
-        0x5A,                          // POP DX
-        0x6A, 0xFE,                    // PUSH -2
-        0x59,                          // POP CX
+        0x68, 0x34, 0x12,                    // PUSH 1234h
+        0x5A,                                // POP DX
+        0x6A, 0xFE,                          // PUSH -2
+        0x59,                                // POP CX
         0x66, 0x68, 0x01, 0x02, 0x03, 0x04,  // PUSH DWORD 04030201h
-        0x66, 0x5E,                    // POP ESI
-        0xFF, 0x36, 0x00, 0x01,        // PUSH WORD [0100h]
-        0x8F, 0x06, 0x20, 0x01,        // POP WORD [0120h]
-        0x1E,                          // PUSH DS
-        0x07,                          // POP ES
-        0x8C, 0xC7,                    // MOV DI, ES
-        0xB8, 0x00, 0x30,              // MOV AX, 3000h
-        0x8E, 0xE0,                    // MOV FS, AX
-        0x0F, 0xA0,                    // PUSH FS
-        0x0F, 0xA9,                    // POP GS
-        0x53,                          // PUSH BX
-        0x54,                          // PUSH SP
-        0x5D,                          // POP BP
+        0x66, 0x5E,                          // POP ESI
+        0xFF, 0x36, 0x00, 0x01,              // PUSH WORD [0100h]
+        0x8F, 0x06, 0x20, 0x01,              // POP WORD [0120h]
+        0x1E,                                // PUSH DS
+        0x07,                                // POP ES
+        0x8C, 0xC7,                          // MOV DI, ES
+        0xB8, 0x00, 0x30,                    // MOV AX, 3000h
+        0x8E, 0xE0,                          // MOV FS, AX
+        0x0F, 0xA0,                          // PUSH FS
+        0x0F, 0xA9,                          // POP GS
+        0x53,                                // PUSH BX
+        0x54,                                // PUSH SP
+        0x5D,                                // POP BP
         0xCB,
     });
     const x86_register_block& r = x86_registers;
@@ -223,9 +222,13 @@ TEST_F(MachineCode, SegmentMinusOneAndTheTopOfMemory) {
     // first byte is the top of the return address at FFFF:FFFC, the other
     // three lie beyond the last real-mode address.
     call({
-        0x6A, 0xFF,              // PUSH -1
-        0x1F,                    // POP DS
-        0x66, 0xA1, 0xFF, 0xFF,  // MOV EAX, [0FFFFh]
+        0x6A,
+        0xFF,  // PUSH -1
+        0x1F,  // POP DS
+        0x66,
+        0xA1,
+        0xFF,
+        0xFF,  // MOV EAX, [0FFFFh]
         0xCB,
     });
     EXPECT_EQ(x86_registers.eax, 0xFFu);
@@ -234,8 +237,11 @@ TEST_F(MachineCode, SegmentMinusOneAndTheTopOfMemory) {
 TEST_F(MachineCode, SoftwareInterruptsReachTheMouseDriver) {
     set_software_interrupt_service(mouse_interrupt);
     call({
-        0xB8, 0x00, 0x00,  // MOV AX, 0 (reset)
-        0xCD, 0x33,        // INT 33h
+        0xB8,
+        0x00,
+        0x00,  // MOV AX, 0 (reset)
+        0xCD,
+        0x33,  // INT 33h
         0xCB,
     });
     EXPECT_EQ(low_word(x86_registers.eax), 0xFFFF);
@@ -290,9 +296,9 @@ TEST_F(MachineCode, AnUnknownOpcodeShowsTheBoxAndEndsWithStatus86) {
 
 TEST_F(MachineCode, AZeroByteAfterAnInstructionEndsWithTheByteAtAddressZero) {
     const bytes code = {
-        0x6A, 0x00,                                // PUSH 0
-        0x07,                                      // POP ES
-        0x26, 0xC6, 0x06, 0x00, 0x00, 0x2A,        // MOV BYTE ES:[0000h], 42
+        0x6A, 0x00,                          // PUSH 0
+        0x07,                                // POP ES
+        0x26, 0xC6, 0x06, 0x00, 0x00, 0x2A,  // MOV BYTE ES:[0000h], 42
         0x00,
     };
     const machine_code_outcome outcome = outcome_of(code);
