@@ -26,8 +26,8 @@ void select_segment(int64_t segment, int32_t given) {
 
 namespace {
 // The byte at the current segment and an offset already checked.
-uint8_t& segment_byte(int64_t offset) {
-    return low_memory[current_segment_base() + static_cast<std::size_t>(offset & 0xFFFF)];
+std::atomic_ref<uint8_t> segment_byte(int64_t offset) {
+    return shared_low_byte(current_segment_base() + static_cast<std::size_t>(offset & 0xFFFF));
 }
 bool offset_in_range(int64_t offset) {
     if (offset >= -65536 && offset <= 65535) return true;
@@ -38,12 +38,12 @@ bool offset_in_range(int64_t offset) {
 
 int32_t peek_byte(int64_t offset) {
     if (error_pending() || !offset_in_range(offset)) return 0;
-    return segment_byte(offset);
+    return segment_byte(offset).load(std::memory_order_relaxed);
 }
 
 void poke_byte(int64_t offset, int64_t value) {
     if (error_pending() || !offset_in_range(offset)) return;
-    segment_byte(offset) = static_cast<uint8_t>(value);
+    segment_byte(offset).store(static_cast<uint8_t>(value), std::memory_order_relaxed);
 }
 
 }  // namespace basic_runtime

@@ -54,9 +54,9 @@ machine_code_outcome run_machine_code(const uint16_t* argument_words, int32_t ar
             outcome.opcode = step.opcode;
             return outcome;
         }
-        if (low_memory[linear_address(cpu.segment_base[seg_cs], x86_registers.ip)] == 0) {
+        if (read_memory(linear_address(cpu.segment_base[seg_cs], x86_registers.ip), 1) == 0) {
             outcome.end = machine_code_end::zero_byte;
-            outcome.status = low_memory[0];
+            outcome.status = static_cast<int>(read_memory(0, 1));
             return outcome;
         }
         if (step_limit != 0 && outcome.steps >= step_limit) {

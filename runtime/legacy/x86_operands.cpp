@@ -38,17 +38,21 @@ void refresh_all_segment_bases(x86_cpu& cpu) {
 uint32_t read_memory(std::size_t address, int bytes) {
     uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | low_memory[address + static_cast<std::size_t>(i)];
+        value =
+            (value << 8) |
+            shared_low_byte(address + static_cast<std::size_t>(i)).load(std::memory_order_relaxed);
     return value;
 }
 
 void write_memory(std::size_t address, int bytes, uint32_t value) {
     for (int i = 0; i < bytes; ++i, value >>= 8)
-        low_memory[address + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value);
+        shared_low_byte(address + static_cast<std::size_t>(i))
+            .store(static_cast<uint8_t>(value), std::memory_order_relaxed);
 }
 
 uint8_t fetch_byte(const x86_cpu& cpu) {
-    const uint8_t byte = low_memory[linear_address(cpu.segment_base[seg_cs], x86_registers.ip)];
+    const uint8_t byte = static_cast<uint8_t>(
+        read_memory(linear_address(cpu.segment_base[seg_cs], x86_registers.ip), 1));
     x86_registers.ip = static_cast<uint16_t>(x86_registers.ip + 1);
     return byte;
 }
