@@ -1,6 +1,6 @@
 // memory.h — raw memory as the program sees it: memory blocks guarded by
-// lock records, the lock pool, DEF SEG and BSAVE and BLOAD of the emulated
-// memory.
+// lock records, the lock pool, and the emulated memory: DEF SEG, PEEK and
+// POKE, BSAVE and BLOAD, CALL ABSOLUTE.
 #pragma once
 
 #include <cstdint>
@@ -79,8 +79,25 @@ void mem_fill_raw_offset(void* address, int64_t length, intptr_t value);
 
 // --- The emulated memory -----------------------------------------------------
 
-// DEF SEG [= segment]: the segment of PEEK, POKE, BSAVE and BLOAD.
+// DEF SEG [= segment]: the segment of PEEK, POKE, BSAVE, BLOAD and CALL
+// ABSOLUTE; without one, the default data segment 0x0050. The segment must
+// lie in -65,536 to 65,535 (its low 16 bits count), else error 6.
 void select_segment(int64_t segment, int32_t given);
+// PEEK (offset): the byte at the current segment + offset modulo 65,536;
+// the offset must lie in -65,536 to 65,535, else error 6.
+int32_t peek_byte(int64_t offset);
+// POKE offset, value: the low 8 bits of value into the byte at the current
+// segment + offset modulo 65,536; the offset must lie in -65,536 to 65,535,
+// else error 6.
+void poke_byte(int64_t offset, int64_t value);
+// CALL ABSOLUTE ([argument, ...] offset): runs the machine code at the
+// current segment:offset (offset in -65,536 to 65,535, else error 6) with
+// the argument words pushed in source order; returns at the routine's far
+// return. A zero byte reached after an instruction ends the process with
+// the byte at address 0 as its status; an unknown opcode shows the "X86
+// Error" box and ends the process with status 86. A negative count: error 5.
+void machine_code_call(const uint16_t* argument_words, int32_t argument_count,
+                       int64_t entry_offset);
 // BSAVE name, offset, length and BLOAD name [, offset] in the current segment.
 void bsave(rt_string* name, int64_t offset, int64_t length);
 void bload(rt_string* name, int64_t offset, int32_t offset_given);

@@ -13,6 +13,9 @@ constexpr int no_display = 69;
 // The connection to the X server broke while the program ran (sysexits'
 // "input/output error"); the program was stopped in order.
 constexpr int display_lost = 74;
+// A machine-code call met an opcode the interpreter does not know; the
+// "X86 Error" box said which.
+constexpr int unknown_machine_code = 86;
 }  // namespace exit_status
 
 }  // namespace basic_runtime

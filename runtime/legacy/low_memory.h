@@ -2,6 +2,7 @@
 // the default data segment and machine-code calls.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,13 @@ inline uint8_t* default_data_segment() { return low_memory + default_data_segmen
 // 0x0050 until one is chosen); its base is the segment number x 16.
 extern uint16_t current_segment;
 inline std::size_t current_segment_base() { return std::size_t{current_segment} * 16; }
+
+// A byte as PEEK, POKE and machine code reach it: other threads write the
+// BIOS bytes meanwhile (the tick counter, the keyboard area), so each byte
+// is read and written whole.
+inline std::atomic_ref<uint8_t> shared_low_byte(std::size_t address) {
+    return std::atomic_ref<uint8_t>(low_memory[address]);
+}
 
 // Little-endian 16-bit access to low memory.
 inline void low_memory_put_word(std::size_t address, uint16_t value) {

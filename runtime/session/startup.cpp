@@ -2,6 +2,7 @@
 // initial form in a fixed order, starts the program, timer and housekeeping
 // threads, and turns the first thread into the window thread.
 #include "runtime/session/startup.h"
+#include "runtime/api/input.h"
 #include "runtime/api/program.h"
 #include "runtime/api/strings.h"
 
@@ -35,6 +36,7 @@
 #include "runtime/io/file_statements.h"
 #include "runtime/io/file_system_statements.h"
 #include "runtime/legacy/low_memory.h"
+#include "runtime/legacy/machine_code_call.h"
 #include "runtime/legacy/x86_registers.h"
 #include "runtime/platform/display_connection.h"
 #include "runtime/platform/environment.h"
@@ -158,6 +160,9 @@ void init_tables() {
 // TAB and the string engine's FIELD calls.
 void init_memory() {
     clear_x86_registers();
+    // INT n of machine-code calls reaches the mouse driver (input sits above
+    // the interpreter, so the interpreter calls it through this).
+    set_software_interrupt_service(mouse_interrupt);
     init_keyboard_port();
     init_variable_arena();
     clear_low_memory();

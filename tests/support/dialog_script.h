@@ -1,6 +1,7 @@
 // dialog_script.h — answers message boxes in unit tests and records what they showed.
 #pragma once
 
+#include <cstdio>
 #include <vector>
 
 #include "runtime/platform/message_box.h"
@@ -10,9 +11,13 @@ using namespace basic_runtime;
 class DialogScript {
   public:
     // Every box is answered with `answer` until the script is destroyed.
-    explicit DialogScript(int answer = answer_ok) : answer_(answer) {
-        set_dialog_responder([this](const DialogRequest& request) {
+    // With `echo`, each box is also written to standard error as
+    // "[caption] [text]", for death tests whose process ends behind the box.
+    explicit DialogScript(int answer = answer_ok, bool echo = false) : answer_(answer) {
+        set_dialog_responder([this, echo](const DialogRequest& request) {
             shown.push_back(request);
+            if (echo)
+                std::fprintf(stderr, "[%s] [%s]\n", request.caption.c_str(), request.text.c_str());
             return answer_;
         });
     }
