@@ -95,6 +95,26 @@ class Connections : public FileFixture {
     int32_t port_ = 0;
 };
 
+// Tests that need a live connection: a build without the socket transport has
+// none, and every open there gives no connection.
+class LiveConnections : public Connections {
+  protected:
+    void SetUp() override {
+        Connections::SetUp();
+#ifdef BASIC_RUNTIME_NO_SOCKET_TRANSPORT
+        GTEST_SKIP() << "built without the socket transport";
+#endif
+    }
+};
+
+#ifdef BASIC_RUNTIME_NO_SOCKET_TRANSPORT
+TEST_F(Connections, WithoutTheTransportEveryOpenGivesNoConnection) {
+    EXPECT_EQ(listen(), 0);
+    EXPECT_EQ(connect(), 0);
+    EXPECT_EQ(take_error(), 0u);
+}
+#endif
+
 TEST_F(Connections, BadDescriptorsRaiseIllegalFunctionCall) {
     EXPECT_EQ(open_client(temp_of("TCP/IP:80")), 0);
     EXPECT_EQ(take_error(), 5u);
@@ -107,7 +127,7 @@ TEST_F(Connections, NothingListeningGivesNoConnection) {
     EXPECT_EQ(take_error(), 0u);
 }
 
-TEST_F(Connections, AcceptWithNobodyWaitingGivesZero) {
+TEST_F(LiveConnections, AcceptWithNobodyWaitingGivesZero) {
     const int32_t listener = listen();
     ASSERT_LT(listener, 0);
     EXPECT_EQ(accept_connection(listener), 0);
@@ -123,7 +143,7 @@ TEST_F(Connections, AcceptOnANonListenerIsAnInvalidHandle) {
     EXPECT_EQ(take_error(), 258u);
 }
 
-TEST_F(Connections, APortInUseGivesNoListener) {
+TEST_F(LiveConnections, APortInUseGivesNoListener) {
     const int32_t first = listen();
     ASSERT_LT(first, 0);
     EXPECT_EQ(listen(), 0);
@@ -135,7 +155,7 @@ TEST_F(Connections, APortInUseGivesNoListener) {
     file_close(again);
 }
 
-TEST_F(Connections, AddressTextsOfAllThreeKinds) {
+TEST_F(LiveConnections, AddressTextsOfAllThreeKinds) {
     const int32_t listener = listen();
     ASSERT_LT(listener, 0);
     const int32_t client = connect();
@@ -156,7 +176,7 @@ TEST_F(Connections, AddressTextsOfAllThreeKinds) {
     EXPECT_EQ(take_error(), 52u);
 }
 
-TEST_F(Connections, LinesBothWaysThroughTheFileStatements) {
+TEST_F(LiveConnections, LinesBothWaysThroughTheFileStatements) {
     const int32_t listener = listen();
     ASSERT_LT(listener, 0);
     const int32_t client = connect("localhost");
@@ -199,7 +219,7 @@ TEST_F(Connections, LinesBothWaysThroughTheFileStatements) {
     EXPECT_EQ(take_error(), 52u);
 }
 
-TEST_F(Connections, APeerClosingMidLineLosesNoByte) {
+TEST_F(LiveConnections, APeerClosingMidLineLosesNoByte) {
     const int32_t listener = listen();
     const int32_t client = connect();
     ASSERT_LT(client, 0);
@@ -220,7 +240,7 @@ TEST_F(Connections, APeerClosingMidLineLosesNoByte) {
     file_close_all();
 }
 
-TEST_F(Connections, TenMegabytesWithoutLineEndsArriveWhole) {
+TEST_F(LiveConnections, TenMegabytesWithoutLineEndsArriveWhole) {
     const int32_t listener = listen();
     ASSERT_LT(listener, 0);
     // The peer is a plain socket on a thread of its own: it sends while the
@@ -254,7 +274,7 @@ TEST_F(Connections, TenMegabytesWithoutLineEndsArriveWhole) {
     file_close_all();
 }
 
-TEST_F(Connections, AListenerTakesIpv6ClientsToo) {
+TEST_F(LiveConnections, AListenerTakesIpv6ClientsToo) {
     const int32_t listener = listen();
     ASSERT_LT(listener, 0);
     const int peer = socket(AF_INET6, SOCK_STREAM, 0);
