@@ -191,6 +191,18 @@ inline int64_t buffered_input(int32_t index, const uint8_t*& bytes, bool wait = 
     }
     return buffered_input_filling(index, bytes, wait);
 }
+// Whether a stream holds no bytes read ahead at its position and no byte to
+// drop: a read may then go straight to the system.
+inline bool nothing_read_ahead(int32_t index) {
+    const file_record& r = file_at(index);
+    return r.stream && r.serial_port == 0 && r.skip_byte < 0 &&
+           r.position >= r.read_ahead_start + static_cast<int64_t>(r.read_ahead.size());
+}
+// For long reads of a stream that holds nothing read ahead: reads into
+// `out` straight from the system, waiting for the first byte unless told
+// not to wait. Answers the count read (0 at the end, or, not waiting, when
+// nothing has come) or a status. The index must name an open entry.
+int64_t read_stream_directly(int32_t index, uint8_t* out, int64_t count, bool wait);
 // Drops the next byte read from a stream if it is `byte`.
 void skip_if_next(int32_t index, uint8_t byte);
 // Writes to disk files and streams gather in memory while each continues

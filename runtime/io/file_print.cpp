@@ -13,7 +13,6 @@
 #include "runtime/frame/lifecycle.h"
 #include "runtime/frame/threads.h"
 #include "runtime/io/file_statements.h"
-#include "runtime/io/line_breaks.h"
 #include "runtime/platform/descriptor_transfer.h"
 #include "runtime/platform/process.h"
 #include "runtime/text/text_output.h"
@@ -29,22 +28,23 @@ constexpr int64_t zone_columns = 14;
 std::vector<uint8_t> item_bytes;
 
 // The column after `bytes` when printing starts at `column`: CR starts the
-// line again, LF leaves the column, every other byte moves it on.
+// line again, LF leaves the column, every other byte moves it on. So only
+// the bytes after the last CR count, less the LFs among them.
 int64_t column_after(const uint8_t* bytes, size_t count, int64_t column) {
-    size_t i = count > 0 ? find_line_break(bytes, count, false) : 0;
-    if (i == count) return column + static_cast<int64_t>(count);
-    const uint8_t* end = bytes + count;
-    const uint8_t* line_start = bytes;
-    for (const uint8_t* p = bytes + i; p < end; ++p) {
-        if (*p == '\r') {
-            column = 1;
-            line_start = p + 1;
-        } else if (*p == '\n') {
-            column += p - line_start;
-            line_start = p + 1;
-        }
+    if (count == 0) return column;
+    const uint8_t* start = bytes;
+    const uint8_t* const end = bytes + count;
+    if (const void* cr = memrchr(bytes, '\r', count)) {
+        column = 1;
+        start = static_cast<const uint8_t*>(cr) + 1;
     }
-    return column + (end - line_start);
+    int64_t line_feeds = 0;
+    for (const uint8_t* p = start; p < end; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!p) break;
+        ++line_feeds;
+    }
+    return column + (end - start) - line_feeds;
 }
 
 void print_item(int32_t n, rt_string* text, int32_t flags) {
@@ -74,6 +74,21 @@ void print_item(int32_t n, rt_string* text, int32_t flags) {
     }
     const bool new_line = flags & file_print_new_line;
     const int64_t total = static_cast<int64_t>(length) + spaces + (new_line ? 2 : 0);
+    // A long text goes to the file as it stands, and only the few bytes
+    // after it through a buffer: it is not copied once more on its way.
+    if (length >= output_gather_size) {
+        int32_t status =
+            write_file_handle(index, -1, text->characters, static_cast<int64_t>(length));
+        const int64_t rest = total - static_cast<int64_t>(length);
+        if (transfer_succeeded(status) && rest > 0) {
+            item_bytes.assign(static_cast<size_t>(spaces), ' ');
+            if (new_line) item_bytes.insert(item_bytes.end(), {'\r', '\n'});
+            status = write_file_handle(index, -1, item_bytes.data(), rest);
+        }
+        if (!transfer_succeeded(status)) return;
+        r.output_column = new_line ? 1 : column + spaces;
+        return;
+    }
     // The item goes straight into the file's gathered output when it can,
     // else through a buffer of its own.
     uint8_t* out = more_output_room(index, total);

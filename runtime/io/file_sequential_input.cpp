@@ -232,6 +232,33 @@ void line_input_binary(int32_t index, rt_string* variable) {
     assign_bytes(variable, line.data(), line.size());
 }
 
+// A long INPUT$ from a BINARY stream with nothing read ahead is read
+// straight into its result, taken at once in the size asked for when that
+// is not too large.
+constexpr int32_t direct_input_size = 8192;
+constexpr int32_t direct_input_limit = 1 << 20;
+
+// What has come once the first byte is there, up to count bytes. Bytes that
+// came before a failure are answered; the failure alone raises its error.
+rt_string* input_directly(int32_t index, int32_t count) {
+    rt_string* result = string_new(count, 1);
+    int64_t got = 0;
+    while (got < count) {
+        const int64_t n =
+            read_stream_directly(index, result->characters + got, count - got, got == 0);
+        if (n < 0 && got == 0) {
+            string_free(result);
+            raise_transfer_error(static_cast<int32_t>(n));
+            return empty_temporary();
+        }
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got < count) file_at(index).end_of_file = true;
+    result->length = static_cast<int32_t>(got);
+    return result;
+}
+
 // INPUT$ from a stream, collected as the bytes come rather than in room
 // asked for at once. A text stream gives count characters, waiting for
 // them; it ends at a Ctrl+Z, which stays unread, and must hold every
@@ -262,16 +289,19 @@ rt_string* input_from_stream(int32_t index, int32_t count) {
             bytes.resize(old + static_cast<size_t>(last_read_count()));
         }
         if (!read_succeeded(status)) return empty_temporary();
+    } else if (count >= direct_input_size && count <= direct_input_limit &&
+               nothing_read_ahead(index)) {
+        return input_directly(index, count);
     } else {
         bool first = true;
         while (static_cast<int32_t>(bytes.size()) < count) {
             const uint8_t* there = nullptr;
             const int64_t available = buffered_input(index, there, first);
-            if (available < 0) {
+            if (available < 0 && bytes.empty()) {
                 raise_transfer_error(static_cast<int32_t>(available));
                 return empty_temporary();
             }
-            if (available == 0) break;
+            if (available <= 0) break;
             const int64_t take =
                 std::min<int64_t>(available, count - static_cast<int64_t>(bytes.size()));
             // All of it read ahead already: straight into the result.

@@ -265,6 +265,24 @@ int64_t buffered_input_filling(int32_t index, const uint8_t*& bytes, bool wait) 
     return std::max<int64_t>(n, 0);
 }
 
+int64_t read_stream_directly(int32_t index, uint8_t* out, int64_t count, bool wait) {
+    file_record& r = file_at(index);
+    if (!r.read_access) return file_not_allowed;
+    if (const int32_t status = write_out_for(index); status != file_ok) return status;
+    // What the program wrote anywhere goes out before it waits, as for a
+    // read through the read-ahead.
+    if (wait) flush_all_file_output();
+    file_failure failure = file_failure::none;
+    const int64_t n = read_stream(r.descriptor, out, count, wait, failure);
+    if (n <= 0) return failure == file_failure::none ? 0 : transfer_status_of(failure);
+    r.position += n;
+    // The last byte stays read ahead for a put-back.
+    r.read_ahead.clear();
+    r.read_ahead.append(out + n - 1, 1);
+    r.read_ahead_start = r.position - 1;
+    return n;
+}
+
 void skip_if_next(int32_t index, uint8_t byte) {
     if (open_entry(index)) file_at(index).skip_byte = byte;
 }

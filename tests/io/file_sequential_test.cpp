@@ -56,6 +56,20 @@ TEST_F(FileSequentialTest, PrintPutsTextZonesAndLineEndsIntoTheFile) {
     }
 }
 
+TEST_F(FileSequentialTest, ALongItemFollowsWhatIsGatheredAndKeepsItsZone) {
+    // Long texts go to the file as they stand: the short item gathered
+    // before must still come first, and the zone count must go on.
+    open("long.txt", output, 1);
+    file_print(1, temp_of("ab"), 0);
+    file_print(1, temp_of(std::string(40000, 'A')), comma);
+    file_print(1, temp_of("x"), line);
+    file_close(1);
+    // Column 40003 after the text; the comma's space and nine more reach 40013.
+    EXPECT_EQ(file_bytes("long.txt"),
+              "ab" + std::string(40000, 'A') + std::string(10, ' ') + "x\r\n");
+    EXPECT_EQ(take_error(), 0u);
+}
+
 TEST_F(FileSequentialTest, TabAndSpcCountFromTheFilesOwnColumn) {
     open("tab.txt", output, 3);
     print_newline_length = 2;

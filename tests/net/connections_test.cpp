@@ -274,6 +274,34 @@ TEST_F(LiveConnections, TenMegabytesWithoutLineEndsArriveWhole) {
     file_close_all();
 }
 
+TEST_F(LiveConnections, LongInputAndPrintKeepEveryByteInOrder) {
+    const int32_t listener = listen();
+    const int32_t client = connect();
+    ASSERT_LT(client, 0);
+    const int32_t server = accept_waiting(listener);
+    ASSERT_LT(server, 0);
+    std::string sent;
+    for (int i = 0; i < 100000; ++i) sent += static_cast<char>(i * 7 % 251);
+    // A short item gathered, a long one written as it stands, a line end.
+    file_print(client, temp_of("<<"), 0);
+    file_print(client, temp_of(sent), file_print_new_line);
+    file_close(client);
+    const std::string expected = "<<" + sent + "\r\n";
+    // A short read fills the read-ahead; the long ones take it first, then
+    // read the rest straight from the connection.
+    std::string got = text_of(input_chars(1, server, 1));
+    for (int i = 0; i < 1000 && got.size() < expected.size(); ++i) {
+        const std::string part = text_of(input_chars(30000, server, 1));
+        if (part.empty()) break;
+        got += part;
+    }
+    EXPECT_EQ(take_error(), 0u);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(file_eof(server), -1);
+    file_close_all();
+}
+
 TEST_F(LiveConnections, AListenerTakesIpv6ClientsToo) {
     const int32_t listener = listen();
     ASSERT_LT(listener, 0);
