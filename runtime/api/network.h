@@ -32,8 +32,9 @@ int32_t connection_connected(int32_t handle);
 // after the file statements' own part (nothing for an unknown index).
 void close_special_handle(int32_t index);
 // The machine's address as a web server given by the environment variable
-// BASIC_RUNTIME_ADDRESS_HOST sees it, or "" (at once when the variable is
-// not set; after at most 5 s of waiting otherwise).
+// BASIC_RUNTIME_ADDRESS_HOST ("host" or "host:port", port 80 by default)
+// sees it, or "" (at once when the variable is not set; otherwise once the
+// server has answered or closed, after at most 5 s of waiting).
 rt_string* external_address_lookup();
 
 }  // namespace basic_runtime

@@ -6,11 +6,13 @@
 #include "runtime/core/strings/string_internal.h"
 #include "runtime/core/strings/string_store.h"
 #include "runtime/frame/error_codes.h"
+#include "runtime/frame/lifecycle.h"
 #include "runtime/net/connection_records.h"
 #include "runtime/net/dotted_address.h"
 #include "runtime/platform/environment.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/sockets.h"
 
 namespace basic_runtime {
 
@@ -42,8 +44,18 @@ namespace {
 constexpr int64_t lookup_time_limit_ms = 5000;
 constexpr int lookup_poll_ms = 100;
 
+// The lookup server: the setting's host, on port 80 unless the setting ends
+// in ":port".
+std::string lookup_descriptor(const std::string& setting) {
+    const size_t colon = setting.rfind(':');
+    if (colon != std::string::npos && colon + 1 < setting.size() &&
+        setting.find_first_not_of("0123456789", colon + 1) == std::string::npos)
+        return "TCP/IP:" + setting.substr(colon + 1) + ":" + setting.substr(0, colon);
+    return "TCP/IP:80:" + setting;
+}
+
 std::string looked_up_address(const std::string& host) {
-    const int32_t handle = open_client(temporary_text("TCP/IP:80:" + host));
+    const int32_t handle = open_client(temporary_text(lookup_descriptor(host)));
     if (handle == 0) return "";
     const int descriptor = connection_stream_of(handle)->connection->transport->descriptor;
     const std::string request = "GET /ip.php HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
@@ -51,11 +63,18 @@ std::string looked_up_address(const std::string& host) {
     write_stream(descriptor, request.data(), static_cast<int64_t>(request.size()), failure);
     std::string received, address;
     const int64_t started = clock_ms();
-    while (address.empty() && clock_ms() - started <= lookup_time_limit_ms) {
+    // Until an address is there, the server has closed, the time is up or
+    // the program stops.
+    bool server_open = true;
+    while (address.empty() && server_open && clock_ms() - started <= lookup_time_limit_ms &&
+           !lifecycle.stopping.load(std::memory_order_acquire)) {
         sleep_ms(lookup_poll_ms);
         char piece[4096];
         const int64_t n = read_stream(descriptor, piece, sizeof piece, false, failure);
-        if (n > 0) received.append(piece, static_cast<size_t>(n));
+        if (n > 0)
+            received.append(piece, static_cast<size_t>(n));
+        else
+            server_open = socket_open_at_peer(descriptor);
         address = dotted_address_in(received);
     }
     close_special_handle(~handle);

@@ -2,6 +2,7 @@
 // address texts, and lines both ways through the file statements.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "runtime/api/network.h"
 #include "runtime/net/connection_descriptors.h"
 #include "runtime/net/dotted_address.h"
+#include "runtime/platform/environment.h"
 #include "runtime/platform/process.h"
 
 using namespace basic_runtime;
@@ -300,6 +302,88 @@ TEST_F(LiveConnections, LongInputAndPrintKeepEveryByteInOrder) {
     EXPECT_TRUE(got == expected);
     EXPECT_EQ(file_eof(server), -1);
     file_close_all();
+}
+
+// A lookup server on loopback that answers one request with `reply` and
+// closes; it keeps the request it read.
+class LookupServer {
+  public:
+    // It listens on a port of the system's choice, never one of a connection
+    // just closed.
+    explicit LookupServer(std::string reply) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        listening_ = bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     ::listen(listener_, 1) == 0 &&
+                     getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) == 0;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, reply = std::move(reply)] {
+            pollfd p{listener_, POLLIN, 0};
+            if (!listening_ || poll(&p, 1, 20000) != 1) return;
+            const int s = accept(listener_, nullptr, nullptr);
+            char piece[512];
+            for (int i = 0; i < 100 && request_.find("\r\n\r\n") == std::string::npos; ++i) {
+                const ssize_t n = recv(s, piece, sizeof piece, 0);
+                if (n <= 0) break;
+                request_.append(piece, static_cast<size_t>(n));
+            }
+            if (!reply.empty()) send(s, reply.data(), reply.size(), MSG_NOSIGNAL);
+            close(s);
+        });
+    }
+    ~LookupServer() {
+        thread_.join();
+        close(listener_);
+    }
+    bool listening() const { return listening_; }
+    int32_t port() const { return port_; }
+    const std::string& request() const { return request_; }
+
+  private:
+    int listener_ = -1;
+    bool listening_ = false;
+    int32_t port_ = 0;
+    std::string request_;
+    std::thread thread_;
+};
+
+TEST_F(LiveConnections, ExternalAddressAsTheLookupServerAnswers) {
+    struct lookup_case {
+        const char* what;
+        const char* reply;
+        const char* address;
+    };
+    const lookup_case cases[] = {
+        {"no address before the close", "HTTP/1.1 404 Not Found\r\n\r\nnone", ""},
+        {"a close without a reply", "", ""},
+        {"an address in the reply", "HTTP/1.1 200 OK\r\n\r\n203.0.113.7\n", "203.0.113.7"},
+    };
+    for (const lookup_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string setting, address, request;
+        {
+            LookupServer server(c.reply);
+            ASSERT_TRUE(server.listening());
+            setting = "127.0.0.1:" + port_text(server.port());
+            set_environment_value("BASIC_RUNTIME_ADDRESS_HOST", setting);
+            address = text_of(external_address_lookup());
+            request = server.request();
+        }
+        EXPECT_EQ(address, c.address);
+        EXPECT_EQ(request.rfind("GET /ip.php HTTP/1.1\r\nHost: " + setting + "\r\n", 0), 0u)
+            << request;
+    }
+    set_environment_value("BASIC_RUNTIME_ADDRESS_HOST", "");
+    EXPECT_EQ(take_error(), 0u);
+}
+
+TEST_F(Connections, WithoutALookupHostTheExternalAddressIsEmpty) {
+    set_environment_value("BASIC_RUNTIME_ADDRESS_HOST", "");
+    EXPECT_EQ(text_of(external_address_lookup()), "");
+    EXPECT_EQ(take_error(), 0u);
 }
 
 TEST_F(LiveConnections, AListenerTakesIpv6ClientsToo) {
