@@ -1,0 +1,371 @@
+// image_transfer.cpp — put_image between software images: a rectangle of one
+// image copied one to one, stretched or mirrored onto a rectangle of another.
+//
+// Each axis is planned on its own: the destination pixels that remain after
+// clipping against both images, and the source pixel each of them takes. The
+// copy then walks only those pixels, so a rectangle reaching far off either
+// image costs no more than the part that lands.
+#include "runtime/graphics/image_transfer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "runtime/api/errors.h"
+#include "runtime/api/images.h"
+#include "runtime/frame/error_codes.h"
+#include "runtime/graphics/graphics.h"
+#include "runtime/image/image_record.h"
+
+namespace basic_runtime {
+
+namespace {
+
+// Mapped corners farther off than this many pixels are taken as this far:
+// every sum and difference of them stays exact and far inside 64 bits.
+constexpr double coordinate_limit = 1 << 30;
+
+// The destination pixels of one axis that are drawn, and the source pixel
+// each takes, in destination order.
+struct axis_plan {
+    int32_t first = 0;            // first destination pixel
+    std::vector<int32_t> source;  // one entry per destination pixel; empty: nothing drawn
+    bool straight = false;        // source[i] = source[0] + i
+};
+
+// One to one: both ranges have the same extent. Clipping moves the matching
+// end of the other range, the far end when mirrored.
+axis_plan one_to_one_axis(int64_t d1, int64_t d2, int64_t s1, int64_t s2, bool mirror,
+                          int32_t destination_size, int32_t source_size) {
+    if (d1 < 0) {
+        if (mirror)
+            s2 += d1;
+        else
+            s1 -= d1;
+        d1 = 0;
+    }
+    if (d2 > destination_size - 1) {
+        const int64_t excess = d2 - (destination_size - 1);
+        if (mirror)
+            s1 += excess;
+        else
+            s2 -= excess;
+        d2 = destination_size - 1;
+    }
+    if (s1 < 0) {
+        if (mirror)
+            d2 += s1;
+        else
+            d1 -= s1;
+        s1 = 0;
+    }
+    if (s2 > source_size - 1) {
+        const int64_t excess = s2 - (source_size - 1);
+        if (mirror)
+            d1 += excess;
+        else
+            d2 -= excess;
+        s2 = source_size - 1;
+    }
+    axis_plan plan;
+    if (d1 > d2 || s1 > s2) return plan;
+    plan.first = static_cast<int32_t>(d1);
+    plan.source.resize(static_cast<size_t>(d2 - d1 + 1));
+    for (size_t i = 0; i < plan.source.size(); ++i) {
+        const auto offset = static_cast<int64_t>(i);
+        plan.source[i] = static_cast<int32_t>(mirror ? s2 - offset : s1 + offset);
+    }
+    plan.straight = !mirror;
+    return plan;
+}
+
+// Stretched or shrunk: the source range, widened by just under half a pixel
+// at both ends, is sampled at even steps, one per destination pixel, each
+// sample taking the nearest source pixel (ties to even). Clipping drops
+// destination pixels and moves the sampled range with them.
+axis_plan scaled_axis(double d1, double d2, double s1, double s2, bool mirror,
+                      int32_t destination_size, int32_t source_size) {
+    double start = s1 - 0.499999, end = s2 + 0.499999;
+    const double step = d2 == d1 ? 0.0 : (end - start) / (d2 - d1);
+    if (d1 < 0) {
+        if (mirror)
+            end -= -d1 * step;
+        else
+            start += -d1 * step;
+        d1 = 0;
+    }
+    if (d2 >= destination_size) {
+        const double pulled = (d2 - destination_size + 1) * step;
+        if (mirror)
+            start += pulled;
+        else
+            end -= pulled;
+        d2 = destination_size - 1;
+    }
+    axis_plan plan;
+    if (d1 > d2) return plan;
+    const double lowest = -0.4999999, highest = source_size - 0.5000001;
+    if (step == 0.0) {
+        // One destination pixel: only the start is sampled.
+        if (start < lowest || start > highest) return plan;
+    } else {
+        if (start < lowest) {
+            const double n = std::trunc((-start - 0.499999) / step + 1);
+            if (mirror)
+                d2 -= n;
+            else
+                d1 += n;
+            start += n * step;
+        }
+        if (end > highest) {
+            const double n = std::trunc((end - (source_size - 0.500001)) / step + 1);
+            if (mirror)
+                d1 += n;
+            else
+                d2 -= n;
+            end -= n * step;
+        }
+        if (d1 > d2) return plan;
+    }
+    plan.first = static_cast<int32_t>(d1);
+    const auto count = static_cast<size_t>(d2 - d1 + 1);
+    plan.source.resize(count);
+    double position = start;
+    for (size_t k = 0; k < count; ++k) {
+        // The clipping above keeps every sample inside the source; the clamp
+        // only guards against rounding in the running sum.
+        const auto pixel = std::clamp(std::nearbyint(position), 0.0, source_size - 1.0);
+        plan.source[mirror ? count - 1 - k : k] = static_cast<int32_t>(pixel);
+        position += step;
+    }
+    return plan;
+}
+
+template <typename T>
+T* row_of(const image_record& image, int32_t y) {
+    return reinterpret_cast<T*>(image.pixels) + static_cast<size_t>(y) * image.width;
+}
+
+// Runs store(destination pixel, source pixel) over the planned pixels.
+template <typename Source, typename Destination, typename Store>
+void transfer(const image_record& source, image_record& destination, const axis_plan& x,
+              const axis_plan& y, Store store) {
+    const size_t count = x.source.size();
+    for (size_t r = 0; r < y.source.size(); ++r) {
+        const Source* from = row_of<const Source>(source, y.source[r]);
+        Destination* to = row_of<Destination>(destination, y.first + static_cast<int32_t>(r)) + x.first;
+        if (x.straight) {
+            from += x.source[0];
+            for (size_t i = 0; i < count; ++i) store(to[i], from[i]);
+        } else {
+            for (size_t i = 0; i < count; ++i) store(to[i], from[x.source[i]]);
+        }
+    }
+}
+
+// Whole rows: same depth, one to one, not mirrored, every pixel stored.
+template <typename T>
+void copy_rows(const image_record& source, image_record& destination, const axis_plan& x,
+               const axis_plan& y) {
+    const size_t bytes = x.source.size() * sizeof(T);
+    for (size_t r = 0; r < y.source.size(); ++r)
+        std::memcpy(row_of<T>(destination, y.first + static_cast<int32_t>(r)) + x.first,
+                    row_of<const T>(source, y.source[r]) + x.source[0], bytes);
+}
+
+void copy_pixels(const image_record& source, image_record& destination, const axis_plan& x,
+                 const axis_plan& y) {
+    const int32_t clear = source.clear_colour;
+    if (source.bytes_per_pixel == 1 && destination.bytes_per_pixel == 1) {
+        if (clear != -1) {
+            return transfer<uint8_t, uint8_t>(source, destination, x, y,
+                                              [clear](uint8_t& d, uint8_t s) {
+                                                  if (s != clear) d = s;
+                                              });
+        }
+        if (x.straight) return copy_rows<uint8_t>(source, destination, x, y);
+        return transfer<uint8_t, uint8_t>(source, destination, x, y,
+                                          [](uint8_t& d, uint8_t s) { d = s; });
+    }
+    if (source.bytes_per_pixel == 1) {
+        // Palette colours; an index turned into a colour is opaque.
+        uint32_t colours[256];
+        for (int i = 0; i < 256; ++i) colours[i] = source.palette[i] | 0xFF000000u;
+        return transfer<uint8_t, uint32_t>(source, destination, x, y,
+                                           [&colours, clear](uint32_t& d, uint8_t s) {
+                                               if (s != clear) d = colours[s];
+                                           });
+    }
+    if (source.no_blend || destination.no_blend) {
+        if (x.straight) return copy_rows<uint32_t>(source, destination, x, y);
+        return transfer<uint32_t, uint32_t>(source, destination, x, y,
+                                            [](uint32_t& d, uint32_t s) { d = s; });
+    }
+    transfer<uint32_t, uint32_t>(source, destination, x, y, [](uint32_t& d, uint32_t s) {
+        const uint32_t alpha = s >> 24;
+        if (alpha == 255)
+            d = s;
+        else if (alpha != 0)
+            d = blend_colours(s, d);
+    });
+}
+
+// Single precision, infinite values and those beyond its range taken as its
+// largest; NaN stays NaN.
+float single(double v) {
+    constexpr double largest = std::numeric_limits<float>::max();
+    return std::isnan(v) ? std::numeric_limits<float>::quiet_NaN()
+                         : static_cast<float>(std::clamp(v, -largest, largest));
+}
+
+// A mapped coordinate limited to coordinate_limit; NaN stays NaN.
+double limited(double v) {
+    return std::isnan(v) ? v : std::clamp(v, -coordinate_limit, coordinate_limit);
+}
+
+}  // namespace
+
+bool complete_rectangles(transfer_rectangles& r, int32_t flags, int32_t source_width,
+                         int32_t source_height, int32_t destination_width,
+                         int32_t destination_height) {
+    const bool destination1 = flags & put_destination1_given;
+    const bool destination2 = flags & put_destination2_given;
+    const bool source1 = flags & put_source1_given;
+    const bool source2 = flags & put_source2_given;
+    if (destination2 && source2) return true;
+    if (destination2) {
+        if (source1) {
+            r.sx2 = r.sx1 + std::fabs(r.dx2 - r.dx1);
+            r.sy2 = r.sy1 + std::fabs(r.dy2 - r.dy1);
+        } else {
+            r.sx1 = r.sy1 = 0;
+            r.sx2 = source_width - 1;
+            r.sy2 = source_height - 1;
+        }
+        return true;
+    }
+    if (source2) {
+        if (destination1) {
+            r.dx2 = r.dx1 + std::fabs(r.sx2 - r.sx1);
+            r.dy2 = r.dy1 + std::fabs(r.sy2 - r.sy1);
+        } else {
+            r.dx1 = r.dy1 = 0;
+            r.dx2 = destination_width - 1;
+            r.dy2 = destination_height - 1;
+        }
+        return true;
+    }
+    if (source1) return false;
+    r.sx1 = r.sy1 = 0;
+    r.sx2 = source_width - 1;
+    r.sy2 = source_height - 1;
+    if (destination1) {
+        r.dx2 = r.dx1 + (source_width - 1);
+        r.dy2 = r.dy1 + (source_height - 1);
+    } else {
+        r.dx1 = r.dy1 = 0;
+        r.dx2 = destination_width - 1;
+        r.dy2 = destination_height - 1;
+    }
+    return true;
+}
+
+void put_software_image(double dx1, double dy1, double dx2, double dy2, int32_t source,
+                        int32_t destination, double sx1, double sy1, double sx2, double sy2,
+                        int32_t flags) {
+    if (error_pending()) return;
+    const int32_t source_slot =
+        flags & put_source_handle_given ? resolve_handle(source) : image_table.source_slot;
+    if (source_slot == 0) return;
+    const int32_t destination_slot = flags & put_destination_handle_given
+                                         ? resolve_handle(destination)
+                                         : image_table.destination_slot;
+    if (destination_slot == 0) return;
+    // Resolving a page may have moved the table: take the records only now.
+    const image_record& from = *image_at(source_slot);
+    image_record& to = *image_at(destination_slot);
+    const bool source1 = flags & put_source1_given, source2 = flags & put_source2_given;
+    const bool destination1 = flags & put_destination1_given;
+    const bool destination2 = flags & put_destination2_given;
+    if (from.is_text || to.is_text || (from.bytes_per_pixel == 4 && to.bytes_per_pixel == 1) ||
+        source_slot == destination_slot || (source1 && !source2 && !destination2))
+        return raise_error(error_code::illegal_function_call);
+
+    // Relative corners, then the cursors, in each image's own units.
+    if (!destination1) dx1 = dy1 = 0;
+    if (!destination2) dx2 = dy2 = 0;
+    if (!source1) sx1 = sy1 = 0;
+    if (!source2) sx2 = sy2 = 0;
+    if (destination1 && (flags & put_destination1_step)) {
+        dx1 += to.gfx.gfx_x;
+        dy1 += to.gfx.gfx_y;
+    }
+    if (destination2 && (flags & put_destination2_step)) {
+        dx2 += dx1;
+        dy2 += dy1;
+    }
+    if (source1 && (flags & put_source1_step)) {
+        sx1 += from.gfx.gfx_x;
+        sy1 += from.gfx.gfx_y;
+    }
+    if (source2 && (flags & put_source2_step)) {
+        sx2 += sx1;
+        sy2 += sy1;
+    }
+    const double sw = from.width, sh = from.height, dw = to.width, dh = to.height;
+    double cursor_x = dw, cursor_y = dh;
+    if (destination2) {
+        cursor_x = dx2;
+        cursor_y = dy2;
+    } else if (destination1) {
+        cursor_x = dx1 + (source2 ? std::fabs(sx2 - sx1) : std::fabs(sw - sx1));
+        cursor_y = dy1 + (source2 ? std::fabs(sy2 - sy1) : std::fabs(sh - sy1));
+    }
+    to.gfx.gfx_x = single(cursor_x);
+    to.gfx.gfx_y = single(cursor_y);
+    image_record& source_cursor = *image_at(source_slot);
+    source_cursor.gfx.gfx_x = single(source2 ? sx2 : sw);
+    source_cursor.gfx.gfx_y = single(source2 ? sy2 : sh);
+
+    // Corners to whole pixels, each through its own image's view and window.
+    transfer_rectangles r{};
+    const auto map = [](const image_record& image, double x, double y, double& px, double& py) {
+        const wide_point p = map_point_wide(&image, single(x), single(y));
+        px = limited(p.x);
+        py = limited(p.y);
+    };
+    if (destination1) map(to, dx1, dy1, r.dx1, r.dy1);
+    if (destination2) map(to, dx2, dy2, r.dx2, r.dy2);
+    if (source1) map(from, sx1, sy1, r.sx1, r.sy1);
+    if (source2) map(from, sx2, sy2, r.sx2, r.sy2);
+    for (double v : {r.dx1, r.dy1, r.dx2, r.dy2, r.sx1, r.sy1, r.sx2, r.sy2})
+        if (std::isnan(v)) return;  // a corner that is no number: nothing to draw
+    complete_rectangles(r, flags, from.width, from.height, to.width, to.height);
+
+    const bool mirror_x = (r.dx2 < r.dx1 && r.sx1 < r.sx2) || (r.sx2 < r.sx1 && r.dx1 < r.dx2);
+    const bool mirror_y = (r.dy2 < r.dy1 && r.sy1 < r.sy2) || (r.sy2 < r.sy1 && r.dy1 < r.dy2);
+    const bool one_to_one = std::fabs(r.dx2 - r.dx1) == std::fabs(r.sx2 - r.sx1) &&
+                            std::fabs(r.dy2 - r.dy1) == std::fabs(r.sy2 - r.sy1);
+    if (r.dx2 < r.dx1) std::swap(r.dx1, r.dx2);
+    if (r.dy2 < r.dy1) std::swap(r.dy1, r.dy2);
+    if (r.sx2 < r.sx1) std::swap(r.sx1, r.sx2);
+    if (r.sy2 < r.sy1) std::swap(r.sy1, r.sy2);
+
+    axis_plan x, y;
+    if (one_to_one) {
+        const auto whole = [](double v) { return static_cast<int64_t>(v); };
+        x = one_to_one_axis(whole(r.dx1), whole(r.dx2), whole(r.sx1), whole(r.sx2), mirror_x,
+                            to.width, from.width);
+        y = one_to_one_axis(whole(r.dy1), whole(r.dy2), whole(r.sy1), whole(r.sy2), mirror_y,
+                            to.height, from.height);
+    } else {
+        x = scaled_axis(r.dx1, r.dx2, r.sx1, r.sx2, mirror_x, to.width, from.width);
+        y = scaled_axis(r.dy1, r.dy2, r.sy1, r.sy2, mirror_y, to.height, from.height);
+    }
+    if (x.source.empty() || y.source.empty()) return;
+    copy_pixels(from, to, x, y);
+}
+
+}  // namespace basic_runtime
