@@ -44,13 +44,11 @@ void put_hardware_source(int32_t source_index, double dx1, double dy1, double dx
                          int32_t destination, double sx1, double sy1, double sx2, double sy2,
                          int32_t flags) {
     int32_t target = 0;
-    if (!hardware_target_of(flags & put_destination_handle_given ? destination : 0, target))
-        return;
+    if (!hardware_target_of(flags & put_destination_handle_given ? destination : 0, target)) return;
     const bool destination1 = flags & put_destination1_given;
     const bool destination2 = flags & put_destination2_given;
     const bool source1 = flags & put_source1_given, source2 = flags & put_source2_given;
-    if (source1 && !source2 && !destination2)
-        return raise_error(error_code::illegal_function_call);
+    if (source1 && !source2 && !destination2) return raise_error(error_code::illegal_function_call);
     transfer_rectangles r{};
     if (destination1) r.dx1 = dx1, r.dy1 = dy1;
     if (destination2) {

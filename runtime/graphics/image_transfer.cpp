@@ -155,7 +155,8 @@ void transfer(const image_record& source, image_record& destination, const axis_
     const size_t count = x.source.size();
     for (size_t r = 0; r < y.source.size(); ++r) {
         const Source* from = row_of<const Source>(source, y.source[r]);
-        Destination* to = row_of<Destination>(destination, y.first + static_cast<int32_t>(r)) + x.first;
+        Destination* to =
+            row_of<Destination>(destination, y.first + static_cast<int32_t>(r)) + x.first;
         if (x.straight) {
             from += x.source[0];
             for (size_t i = 0; i < count; ++i) store(to[i], from[i]);

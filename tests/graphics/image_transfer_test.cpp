@@ -38,8 +38,8 @@ class ImageTransfer : public ImageFixture {
         const image_record& r = record(handle);
         return {r.pixels, r.pixels + static_cast<size_t>(r.width) * r.height};
     }
-    static void put(int32_t destination, int32_t source, double x1, double y1, double x2,
-                    double y2, double u1, double v1, double u2, double v2, int32_t flags) {
+    static void put(int32_t destination, int32_t source, double x1, double y1, double x2, double y2,
+                    double u1, double v1, double u2, double v2, int32_t flags) {
         put_image(x1, y1, x2, y2, source, destination, u1, v1, u2, v2, flags | handles);
     }
 };
@@ -48,8 +48,8 @@ class ImageTransfer : public ImageFixture {
 // takes source pixel (u1 + i, v1 + j), or counted from the far end of a
 // mirrored axis, whenever both lie inside their images.
 std::vector<uint8_t> one_to_one_reference(const std::vector<uint8_t>& source, int sw, int sh,
-                                          int dw, int dh, int x1, int y1, int u1, int v1,
-                                          int width, int height, bool mirror_x, bool mirror_y) {
+                                          int dw, int dh, int x1, int y1, int u1, int v1, int width,
+                                          int height, bool mirror_x, bool mirror_y) {
     std::vector<uint8_t> out(static_cast<size_t>(dw * dh), 0);
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i) {
@@ -71,10 +71,14 @@ struct clip_case {
 
 TEST_F(ImageTransfer, OneToOneCopiesAreClippedAtEveryEdge) {
     const clip_case cases[] = {
-        {"inside", 2, 1, 0, 0, 3, 2},         {"off the left", -2, 1, 0, 0, 3, 2},
-        {"off the top", 2, -2, 0, 0, 3, 2},   {"off the right", 6, 1, 0, 0, 3, 2},
-        {"off the bottom", 2, 4, 0, 0, 3, 2}, {"off every edge", -1, -1, 0, 0, 9, 7},
-        {"wholly off", 9, 0, 0, 0, 3, 2},     {"source off the left", 2, 1, -2, 0, 1, 2},
+        {"inside", 2, 1, 0, 0, 3, 2},
+        {"off the left", -2, 1, 0, 0, 3, 2},
+        {"off the top", 2, -2, 0, 0, 3, 2},
+        {"off the right", 6, 1, 0, 0, 3, 2},
+        {"off the bottom", 2, 4, 0, 0, 3, 2},
+        {"off every edge", -1, -1, 0, 0, 9, 7},
+        {"wholly off", 9, 0, 0, 0, 3, 2},
+        {"source off the left", 2, 1, -2, 0, 1, 2},
         {"source off the top", 2, 1, 0, -1, 3, 1},
         {"source off the right", 2, 1, 2, 0, 5, 2},
         {"source off the bottom", 2, 1, 0, 1, 3, 4},
@@ -110,7 +114,8 @@ TEST_F(ImageTransfer, CornersInOppositeOrdersMirror) {
         put(destination, source, c.x1, c.y1, c.x2, c.y2, 0, 0, 0, 0, d1 | d2);
         std::vector<uint8_t> expected(20, 0);
         for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 3; ++i) expected[static_cast<size_t>((1 + j) * 5 + 1 + i)] = c.rows[j][i];
+            for (int i = 0; i < 3; ++i)
+                expected[static_cast<size_t>((1 + j) * 5 + 1 + i)] = c.rows[j][i];
         EXPECT_EQ(bytes_of(destination), expected);
     }
     // Reversing the source corners instead mirrors as well; reversing both does not.
@@ -128,8 +133,8 @@ TEST_F(ImageTransfer, MirroredCopiesAreClippedFromTheFarEnd) {
     const int32_t source = numbered_image(4, 3), destination = blank_image(8, 6);
     // (-2, 4)-(... reversed): destination x from 1 down to -2, y from 5 up to 7.
     put(destination, source, 1, 7, -2, 5, 0, 0, 3, 2, d1 | d2 | s1 | s2);
-    EXPECT_EQ(bytes_of(destination), one_to_one_reference(bytes_of(source), 4, 3, 8, 6, -2, 5, 0,
-                                                          0, 4, 3, true, true));
+    EXPECT_EQ(bytes_of(destination),
+              one_to_one_reference(bytes_of(source), 4, 3, 8, 6, -2, 5, 0, 0, 4, 3, true, true));
 }
 
 TEST_F(ImageTransfer, ReversedCornersOfTheEdgeCaseMirrorLeftToRight) {
@@ -161,7 +166,8 @@ std::vector<int> samples(int source_size, int destination_size) {
 TEST_F(ImageTransfer, ScaledCopiesFollowTheSteps) {
     struct scale_case {
         int sw, sh, dw, dh;
-    } cases[] = {{2, 2, 4, 4}, {4, 3, 8, 6}, {4, 4, 2, 2}, {8, 6, 4, 3}, {3, 5, 7, 2}, {5, 1, 9, 4}};
+    } cases[] = {{2, 2, 4, 4}, {4, 3, 8, 6}, {4, 4, 2, 2},
+                 {8, 6, 4, 3}, {3, 5, 7, 2}, {5, 1, 9, 4}};
     for (const scale_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
         init_images();
@@ -365,8 +371,8 @@ TEST_F(ImageTransfer, DestinationCorner2AloneTakesTheSourceFromCorner1) {
     const int32_t source = numbered_image(4, 3), destination = blank_image(6, 6);
     // Source corner 1 (1, 1) plus the destination extent (2, 1).
     put(destination, source, 0, 0, 2, 1, 1, 1, 0, 0, d1 | d2 | s1);
-    EXPECT_EQ(bytes_of(destination), one_to_one_reference(bytes_of(source), 4, 3, 6, 6, 0, 0, 1,
-                                                          1, 3, 2, false, false));
+    EXPECT_EQ(bytes_of(destination),
+              one_to_one_reference(bytes_of(source), 4, 3, 6, 6, 0, 0, 1, 1, 3, 2, false, false));
 }
 
 TEST_F(ImageTransfer, BadHandlesAndImagesAreRefused) {
