@@ -13,6 +13,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "runtime/api/errors.h"
 #include "runtime/api/images.h"
 #include "runtime/frame/error_codes.h"
@@ -28,11 +32,22 @@ namespace {
 constexpr double coordinate_limit = 1 << 30;
 
 // The destination pixels of one axis that are drawn, and the source pixel
-// each takes, in destination order.
+// each takes: one to one, counting up or down from a first source pixel, or
+// looked up per pixel when stretched.
+enum class axis_walk { up, down, table };
 struct axis_plan {
-    int32_t first = 0;            // first destination pixel
-    std::vector<int32_t> source;  // one entry per destination pixel; empty: nothing drawn
-    bool straight = false;        // source[i] = source[0] + i
+    int32_t first = 0;  // first destination pixel
+    int32_t count = 0;  // 0: nothing drawn
+    axis_walk walk = axis_walk::up;
+    int32_t source_first = 0;     // up and down: the source pixel of the first destination pixel
+    std::vector<int32_t> source;  // table: the source pixel of each destination pixel
+    int32_t source_of(int32_t i) const {
+        switch (walk) {
+            case axis_walk::up: return source_first + i;
+            case axis_walk::down: return source_first - i;
+            default: return source[static_cast<size_t>(i)];
+        }
+    }
 };
 
 // One to one: both ranges have the same extent. Clipping moves the matching
@@ -72,12 +87,9 @@ axis_plan one_to_one_axis(int64_t d1, int64_t d2, int64_t s1, int64_t s2, bool m
     axis_plan plan;
     if (d1 > d2 || s1 > s2) return plan;
     plan.first = static_cast<int32_t>(d1);
-    plan.source.resize(static_cast<size_t>(d2 - d1 + 1));
-    for (size_t i = 0; i < plan.source.size(); ++i) {
-        const auto offset = static_cast<int64_t>(i);
-        plan.source[i] = static_cast<int32_t>(mirror ? s2 - offset : s1 + offset);
-    }
-    plan.straight = !mirror;
+    plan.count = static_cast<int32_t>(d2 - d1 + 1);
+    plan.walk = mirror ? axis_walk::down : axis_walk::up;
+    plan.source_first = static_cast<int32_t>(mirror ? s2 : s1);
     return plan;
 }
 
@@ -130,7 +142,9 @@ axis_plan scaled_axis(double d1, double d2, double s1, double s2, bool mirror,
         if (d1 > d2) return plan;
     }
     plan.first = static_cast<int32_t>(d1);
-    const auto count = static_cast<size_t>(d2 - d1 + 1);
+    plan.count = static_cast<int32_t>(d2 - d1 + 1);
+    plan.walk = axis_walk::table;
+    const auto count = static_cast<size_t>(plan.count);
     plan.source.resize(count);
     double position = start;
     for (size_t k = 0; k < count; ++k) {
@@ -148,20 +162,104 @@ T* row_of(const image_record& image, int32_t y) {
     return reinterpret_cast<T*>(image.pixels) + static_cast<size_t>(y) * image.width;
 }
 
+// Runs row(destination row, count, source of pixel i) over the planned rows.
+template <typename Source, typename Destination, typename Row>
+void transfer_rows(const image_record& source, image_record& destination, const axis_plan& x,
+                   const axis_plan& y, Row row) {
+    const auto count = static_cast<size_t>(x.count);
+    for (int32_t r = 0; r < y.count; ++r) {
+        const Source* from = row_of<const Source>(source, y.source_of(r));
+        Destination* to = row_of<Destination>(destination, y.first + r) + x.first;
+        switch (x.walk) {
+            case axis_walk::up:
+                from += x.source_first;
+                row(to, count, [from](size_t i) { return from[i]; });
+                break;
+            case axis_walk::down:
+                from += x.source_first;
+                row(to, count, [from](size_t i) { return *(from - i); });
+                break;
+            case axis_walk::table:
+                row(to, count, [from, &x](size_t i) { return from[x.source[i]]; });
+                break;
+        }
+    }
+}
+
 // Runs store(destination pixel, source pixel) over the planned pixels.
 template <typename Source, typename Destination, typename Store>
 void transfer(const image_record& source, image_record& destination, const axis_plan& x,
               const axis_plan& y, Store store) {
-    const size_t count = x.source.size();
-    for (size_t r = 0; r < y.source.size(); ++r) {
-        const Source* from = row_of<const Source>(source, y.source[r]);
-        Destination* to =
-            row_of<Destination>(destination, y.first + static_cast<int32_t>(r)) + x.first;
-        if (x.straight) {
-            from += x.source[0];
-            for (size_t i = 0; i < count; ++i) store(to[i], from[i]);
-        } else {
-            for (size_t i = 0; i < count; ++i) store(to[i], from[x.source[i]]);
+    transfer_rows<Source, Destination>(source, destination, x, y,
+                                       [store](Destination* to, size_t count, auto at) {
+                                           for (size_t i = 0; i < count; ++i) store(to[i], at(i));
+                                       });
+}
+
+// A row of 32-bit pixels blended in: opaque ones are stored and clear ones
+// left in a first pass free of branches (from pixel `done` on: the ones
+// before it have had it); the partly transparent ones, if any, are blended
+// in a second.
+template <typename Source>
+void blend_row(uint32_t* to, size_t count, Source at, size_t done = 0, bool partial = false) {
+    for (size_t i = done; i < count; ++i) {
+        const uint32_t s = at(i);
+        const uint32_t alpha = s >> 24;
+        to[i] = alpha == 255 ? s : to[i];
+        partial |= alpha - 1 < 254;
+    }
+    if (!partial) return;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t s = at(i);
+        if ((s >> 24) - 1 < 254) to[i] = blend_colours(s, to[i]);
+    }
+}
+
+// The same for a source row read forwards or backwards, four pixels a step.
+template <bool Backwards>
+void blend_row_straight(uint32_t* to, const uint32_t* from, size_t count) {
+    size_t i = 0;
+    bool partial = false;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    __m128i partly = zero;
+    for (; i + 4 <= count; i += 4) {
+        __m128i s;
+        if constexpr (Backwards)
+            s = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from - i - 3)),
+                                  _MM_SHUFFLE(0, 1, 2, 3));
+        else
+            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        const __m128i is_opaque = _mm_cmpeq_epi32(alpha, opaque);
+        const __m128i is_clear = _mm_cmpeq_epi32(alpha, zero);
+        auto* d = reinterpret_cast<__m128i*>(to + i);
+        _mm_storeu_si128(d, _mm_or_si128(_mm_and_si128(is_opaque, s),
+                                         _mm_andnot_si128(is_opaque, _mm_loadu_si128(d))));
+        partly = _mm_or_si128(partly, _mm_cmpeq_epi32(_mm_or_si128(is_opaque, is_clear), zero));
+    }
+    partial = _mm_movemask_epi8(partly) != 0;
+#endif
+    if constexpr (Backwards)
+        blend_row(
+            to, count, [from](size_t k) { return *(from - k); }, i, partial);
+    else
+        blend_row(
+            to, count, [from](size_t k) { return from[k]; }, i, partial);
+}
+
+void blend_rows(const image_record& source, image_record& destination, const axis_plan& x,
+                const axis_plan& y) {
+    const auto count = static_cast<size_t>(x.count);
+    for (int32_t r = 0; r < y.count; ++r) {
+        const uint32_t* from = row_of<const uint32_t>(source, y.source_of(r));
+        uint32_t* to = row_of<uint32_t>(destination, y.first + r) + x.first;
+        switch (x.walk) {
+            case axis_walk::up: blend_row_straight<false>(to, from + x.source_first, count); break;
+            case axis_walk::down: blend_row_straight<true>(to, from + x.source_first, count); break;
+            case axis_walk::table:
+                blend_row(to, count, [from, &x](size_t i) { return from[x.source[i]]; });
+                break;
         }
     }
 }
@@ -170,10 +268,10 @@ void transfer(const image_record& source, image_record& destination, const axis_
 template <typename T>
 void copy_rows(const image_record& source, image_record& destination, const axis_plan& x,
                const axis_plan& y) {
-    const size_t bytes = x.source.size() * sizeof(T);
-    for (size_t r = 0; r < y.source.size(); ++r)
-        std::memcpy(row_of<T>(destination, y.first + static_cast<int32_t>(r)) + x.first,
-                    row_of<const T>(source, y.source[r]) + x.source[0], bytes);
+    const size_t bytes = static_cast<size_t>(x.count) * sizeof(T);
+    for (int32_t r = 0; r < y.count; ++r)
+        std::memcpy(row_of<T>(destination, y.first + r) + x.first,
+                    row_of<const T>(source, y.source_of(r)) + x.source_first, bytes);
 }
 
 void copy_pixels(const image_record& source, image_record& destination, const axis_plan& x,
@@ -186,7 +284,7 @@ void copy_pixels(const image_record& source, image_record& destination, const ax
                                                   if (s != clear) d = s;
                                               });
         }
-        if (x.straight) return copy_rows<uint8_t>(source, destination, x, y);
+        if (x.walk == axis_walk::up) return copy_rows<uint8_t>(source, destination, x, y);
         return transfer<uint8_t, uint8_t>(source, destination, x, y,
                                           [](uint8_t& d, uint8_t s) { d = s; });
     }
@@ -200,17 +298,11 @@ void copy_pixels(const image_record& source, image_record& destination, const ax
                                            });
     }
     if (source.no_blend || destination.no_blend) {
-        if (x.straight) return copy_rows<uint32_t>(source, destination, x, y);
+        if (x.walk == axis_walk::up) return copy_rows<uint32_t>(source, destination, x, y);
         return transfer<uint32_t, uint32_t>(source, destination, x, y,
                                             [](uint32_t& d, uint32_t s) { d = s; });
     }
-    transfer<uint32_t, uint32_t>(source, destination, x, y, [](uint32_t& d, uint32_t s) {
-        const uint32_t alpha = s >> 24;
-        if (alpha == 255)
-            d = s;
-        else if (alpha != 0)
-            d = blend_colours(s, d);
-    });
+    blend_rows(source, destination, x, y);
 }
 
 // Single precision, infinite values and those beyond its range taken as its
@@ -365,7 +457,7 @@ void put_software_image(double dx1, double dy1, double dx2, double dy2, int32_t 
         x = scaled_axis(r.dx1, r.dx2, r.sx1, r.sx2, mirror_x, to.width, from.width);
         y = scaled_axis(r.dy1, r.dy2, r.sy1, r.sy2, mirror_y, to.height, from.height);
     }
-    if (x.source.empty() || y.source.empty()) return;
+    if (x.count == 0 || y.count == 0) return;
     copy_pixels(from, to, x, y);
 }
 

@@ -262,6 +262,37 @@ TEST_F(ImageTransfer, ThirtyTwoBitSourcesBlendUnlessEitherSideSaysNot) {
     }
 }
 
+TEST_F(ImageTransfer, LongRowsBlendEveryPixelForwardsAndMirrored) {
+    // Alpha 255 replaces, 0 leaves, 128 averages each channel (halves rounded
+    // down) and makes an opaque pixel; rows long enough to be taken several
+    // pixels at a time.
+    const uint32_t alphas[11] = {255, 0, 128, 255, 255, 0, 128, 0, 255, 128, 255};
+    const uint32_t background = 0xFF204060u;
+    const auto expected = [&](uint32_t s) -> uint32_t {
+        const uint32_t alpha = s >> 24;
+        if (alpha == 0) return background;
+        if (alpha == 255) return s;
+        return 0xFF000000u | (((background & 0xFEFEFEu) + (s & 0xFEFEFEu)) >> 1);
+    };
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "forwards");
+        init_images();
+        const int32_t source = new_image(11, 2, 32, 1), destination = new_image(11, 2, 32, 1);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 11; ++x) {
+                pixel32_at(record(source), x, y) =
+                    alphas[(x + y) % 11] << 24 | static_cast<uint32_t>(0x0A1B2C * (x + 1) + y);
+                pixel32_at(record(destination), x, y) = background;
+            }
+        put(destination, source, mirrored ? 10 : 0, 0, mirrored ? 0 : 10, 1, 0, 0, 0, 0, d1 | d2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 11; ++x)
+                EXPECT_EQ(pixel32_at(record(destination), x, y),
+                          expected(pixel32_at(record(source), mirrored ? 10 - x : x, y)))
+                    << x << "," << y;
+    }
+}
+
 TEST_F(ImageTransfer, MirroredAndScaledThirtyTwoBitCopiesBlendEachPixel) {
     const int32_t source = new_image(2, 1, 32, 1), destination = new_image(4, 1, 32, 1);
     pixel32_at(record(source), 0, 0) = 0x00112233u;
