@@ -96,8 +96,8 @@ int identical_rows(int32_t handle, BITMAP* b, bool wide) {
     const size_t row_bytes = static_cast<size_t>(r.width) * (wide ? 4 : 1);
     int same = 0;
     for (int y = 0; y < r.height; ++y)
-        same += std::memcmp(r.pixels + row_bytes * static_cast<size_t>(y), b->line[y],
-                            row_bytes) == 0;
+        same +=
+            std::memcmp(r.pixels + row_bytes * static_cast<size_t>(y), b->line[y], row_bytes) == 0;
     return same;
 }
 #endif
@@ -111,12 +111,12 @@ struct transfer_case {
 
 void run_case(const transfer_case& c) {
     const int32_t source = pattern_image(c.source_width, c.source_height, c.wide);
-    const int32_t destination = new_image(c.destination_width, c.destination_height,
-                                          c.wide ? 32 : 13, 1);
+    const int32_t destination =
+        new_image(c.destination_width, c.destination_height, c.wide ? 32 : 13, 1);
     // Plain copies store every pixel; the mirrored one skips the transparent ones.
     if (c.wide && !c.mirrored) blend_off(destination, 1);
-    if (!c.wide && c.mirrored) set_clear_colour(0, source, transparent_colour_given |
-                                                              transparent_handle_given);
+    if (!c.wide && c.mirrored)
+        set_clear_colour(0, source, transparent_colour_given | transparent_handle_given);
     std::function<void(long)> ours;
     if (c.stretched) {
         ours = [=](long) { put_image(0, 0, 0, 0, source, destination, 0, 0, 0, 0, handles); };
@@ -141,15 +141,13 @@ void run_case(const transfer_case& c) {
     std::function<void(long)> theirs;
     if (c.stretched) {
         theirs = [=](long) {
-            stretch_blit(from, to, 0, 0, c.source_width, c.source_height, 0, 0,
-                         c.destination_width, c.destination_height);
+            stretch_blit(from, to, 0, 0, c.source_width, c.source_height, 0, 0, c.destination_width,
+                         c.destination_height);
         };
     } else if (c.mirrored) {
         theirs = [=](long) { draw_sprite_h_flip(to, from, 100, 100); };
     } else {
-        theirs = [=](long) {
-            blit(from, to, 0, 0, 100, 100, c.source_width, c.source_height);
-        };
+        theirs = [=](long) { blit(from, to, 0, 0, 100, 100, c.source_width, c.source_height); };
     }
     theirs(0);
     if (c.wide) {

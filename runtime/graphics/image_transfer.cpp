@@ -274,19 +274,69 @@ void copy_rows(const image_record& source, image_record& destination, const axis
                     row_of<const T>(source, y.source_of(r)) + x.source_first, bytes);
 }
 
+// A row of indices read forwards or backwards, sixteen a step; pixels of
+// the clear colour (0-255) are left, -1 stores every one.
+template <bool Backwards>
+void index_row_straight(uint8_t* to, const uint8_t* from, size_t count, int32_t clear) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i clear_bytes = _mm_set1_epi8(static_cast<char>(clear));
+    for (; i + 16 <= count; i += 16) {
+        __m128i s;
+        if constexpr (Backwards) {
+            // Sixteen bytes reversed: the dwords, the words in each, the bytes in each.
+            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from - i - 15));
+            s = _mm_shuffle_epi32(s, _MM_SHUFFLE(0, 1, 2, 3));
+            s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(2, 3, 0, 1));
+            s = _mm_shufflehi_epi16(s, _MM_SHUFFLE(2, 3, 0, 1));
+            s = _mm_or_si128(_mm_slli_epi16(s, 8), _mm_srli_epi16(s, 8));
+        } else {
+            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        }
+        auto* d = reinterpret_cast<__m128i*>(to + i);
+        if (clear != -1) {
+            const __m128i keep = _mm_cmpeq_epi8(s, clear_bytes);
+            s = _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(d)), _mm_andnot_si128(keep, s));
+        }
+        _mm_storeu_si128(d, s);
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint8_t s = Backwards ? *(from - i) : from[i];
+        if (s != clear) to[i] = s;
+    }
+}
+
+void index_rows(const image_record& source, image_record& destination, const axis_plan& x,
+                const axis_plan& y, int32_t clear) {
+    const auto count = static_cast<size_t>(x.count);
+    for (int32_t r = 0; r < y.count; ++r) {
+        const uint8_t* from = row_of<const uint8_t>(source, y.source_of(r));
+        uint8_t* to = row_of<uint8_t>(destination, y.first + r) + x.first;
+        switch (x.walk) {
+            case axis_walk::up:
+                index_row_straight<false>(to, from + x.source_first, count, clear);
+                break;
+            case axis_walk::down:
+                index_row_straight<true>(to, from + x.source_first, count, clear);
+                break;
+            case axis_walk::table:
+                for (size_t i = 0; i < count; ++i) {
+                    const uint8_t s = from[x.source[i]];
+                    if (s != clear) to[i] = s;
+                }
+                break;
+        }
+    }
+}
+
 void copy_pixels(const image_record& source, image_record& destination, const axis_plan& x,
                  const axis_plan& y) {
     const int32_t clear = source.clear_colour;
     if (source.bytes_per_pixel == 1 && destination.bytes_per_pixel == 1) {
-        if (clear != -1) {
-            return transfer<uint8_t, uint8_t>(source, destination, x, y,
-                                              [clear](uint8_t& d, uint8_t s) {
-                                                  if (s != clear) d = s;
-                                              });
-        }
-        if (x.walk == axis_walk::up) return copy_rows<uint8_t>(source, destination, x, y);
-        return transfer<uint8_t, uint8_t>(source, destination, x, y,
-                                          [](uint8_t& d, uint8_t s) { d = s; });
+        if (clear == -1 && x.walk == axis_walk::up)
+            return copy_rows<uint8_t>(source, destination, x, y);
+        return index_rows(source, destination, x, y, clear);
     }
     if (source.bytes_per_pixel == 1) {
         // Palette colours; an index turned into a colour is opaque.

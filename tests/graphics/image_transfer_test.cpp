@@ -352,6 +352,27 @@ TEST_F(ImageTransfer, TheClearColourIsSkippedOnIndexedImages) {
     EXPECT_EQ(bytes_of(page)[4], 0);
 }
 
+TEST_F(ImageTransfer, LongRowsSkipTheClearColourForwardsAndMirrored) {
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "forwards");
+        init_images();
+        const int32_t source = new_image(40, 2, 13, 1), destination = new_image(40, 2, 13, 1);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 40; ++x) {
+                byte_at(record(source), x, y) =
+                    static_cast<uint8_t>((x * 7 + y) % 5 == 0 ? 3 : x + 40 * y);
+                byte_at(record(destination), x, y) = 200;
+            }
+        set_clear_colour(3, source, transparent_colour_given | transparent_handle_given);
+        put(destination, source, mirrored ? 39 : 0, 0, mirrored ? 0 : 39, 1, 0, 0, 0, 0, d1 | d2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const uint8_t s = byte_at(record(source), mirrored ? 39 - x : x, y);
+                EXPECT_EQ(byte_at(record(destination), x, y), s == 3 ? 200 : s) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(ImageTransfer, TheCursorsMovePastTheRectangles) {
     const int32_t source = numbered_image(4, 3), destination = blank_image(40, 30);
     // Only destination corner 1: the destination's cursor goes to corner 1
