@@ -1,6 +1,7 @@
 // image_transfer.cpp — speed of put_image between software images.
 //
-// Single thread, no window. Prints one line per figure, "name: value unit".
+// Single thread, no window. Prints one line per figure, "name: value unit";
+// an argument runs only the cases whose names contain it.
 //
 // Three copies, each between one-byte images (mode 13) and between 32-bit
 // images: a 320 × 200 image put one to one into a 640 × 480 one, a 640 × 480
@@ -181,7 +182,7 @@ void run_case(const transfer_case& c) {
 // The runtime refers to the compiled program's routine; this binary runs none.
 void basic_runtime::main_routine() {}
 
-int main() {
+int main(int argc, char** argv) {
     init_images();
 #ifdef HAVE_ALLEGRO4
     if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
@@ -197,7 +198,10 @@ int main() {
         {"mirror_320x200_8", 320, 200, 640, 480, false, true, false},
         {"mirror_320x200_32", 320, 200, 640, 480, true, true, false},
     };
-    for (const transfer_case& c : cases) run_case(c);
+    // An argument runs only the cases whose names contain it.
+    const std::string only = argc > 1 ? argv[1] : "";
+    for (const transfer_case& c : cases)
+        if (c.name.find(only) != std::string::npos) run_case(c);
 
     // Further sections, each from its own source file.
     if (run_triangle_cases) run_triangle_cases();
