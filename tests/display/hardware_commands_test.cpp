@@ -345,6 +345,23 @@ TEST_F(HardwareCommands, PutImageQueuesHardwareSourcesWithCompletedRectangles) {
         }
     }
 
+    // Into another hardware image: its own size, and no blending when it says so.
+    int32_t target = 0;
+    {
+        std::lock_guard lock(hardware_images.hardware_lock);
+        target = create_hardware_img(16, 16, pixels, create_deferred | create_copy_pixels);
+        hardware_img_at(target)->no_blend = 1;
+    }
+    put_image(0, 0, 0, 0, handle, hardware_handle_base + target, 0, 0, 0, 0, source_given | layer);
+    {
+        std::lock_guard lock(hardware_images.hardware_lock);
+        const hgc_record* put = hgc_at(hardware_images.hgc_queue.tail);
+        EXPECT_EQ(put->destination, target);
+        EXPECT_EQ(put->blend, 0);
+        EXPECT_EQ(put->destination_points[3], 15.0f);
+        EXPECT_EQ(put->destination_points[4], 15.0f);
+    }
+
     int32_t queued = 0;
     {
         std::lock_guard lock(hardware_images.hardware_lock);
