@@ -106,6 +106,34 @@ void palette_set(int32_t attribute, int32_t colour, int32_t given);
 // an array too short for the palette.
 void palette_using(const void* elements, int64_t byte_count, int32_t element_bits);
 
+// --- Image transfer ----------------------------------------------------------
+
+// put_image: copies the source rectangle (sx1, sy1)-(sx2, sy2) onto the
+// destination rectangle (dx1, dy1)-(dx2, dy2), one to one or stretched,
+// mirrored on an axis whose corners run in opposite orders, clipped to both
+// images; a missing corner 2 takes the other rectangle's size, missing
+// rectangles are the whole images. Coordinates are in each image's own
+// system; the cursors move past the rectangles. A hardware source is drawn on
+// the hardware layer (destination 0), the second layer (1) or a hardware
+// image with the next frame. Error 5 for a text image, a 32-bit source on an
+// indexed destination, the same image on both sides, a source corner 1
+// without a corner 2, or a hardware target of 2 and up; 258 for a dead handle.
+enum put_image_flags : int32_t {
+    put_destination1_given = 1,
+    put_destination1_step = 2,  // relative to the destination's cursor
+    put_destination2_given = 4,
+    put_source_handle_given = 8,        // else the source image
+    put_destination2_step = 16,         // relative to destination corner 1
+    put_destination_handle_given = 32,  // else the destination image
+    put_source1_given = 64,
+    put_smooth = 128,        // linear filtering (hardware sources)
+    put_source1_step = 256,  // relative to the source's cursor
+    put_source2_given = 512,
+    put_source2_step = 1024,  // relative to source corner 1
+};
+void put_image(double dx1, double dy1, double dx2, double dy2, int32_t source, int32_t destination,
+               double sx1, double sy1, double sx2, double sy2, int32_t flags);
+
 // --- Hardware images ---------------------------------------------------------
 
 // A hardware image made from a 32-bit image's pixels; its handle, or -1.

@@ -156,6 +156,16 @@ int32_t next_power_of_two(int32_t n);
 void pad_pixels(const uint32_t* pixels, int32_t width, int32_t height, uint32_t* padded,
                 int32_t padded_width, int32_t padded_height);
 
+// Program thread, caller holds hardware_images.hardware_lock. The command
+// destination of a put or triangle's destination handle (0 the hardware
+// layer, 1 the second layer, a negative handle a live hardware image); false
+// after raising error 5 (2 and up) or 258 (no live hardware image).
+bool hardware_target_of(int32_t destination, int32_t& target);
+// Queues a put of the source image's rectangle (x1, y1, x2, y2, inclusive
+// pixels) onto the target's, blending unless either image has no_blend set.
+void queue_hardware_put(int32_t source_index, int32_t target, const float destination[4],
+                        const float source[4], int32_t smooth);
+
 // The image statements on hardware handles (program thread). Each raises
 // error 258 for a handle that names no live hardware image.
 // The image's own no-blend flag (1 = its draws are queued without blending).

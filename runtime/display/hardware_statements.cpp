@@ -45,6 +45,45 @@ void hardware_image_free(int32_t handle) {
     enqueue_hgc(request);
 }
 
+bool hardware_target_of(int32_t destination, int32_t& target) {
+    if (destination == 0) {
+        target = hardware_layer;
+    } else if (destination == 1) {
+        target = second_hardware_layer;
+    } else if (destination >= 2) {
+        raise_error(error_code::illegal_function_call);
+        return false;
+    } else {
+        target = hardware_index_of(destination);
+        if (target == 0) {
+            raise_error(error_code::invalid_handle);
+            return false;
+        }
+    }
+    return true;
+}
+
+void queue_hardware_put(int32_t source_index, int32_t target, const float destination[4],
+                        const float source[4], int32_t smooth) {
+    const bool no_blend = hardware_img_at(source_index)->no_blend != 0 ||
+                          (target > 0 && hardware_img_at(target)->no_blend != 0);
+    hgc_record put{};
+    put.kind = hgc_put_image;
+    put.source = source_index;
+    put.destination = target;
+    put.source_points[0] = source[0];
+    put.source_points[1] = source[1];
+    put.source_points[2] = source[2];
+    put.source_points[3] = source[3];
+    put.destination_points[0] = destination[0];
+    put.destination_points[1] = destination[1];
+    put.destination_points[3] = destination[2];
+    put.destination_points[4] = destination[3];
+    put.filter = smooth ? 1 : 0;
+    put.blend = no_blend ? 0 : 1;
+    enqueue_hgc(put);
+}
+
 void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy1, float dx2,
                         float dy2, float sx1, float sy1, float sx2, float sy2, int32_t smooth) {
     if (error_pending()) return;
@@ -55,37 +94,10 @@ void hardware_image_put(int32_t source, int32_t destination, float dx1, float dy
         return;
     }
     int32_t target = 0;
-    if (destination == 0) {
-        target = hardware_layer;
-    } else if (destination == 1) {
-        target = second_hardware_layer;
-    } else if (destination >= 2) {
-        raise_error(error_code::illegal_function_call);
-        return;
-    } else {
-        target = hardware_index_of(destination);
-        if (target == 0) {
-            raise_error(error_code::invalid_handle);
-            return;
-        }
-    }
-    const bool no_blend = hardware_img_at(source_index)->no_blend != 0 ||
-                          (target > 0 && hardware_img_at(target)->no_blend != 0);
-    hgc_record put{};
-    put.kind = hgc_put_image;
-    put.source = source_index;
-    put.destination = target;
-    put.source_points[0] = sx1;
-    put.source_points[1] = sy1;
-    put.source_points[2] = sx2;
-    put.source_points[3] = sy2;
-    put.destination_points[0] = dx1;
-    put.destination_points[1] = dy1;
-    put.destination_points[3] = dx2;
-    put.destination_points[4] = dy2;
-    put.filter = smooth ? 1 : 0;
-    put.blend = no_blend ? 0 : 1;
-    enqueue_hgc(put);
+    if (!hardware_target_of(destination, target)) return;
+    const float destination_rect[4] = {dx1, dy1, dx2, dy2};
+    const float source_rect[4] = {sx1, sy1, sx2, sy2};
+    queue_hardware_put(source_index, target, destination_rect, source_rect, smooth);
 }
 
 namespace {

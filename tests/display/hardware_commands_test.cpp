@@ -2,6 +2,7 @@
 // executes, in which pass, and when a freed image's texture may go.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,185 @@ TEST_F(HardwareCommands, PutsAreStampedWithTheCurrentFrameAndChecked) {
     pending_error = 0;
     hardware_image_put(hardware_handle_base + 999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(pending_error.load(), number(error_code::invalid_handle));
+}
+
+// put_image with a hardware source queues the put with its rectangles completed.
+TEST_F(HardwareCommands, PutImageQueuesHardwareSourcesWithCompletedRectangles) {
+    uint32_t pixels[32] = {};
+    int32_t source = 0;
+    {
+        std::lock_guard lock(hardware_images.hardware_lock);
+        source = create_hardware_img(8, 4, pixels, create_deferred | create_copy_pixels);
+    }
+    frame_producer.frame_width.store(640);
+    frame_producer.frame_height.store(480);
+    const int32_t handle = hardware_handle_base + source;
+    constexpr int32_t source_given = put_source_handle_given;
+    constexpr int32_t layer = put_destination_handle_given;
+    struct put_case {
+        const char* name;
+        double x1, y1, x2, y2, u1, v1, u2, v2;
+        int32_t destination, flags;
+        float destination_rect[4], source_rect[4];
+        int32_t target, filter;
+    } cases[] = {
+        {"corner 1 only",
+         10,
+         20,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         put_destination1_given,
+         {10, 20, 17, 23},
+         {0, 0, 7, 3},
+         hardware_layer,
+         0},
+        {"nothing given: the whole layer",
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         layer | put_smooth,
+         {0, 0, 639, 479},
+         {0, 0, 7, 3},
+         second_hardware_layer,
+         1},
+        {"source from corner 1, mirrored",
+         30,
+         40,
+         20,
+         50,
+         1,
+         1,
+         0,
+         0,
+         0,
+         put_destination1_given | put_destination2_given | put_source1_given,
+         {30, 40, 20, 50},
+         {1, 1, 11, 11},
+         hardware_layer,
+         0},
+        {"destination from the source",
+         5,
+         6,
+         0,
+         0,
+         2,
+         1,
+         4,
+         3,
+         0,
+         put_destination1_given | put_source1_given | put_source2_given,
+         {5, 6, 7, 8},
+         {2, 1, 4, 3},
+         hardware_layer,
+         0},
+        {"relative corners 2",
+         5,
+         6,
+         3,
+         2,
+         1,
+         1,
+         2,
+         2,
+         0,
+         put_destination1_given | put_destination2_given | put_destination2_step |
+             put_source1_given | put_source2_given | put_source2_step,
+         {5, 6, 8, 8},
+         {1, 1, 3, 3},
+         hardware_layer,
+         0},
+        {"far off corners are limited",
+         -1e30,
+         0,
+         1e30,
+         3,
+         0,
+         0,
+         0,
+         0,
+         0,
+         put_destination1_given | put_destination2_given,
+         {-1048576, 0, 1048576, 3},
+         {0, 0, 7, 3},
+         hardware_layer,
+         0},
+    };
+    for (const put_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_image(c.x1, c.y1, c.x2, c.y2, handle, c.destination, c.u1, c.v1, c.u2, c.v2,
+                  c.flags | source_given);
+        EXPECT_EQ(pending_error.load(), 0u);
+        std::lock_guard lock(hardware_images.hardware_lock);
+        const hgc_record* put = hgc_at(hardware_images.hgc_queue.tail);
+        EXPECT_EQ(put->kind, hgc_put_image);
+        EXPECT_EQ(put->source, source);
+        EXPECT_EQ(put->destination, c.target);
+        EXPECT_EQ(put->filter, c.filter);
+        EXPECT_EQ(put->blend, 1);
+        const float queued_destination[4] = {put->destination_points[0], put->destination_points[1],
+                                             put->destination_points[3],
+                                             put->destination_points[4]};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(queued_destination[i], c.destination_rect[i]) << i;
+            EXPECT_EQ(put->source_points[i], c.source_rect[i]) << i;
+        }
+    }
+
+    // Into another hardware image: its own size, and no blending when it says so.
+    int32_t target = 0;
+    {
+        std::lock_guard lock(hardware_images.hardware_lock);
+        target = create_hardware_img(16, 16, pixels, create_deferred | create_copy_pixels);
+        hardware_img_at(target)->no_blend = 1;
+    }
+    put_image(0, 0, 0, 0, handle, hardware_handle_base + target, 0, 0, 0, 0, source_given | layer);
+    {
+        std::lock_guard lock(hardware_images.hardware_lock);
+        const hgc_record* put = hgc_at(hardware_images.hgc_queue.tail);
+        EXPECT_EQ(put->destination, target);
+        EXPECT_EQ(put->blend, 0);
+        EXPECT_EQ(put->destination_points[3], 15.0f);
+        EXPECT_EQ(put->destination_points[4], 15.0f);
+    }
+
+    int32_t queued = 0;
+    {
+        std::lock_guard lock(hardware_images.hardware_lock);
+        queued = hardware_images.hgc_queue.tail;
+    }
+    const int32_t software = new_image(4, 4, 32, 1);
+    struct refused_case {
+        const char* name;
+        double x1;
+        int32_t destination, flags;
+        uint32_t error;
+    } refused[] = {
+        {"source corner 1 alone", 0, 0, put_source1_given, 5},
+        {"target 2", 0, 2, layer, 5},
+        {"a software destination", 0, software, layer, 258},
+        {"no number", std::nan(""), 0, put_destination1_given, 0},
+    };
+    for (const refused_case& c : refused) {
+        SCOPED_TRACE(c.name);
+        put_image(c.x1, 0, 0, 0, handle, c.destination, 0, 0, 0, 0, c.flags | source_given);
+        EXPECT_EQ(pending_error.load(), c.error);
+        pending_error = 0;
+        std::lock_guard lock(hardware_images.hardware_lock);
+        EXPECT_EQ(hardware_images.hgc_queue.tail, queued) << "nothing queued";
+    }
+    frame_producer.frame_width.store(0);
+    frame_producer.frame_height.store(0);
 }
 
 // The general image statements accept hardware handles where they should.

@@ -73,4 +73,32 @@ TEST(HardwareImages, DrawingIntoAHardwareImageBeforeItsSourceIsFreed) {
     EXPECT_EQ(*status, 0);
 }
 
+// tests/programs/hardware_put_image puts the same 8 x 4 image through
+// put_image: whole at (100, 100) from corner 1 alone, stretched twice and
+// mirrored over (215, 100)-(200, 107), and its right (blue) half from source
+// corners (4, 0)-(7, 3) at (300, 100). Nearest filtering: exact pixels.
+uint32_t expected_put_image_pixel(int x, int y) {
+    if (y >= 100 && y <= 103 && x >= 100 && x <= 107) return x <= 103 ? red : blue;
+    if (y >= 100 && y <= 107 && x >= 200 && x <= 215) return x <= 207 ? blue : red;
+    if (y >= 100 && y <= 103 && x >= 300 && x <= 303) return blue;
+    return black;
+}
+
+TEST(HardwareImages, PutImageDrawsHardwareSourcesOnTheLayer) {
+    XSession x;
+    ProgramUnderTest program(TEST_PROGRAM_DIR "/hardware_put_image");
+    auto window = x.find_window(program.pid(), "Untitled", 15s);
+    ASSERT_TRUE(window);
+    x.move_window(*window, 20, 20);
+    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
+
+    EXPECT_EQ(x.wait_for_picture(*window, expected_put_image_pixel, "put_image_failure.ppm"), 0)
+        << "pixels differing from the expected picture (-1: unreadable)";
+
+    x.send_close_request(*window);
+    auto status = program.wait_for_exit(30s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+}
+
 }  // namespace
