@@ -78,6 +78,10 @@ uint32_t blend_colours_computed(uint32_t colour, uint32_t pixel) {
 
 uint32_t blend_pixel(uint32_t colour, uint32_t pixel) {
     if (image_table.destination_image->no_blend) return colour;
+    return blend_colours(colour, pixel);
+}
+
+uint32_t blend_colours(uint32_t colour, uint32_t pixel) {
     if (!blend_table) build_blend_tables();
     const uint8_t* blend = blend_table.get();
     const uint8_t* combine = alpha_combine_table.get();

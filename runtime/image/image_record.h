@@ -129,6 +129,9 @@ void fill_pixel_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t co
 // built at the first blend, not when a 32-bit image is created: no program
 // start waits for them.
 uint32_t blend_pixel(uint32_t colour, uint32_t pixel);
+// The same rule through the tables whatever the destination's blending
+// switch: for drawing between two images that decide it themselves.
+uint32_t blend_colours(uint32_t colour, uint32_t pixel);
 void build_blend_tables();
 // The same rule (without the no-blend case) computed from the formulas
 // instead of the tables; the tables are built from these.
