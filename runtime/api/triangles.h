@@ -29,7 +29,8 @@ enum map_triangle_flags : int32_t {
 // shrunk, 3 linear when enlarged. Error 5 for destination points outside
 // -16383..16383, source points outside about the same range, text images,
 // unequal pixel sizes, 3D between software images, seamless on a 2D hardware
-// triangle, a hardware destination above 1; 258 for a handle that names no image.
+// triangle, a hardware destination above 1; error 258 for a handle that names no
+// image.
 void map_triangle(int32_t cull, float su1, float sv1, float su2, float sv2, float su3, float sv3,
                   int32_t source, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
                   float dz1, float dz2, float dz3, int32_t destination, int32_t filter,
@@ -42,11 +43,12 @@ enum depth_buffer_kind : int32_t {
     depth_buffer_locked = 3,  // tested against but not written
     depth_buffer_clear = 4,
 };
+// Bits of depth_buffer's flags.
 enum depth_buffer_flags : int32_t { depth_target_given = 1 };
 // Switches the depth buffer of the hardware layer (target 0, the default),
 // the second hardware layer (1) or a hardware image on, off or locked, or
-// clears it with the next frame. Error 5 for a target above 1, 258 for a
-// negative target that names no hardware image.
+// clears it with the next frame. Error 5 for a target above 1, error 258 for
+// a negative target that names no hardware image.
 void depth_buffer(int32_t kind, int32_t target, int32_t flags);
 
 }  // namespace basic_runtime

@@ -121,16 +121,16 @@ void map_triangle(int32_t cull, float su1, float sv1, float su2, float sv2, floa
                   float dz1, float dz2, float dz3, int32_t destination, int32_t filter,
                   int32_t flags) {
     if (error_pending()) return;
-    triangle_arguments a{cull,
-                         {su1, su2, su3},
-                         {sv1, sv2, sv3},
-                         {dx1, dx2, dx3},
-                         {dy1, dy2, dy3},
-                         {dz1, dz2, dz3},
-                         (flags & triangle_destination_given) ? destination
-                                                              : -image_table.destination_slot,
-                         filter,
-                         flags};
+    triangle_arguments a{
+        cull,
+        {su1, su2, su3},
+        {sv1, sv2, sv3},
+        {dx1, dx2, dx3},
+        {dy1, dy2, dy3},
+        {dz1, dz2, dz3},
+        (flags & triangle_destination_given) ? destination : -image_table.destination_slot,
+        filter,
+        flags};
     const int32_t source_handle =
         (flags & triangle_source_given) ? source : -image_table.source_slot;
     if (is_hardware_handle(source_handle)) {

@@ -129,8 +129,8 @@ void run_span(const surfaces& s, Transfer transfer, int32_t y, int32_t xl, int32
         return;
     }
     for (int32_t x = xl; x <= xr; ++x, u += du, v += dv)
-        transfer(row + x, source + source_index(v, s.sh, s.tiled) * s.sw +
-                              source_index(u, s.sw, s.tiled));
+        transfer(row + x,
+                 source + source_index(v, s.sh, s.tiled) * s.sw + source_index(u, s.sw, s.tiled));
 }
 
 template <typename Pixel, typename Transfer>
@@ -199,10 +199,11 @@ class rasteriser {
         // The left edge is the one further left halfway down. Two edges that
         // meet there (a pass of two rows) are told apart by their other ends.
         const int64_t half_rows = (int64_t{last} - first + 1) / 2, all_rows = int64_t{last} - first;
-        const int64_t a_half = a.at.x + a.step.x * half_rows, b_half = b.at.x + b.step.x * half_rows;
-        const bool a_left = a_half != b_half
-                                ? a_half < b_half
-                                : 2 * a.at.x + a.step.x * all_rows <= 2 * b.at.x + b.step.x * all_rows;
+        const int64_t a_half = a.at.x + a.step.x * half_rows,
+                      b_half = b.at.x + b.step.x * half_rows;
+        const bool a_left =
+            a_half != b_half ? a_half < b_half
+                             : 2 * a.at.x + a.step.x * all_rows <= 2 * b.at.x + b.step.x * all_rows;
         edge& left = a_left ? a : b;
         edge& right = a_left ? b : a;
         if (last < 0) {  // wholly above the image
@@ -301,7 +302,9 @@ bool texture_coordinate(float c, int64_t* fixed) {
     return true;
 }
 
-bool inside_band(int64_t c, int64_t size) { return c >= tile_margin && c <= size - 1 - tile_margin; }
+bool inside_band(int64_t c, int64_t size) {
+    return c >= tile_margin && c <= size - 1 - tile_margin;
+}
 
 // Moves the three coordinates together by whole source sizes so that the
 // smallest lies in 0 .. size - 1.

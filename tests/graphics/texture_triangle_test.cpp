@@ -65,9 +65,7 @@ struct row_job {
 struct picture {
     int32_t width = 0, height = 0;
     std::vector<uint32_t> pixels;
-    uint32_t at(int64_t x, int64_t y) const {
-        return pixels[static_cast<size_t>(y * width + x)];
-    }
+    uint32_t at(int64_t x, int64_t y) const { return pixels[static_cast<size_t>(y * width + x)]; }
     uint32_t& at(int64_t x, int64_t y) { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
@@ -138,10 +136,9 @@ reference_result reference_triangle(const picture& source, picture destination,
         const int64_t half = (last - first + 1) / 2;
         // Halfway down; where the edges meet there, by their two ends.
         const int64_t ax = a.value_at(first + half).x, bx = b.value_at(first + half).x;
-        const bool a_left =
-            ax != bx ? ax < bx
-                     : a.value_at(first).x + a.value_at(last).x <=
-                           b.value_at(first).x + b.value_at(last).x;
+        const bool a_left = ax != bx ? ax < bx
+                                     : a.value_at(first).x + a.value_at(last).x <=
+                                           b.value_at(first).x + b.value_at(last).x;
         walker& l = a_left ? a : b;
         walker& r = a_left ? b : a;
         if (last < 0) {
@@ -391,7 +388,8 @@ TEST_F(TextureTriangle, SeamlessHalvesShareNoPixel) {
     const picture a = picture_of(first), b = picture_of(second);
     EXPECT_EQ(a.pixels, b.pixels) << "a pixel was drawn by both halves";
     for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(a.at(x, y) != 0, x <= 3 && y <= 3) << x << "," << y;
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(a.at(x, y) != 0, x <= 3 && y <= 3) << x << "," << y;
     // Without seamless the halves overlap on the diagonal and cover 5 x 5.
     const int32_t third = image(8, 8, 256);
     triangle_case upper_plain = upper, lower_plain = lower;
@@ -400,7 +398,8 @@ TEST_F(TextureTriangle, SeamlessHalvesShareNoPixel) {
     draw(lower_plain, twos, third);
     const picture c = picture_of(third);
     for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(c.at(x, y) != 0, x <= 4 && y <= 4) << x << "," << y;
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(c.at(x, y) != 0, x <= 4 && y <= 4) << x << "," << y;
 }
 
 TEST_F(TextureTriangle, TrianglesWhollyOffTheImageDrawNothing) {
@@ -511,32 +510,48 @@ const triangle_case reference_cases[] = {
     {"flat bottom", {1, 6, 3}, {1, 1, 6}, {2, 19, 10}, {15, 15, 1}, false},
     {"flat top", {1, 6, 3}, {1, 1, 6}, {2, 19, 10}, {1, 1, 15}, true},
     {"shrunk", {0, 7.5f, 0}, {0, 0, 7.5f}, {4, 6, 4}, {4, 4, 7}, false},
-    {"fractional points", {0.3f, 6.7f, 2.2f}, {0.9f, 1.1f, 7.2f}, {2.4f, 13.5f, 6.5f},
-     {3.5f, 8.49f, 14.51f}, false},
+    {"fractional points",
+     {0.3f, 6.7f, 2.2f},
+     {0.9f, 1.1f, 7.2f},
+     {2.4f, 13.5f, 6.5f},
+     {3.5f, 8.49f, 14.51f},
+     false},
     {"tiled both ways", {-5, 11, 2}, {-3, 1, 13}, {0, 19, 9}, {0, 6, 19}, false},
     {"tiled far off", {-41, -30, -39}, {25, 27, 40}, {1, 15, 5}, {1, 4, 16}, false},
     {"clipped left and top", {0, 7, 3}, {0, 2, 7}, {-12, 9, -3}, {-7, 4, 12}, false},
     {"clipped right and bottom", {0, 7, 3}, {0, 2, 7}, {8, 31, 14}, {9, 13, 33}, false},
     {"first pass above the image", {0, 7, 3}, {0, 2, 7}, {3, 16, 9}, {-20, -4, 12}, false},
     {"both passes above row 0", {0, 7, 3}, {0, 2, 7}, {3, 16, 9}, {-30, -20, 5}, true},
-    {"covering everything", {0, 7, 3}, {0, 2, 7}, {-16383, 16383, 0}, {-16383, -16000, 16383},
+    {"covering everything",
+     {0, 7, 3},
+     {0, 2, 7},
+     {-16383, 16383, 0},
+     {-16383, -16000, 16383},
      false},
     {"sliver", {0, 7, 7}, {0, 7, 0}, {0, 19, 10}, {0, 19, 10}, false},
     {"mirrored", {7, 0, 7}, {0, 0, 7}, {2, 17, 2}, {2, 2, 17}, false},
     // Source coordinates racing through a tiled source, so that sixteenths of
     // a pixel decide: a span clipped far left, edges entering far above.
     {"clipped far left, tiled", {0, 9000, 300}, {0, 5, 16000}, {-16000, 19, 5}, {0, 3, 19}, false},
-    {"entering far above, tiled", {0, 9000, 300}, {0, 5, 16000}, {2, 19, 0}, {-16000, 10, 19}, false},
-    {"entering far above, second pass", {0, 9000, 300}, {0, 5, 16000}, {2, 16000, 0}, {-16000, -9000, 19},
+    {"entering far above, tiled",
+     {0, 9000, 300},
+     {0, 5, 16000},
+     {2, 19, 0},
+     {-16000, 10, 19},
+     false},
+    {"entering far above, second pass",
+     {0, 9000, 300},
+     {0, 5, 16000},
+     {2, 16000, 0},
+     {-16000, -9000, 19},
      true},
     {"two rows, flat top", {0, 1, 0}, {0, 0, 1}, {3, 9, 3}, {4, 4, 5}, false},
     {"two rows, flat bottom", {0, 1, 0}, {0, 0, 1}, {6, 2, 11}, {4, 5, 5}, false},
     {"two rows each pass", {0, 7, 3}, {0, 2, 7}, {6, 2, 11}, {4, 5, 6}, false},
 };
 
-class TextureTriangleAgainstReference
-    : public TextureTriangle,
-      public ::testing::WithParamInterface<triangle_case> {};
+class TextureTriangleAgainstReference : public TextureTriangle,
+                                        public ::testing::WithParamInterface<triangle_case> {};
 
 TEST_P(TextureTriangleAgainstReference, OneByte) {
     const triangle_case& c = GetParam();
@@ -595,7 +610,8 @@ TEST_F(TextureTriangle, BadInputRaisesTheErrorAndDrawsNothing) {
         {"u 1e30", {"", {0, 1e30f, 0}, {0, 0, 3}, {0, 3, 0}, {0, 0, 3}, false}, 5},
         {"v -1e30", {"", {0, 3, 0}, {0, 0, -1e30f}, {0, 3, 0}, {0, 0, 3}, false}, 5},
         {"u NaN", {"", {nan, 3, 0}, {0, 0, 3}, {0, 3, 0}, {0, 0, 3}, false}, 5},
-        {"u just beyond its range", {"", {0, 16383.5f, 0}, {0, 0, 3}, {0, 3, 0}, {0, 0, 3}, false},
+        {"u just beyond its range",
+         {"", {0, 16383.5f, 0}, {0, 0, 3}, {0, 3, 0}, {0, 0, 3}, false},
          5},
     };
     for (const bad& b : cases) {
