@@ -69,6 +69,25 @@ struct edge {
     }
 };
 
+// a / b truncated toward zero, for |a| < 2^50 and b > 0, from the reciprocal
+// of b: the product in double precision is within one of the quotient, and
+// the remainder puts it right. Much quicker than a 64-bit integer division,
+// and the reciprocal can be had before it is needed.
+inline int64_t truncated_quotient(int64_t a, int64_t b, double reciprocal) {
+    int64_t q = static_cast<int64_t>(static_cast<double>(a) * reciprocal);
+    const int64_t rem = a - q * b;
+    if (a >= 0)
+        q += int64_t{rem >= b} - int64_t{rem < 0};
+    else
+        q += int64_t{rem > 0} - int64_t{rem <= -b};
+    return q;
+}
+
+// The reciprocal a span from l to r divides by, when it divides at all.
+inline double span_reciprocal(const edge_point& l, const edge_point& r) {
+    return r.x > l.x ? 1.0 / static_cast<double>(r.x - l.x) : 0.0;
+}
+
 int64_t floor_mod(int64_t a, int64_t m) {
     const int64_t r = a % m;
     return r < 0 ? r + m : r;
@@ -103,11 +122,20 @@ struct byte_transfer {
         if (*s != clear_colour) *d = static_cast<uint8_t>(*s & mask);
     }
 };
+struct byte_copy_transfer {
+    void operator()(uint8_t* d, const uint8_t* s) const { *d = *s; }
+};
 struct copy_transfer {
     void operator()(uint32_t* d, const uint32_t* s) const { *d = *s; }
 };
 struct blend_transfer {
-    void operator()(uint32_t* d, const uint32_t* s) const { *d = blend_colours(*s, *d); }
+    void operator()(uint32_t* d, const uint32_t* s) const {
+        const uint32_t alpha = *s >> 24;
+        if (alpha == 255)
+            *d = *s;
+        else if (alpha != 0)
+            *d = blend_colours(*s, *d);
+    }
 };
 
 // Pixels xl..xr of row y, the first sampled at (u, v), each next one
@@ -173,7 +201,8 @@ class rasteriser {
             if (c.x < left->x) left = &c;
             if (c.x > right->x) right = &c;
         }
-        span(corners[0].y, {left->x, left->u, left->v}, {right->x, right->u, right->v});
+        const edge_point l{left->x, left->u, left->v}, r{right->x, right->u, right->v};
+        span(corners[0].y, l, r, span_reciprocal(l, r));
     }
 
     // The edge that starts at the middle vertex waits for the second pass.
@@ -218,34 +247,50 @@ class rasteriser {
             row = 0;
         }
         const int32_t drawn_last = std::min(final && seamless_ ? last - 1 : last, s_.dh - 1);
+        // Each row's reciprocal is divided out while the row before is drawn.
+        double reciprocal = span_reciprocal(left.at, right.at);
         for (; row <= drawn_last; ++row) {
-            span(row, left.at, right.at);
+            const double this_row = reciprocal;
             if (row != last) {
+                const edge_point l = left.at, r = right.at;
                 left.advance();
                 right.advance();
+                reciprocal = span_reciprocal(left.at, right.at);
+                span(row, l, r, this_row);
+            } else {
+                span(row, left.at, right.at, this_row);
             }
         }
         if (last >= s_.dh - 1) stopped_ = true;
     }
 
-    void span(int32_t y, const edge_point& l, const edge_point& r) {
+    void span(int32_t y, const edge_point& l, const edge_point& r, double reciprocal) {
         if (s_.bytes_per_pixel == 1) {
-            span<uint8_t>(y, l, r, byte_transfer{s_.clear_colour, s_.colour_mask});
+            if (s_.clear_colour == -1 && s_.colour_mask == 0xFF)
+                span<uint8_t>(y, l, r, reciprocal, byte_copy_transfer{});
+            else
+                span<uint8_t>(y, l, r, reciprocal, byte_transfer{s_.clear_colour, s_.colour_mask});
         } else if (s_.no_blend) {
-            span<uint32_t>(y, l, r, copy_transfer{});
+            span<uint32_t>(y, l, r, reciprocal, copy_transfer{});
         } else {
-            span<uint32_t>(y, l, r, blend_transfer{});
+            span<uint32_t>(y, l, r, reciprocal, blend_transfer{});
         }
     }
 
     template <typename Pixel, typename Transfer>
-    void span(int32_t y, const edge_point& l, const edge_point& r, Transfer transfer) {
+    void span(int32_t y, const edge_point& l, const edge_point& r, double reciprocal,
+              Transfer transfer) {
         int64_t xl = l.x >> 16, xr = r.x >> 16;
         if (xl >= s_.dw || xr < 0) return;
         int64_t du = 0, dv = 0;
         if (xl != xr) {
-            du = (r.u - l.u) * fixed_one / (r.x - l.x);
-            dv = (r.v - l.v) * fixed_one / (r.x - l.x);
+            if (r.x > l.x) {
+                du = truncated_quotient((r.u - l.u) * fixed_one, r.x - l.x, reciprocal);
+                dv = truncated_quotient((r.v - l.v) * fixed_one, r.x - l.x, reciprocal);
+            } else {  // edges the wrong way round: the row ends below
+                du = (r.u - l.u) * fixed_one / (r.x - l.x);
+                dv = (r.v - l.v) * fixed_one / (r.x - l.x);
+            }
         }
         int64_t fl = (l.x & 0xFFFF) - fixed_half;
         const int64_t fr = (r.x & 0xFFFF) - fixed_half;

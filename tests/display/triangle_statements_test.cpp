@@ -88,9 +88,7 @@ TEST_F(HardwareTriangles, ThreeDimensionalTrianglesCarryDepthCullAndTheTargetsDe
         EXPECT_EQ(c.cull, 2);
         EXPECT_EQ(c.depth, 1) << "the layers start with their depth buffers on";
     }
-    const struct {
-        int32_t cull, queued;
-    } culls[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}};
+    const struct { int32_t cull, queued; } culls[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}};
     for (const auto& k : culls) {
         triangle(0, triangle_3d, k.cull);
         EXPECT_EQ(last_command().cull, k.queued) << k.cull;
