@@ -99,6 +99,20 @@ void run_case(const char* name, int32_t mode) {
                 allegro_texture->line[y][x] = static_cast<uint8_t>(t);
         }
     clear_bitmap(allegro_page);
+    if (wide) {
+        // The pixels one triangle covers, ours and Allegro's (the page is
+        // empty, every texel opaque).
+        draw_ours(texture, page, 0);
+        draw_allegro(allegro_texture, allegro_page, 0);
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(image_at(-page)->pixels);
+        long ours_covered = 0, theirs_covered = 0;
+        for (int y = 0; y < page_height; ++y)
+            for (int x = 0; x < page_width; ++x) {
+                ours_covered += p[y * page_width + x] != 0;
+                theirs_covered += reinterpret_cast<const uint32_t*>(allegro_page->line[y])[x] != 0;
+            }
+        std::printf("pixels_per_triangle: %ld (Allegro %ld)\n", ours_covered, theirs_covered);
+    }
     const auto theirs = [&](long) {
         for (long i = 0; i < triangle_count; ++i) draw_allegro(allegro_texture, allegro_page, i);
     };

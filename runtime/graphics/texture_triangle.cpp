@@ -38,6 +38,13 @@ struct edge_point {
     int64_t x, u, v;
 };
 
+// a / b truncated toward zero, for |a| < 2^53: the quotient in double
+// precision is then never rounded across a whole number, and a
+// floating-point division is much quicker than a 64-bit integer one.
+inline int64_t exact_quotient(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
+}
+
 // An edge walked downward from row y0 to row y1 (rows = y1 - y0 > 0).
 struct edge {
     edge_point start, total, step, at;
@@ -52,7 +59,8 @@ struct edge {
         total = {bottom.x - top.x, bottom.u - top.u, bottom.v - top.v};
         const int64_t rows = y1 - y0;
         step = rows == 0 ? edge_point{0, 0, 0}
-                         : edge_point{total.x / rows, total.u / rows, total.v / rows};
+                         : edge_point{exact_quotient(total.x, rows), exact_quotient(total.u, rows),
+                                      exact_quotient(total.v, rows)};
         at = start;
     }
     bool horizontal() const { return y1 == y0; }
@@ -141,8 +149,9 @@ struct blend_transfer {
 // Pixels xl..xr of row y, the first sampled at (u, v), each next one
 // (du, dv) further on.
 template <typename Pixel, typename Transfer>
-void run_span(const surfaces& s, Transfer transfer, int32_t y, int32_t xl, int32_t xr, int64_t u,
-              int64_t v, int64_t du, int64_t dv) {
+[[gnu::always_inline]] inline void run_span(const surfaces& s, Transfer transfer, int32_t y,
+                                            int32_t xl, int32_t xr, int64_t u, int64_t v,
+                                            int64_t du, int64_t dv) {
     const Pixel* source = reinterpret_cast<const Pixel*>(s.source);
     Pixel* row = reinterpret_cast<Pixel*>(s.destination) + static_cast<size_t>(y) * s.dw;
     const int64_t n = xr - xl;
