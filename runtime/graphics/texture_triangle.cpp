@@ -175,9 +175,12 @@ void plot(const surfaces& s, Transfer transfer, int32_t x, int32_t y, int64_t u,
     run_span<Pixel>(s, transfer, y, x, x, u, v, 0, 0);
 }
 
+// Pixel is the pixel type of both images, Transfer how a sample is stored.
+template <typename Pixel, typename Transfer>
 class rasteriser {
   public:
-    rasteriser(const surfaces& s, bool seamless) : s_(s), seamless_(seamless) {}
+    rasteriser(const surfaces& s, Transfer transfer, bool seamless)
+        : s_(s), transfer_(transfer), seamless_(seamless) {}
 
     void draw(const vertex (&corners)[3]) {
         edge edges[3] = {edge(corners[0], corners[1]), edge(corners[1], corners[2]),
@@ -199,6 +202,7 @@ class rasteriser {
 
   private:
     const surfaces& s_;
+    Transfer transfer_;
     bool seamless_;
     bool stopped_ = false;
 
@@ -274,21 +278,7 @@ class rasteriser {
     }
 
     void span(int32_t y, const edge_point& l, const edge_point& r, double reciprocal) {
-        if (s_.bytes_per_pixel == 1) {
-            if (s_.clear_colour == -1 && s_.colour_mask == 0xFF)
-                span<uint8_t>(y, l, r, reciprocal, byte_copy_transfer{});
-            else
-                span<uint8_t>(y, l, r, reciprocal, byte_transfer{s_.clear_colour, s_.colour_mask});
-        } else if (s_.no_blend) {
-            span<uint32_t>(y, l, r, reciprocal, copy_transfer{});
-        } else {
-            span<uint32_t>(y, l, r, reciprocal, blend_transfer{});
-        }
-    }
-
-    template <typename Pixel, typename Transfer>
-    void span(int32_t y, const edge_point& l, const edge_point& r, double reciprocal,
-              Transfer transfer) {
+        const Transfer transfer = transfer_;
         int64_t xl = l.x >> 16, xr = r.x >> 16;
         if (xl >= s_.dw || xr < 0) return;
         int64_t du = 0, dv = 0;
@@ -433,7 +423,17 @@ void draw_texture_triangle(const image_record& source, image_record& destination
                      source.clear_colour,
                      static_cast<uint8_t>(destination.colour_mask),
                      source.no_blend != 0 || destination.no_blend != 0};
-    rasteriser(s, seamless).draw(corners);
+    if (s.bytes_per_pixel == 1) {
+        if (s.clear_colour == -1 && s.colour_mask == 0xFF)
+            rasteriser<uint8_t, byte_copy_transfer>(s, {}, seamless).draw(corners);
+        else
+            rasteriser<uint8_t, byte_transfer>(s, {s.clear_colour, s.colour_mask}, seamless)
+                .draw(corners);
+    } else if (s.no_blend) {
+        rasteriser<uint32_t, copy_transfer>(s, {}, seamless).draw(corners);
+    } else {
+        rasteriser<uint32_t, blend_transfer>(s, {}, seamless).draw(corners);
+    }
 }
 
 }  // namespace basic_runtime
