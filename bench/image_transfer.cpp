@@ -204,6 +204,6 @@ int main(int argc, char** argv) {
         if (c.name.find(only) != std::string::npos) run_case(c);
 
     // Further sections, each from its own source file.
-    if (run_triangle_cases) run_triangle_cases();
+    run_triangle_cases(only);
     return pending_error.load() == 0 ? 0 : 1;
 }

@@ -22,11 +22,12 @@
 #include "runtime/api/strings.h"  // strings, MKI$ and CVI
 #include "runtime/api/timing.h"   // clock, TIMER, delays, DATE$ and TIME$
 
-#include "runtime/api/graphics.h"  // VIEW, WINDOW, PSET, LINE, CIRCLE, PAINT, DRAW, GET, PUT
-#include "runtime/api/images.h"    // images, colours, PALETTE, hardware images
-#include "runtime/api/screen.h"    // SCREEN, WIDTH, pages, frames
-#include "runtime/api/text.h"      // PRINT, LOCATE, COLOR, fonts, the printer
-#include "runtime/api/window.h"    // the window and its layers
+#include "runtime/api/graphics.h"   // VIEW, WINDOW, PSET, LINE, CIRCLE, PAINT, DRAW, GET, PUT
+#include "runtime/api/images.h"     // images, colours, PALETTE, hardware images
+#include "runtime/api/screen.h"     // SCREEN, WIDTH, pages, frames
+#include "runtime/api/text.h"       // PRINT, LOCATE, COLOR, fonts, the printer
+#include "runtime/api/triangles.h"  // texture-mapped triangles, the depth buffer
+#include "runtime/api/window.h"     // the window and its layers
 
 #include "runtime/api/input.h"  // keyboard, INPUT, mouse, devices, ports, READ
 
