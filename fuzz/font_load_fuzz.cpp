@@ -2,6 +2,7 @@
 // gives the pixel height (1-64), byte 1 the font option bits (low six), the
 // rest is the font file. A file is refused or loads into a font whose
 // renderings keep the bitmap contract; freeing it makes its handle dead.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,15 +31,18 @@ void check_renderings(int64_t font, int32_t height, int32_t fixed_advance, const
         FUZZ_CHECK(bitmap.pixels != nullptr);
         FUZZ_CHECK(bitmap.width >= 0);
         if (fixed_advance > 0) FUZZ_CHECK(bitmap.width == fixed_advance * count);
-        // Every byte of width x height is there (AddressSanitizer checks the
-        // reads); monochrome pixels are 0 or 255.
+        // The bitmap holds width x height bytes (AddressSanitizer checks the
+        // last one); monochrome pixels are 0 or 255. A font with huge
+        // advances makes bitmaps of many megabytes: only their start is
+        // read whole.
         const size_t bytes = static_cast<size_t>(bitmap.width) * static_cast<size_t>(height);
-        unsigned sum = 0;
-        for (size_t i = 0; i < bytes; ++i) {
-            sum += bitmap.pixels[i];
+        if (bytes > 0) {
+            volatile uint8_t last = bitmap.pixels[bytes - 1];
+            (void)last;
+        }
+        for (size_t i = 0; i < std::min<size_t>(bytes, 1 << 16); ++i) {
             if (monochrome) FUZZ_CHECK(bitmap.pixels[i] == 0 || bitmap.pixels[i] == 255);
         }
-        (void)sum;
         std::free(bitmap.pixels);
     }
 }

@@ -56,9 +56,19 @@ freetype_fonts& loaded = *new freetype_fonts;
 
 // A rendered text larger than this many bytes is refused rather than
 // allocated (a long text in a huge font).
-constexpr int64_t largest_bitmap = int64_t{1} << 28;
+constexpr int64_t largest_bitmap = int64_t{1} << 26;
 
-int32_t rounded_pixels(FT_Pos v) { return static_cast<int32_t>((v + 32) >> 6); }
+// No glyph advances, or kerns, by more than this many times the pixel
+// height: real glyphs are a few ems wide at most, and a broken font's
+// advance of millions of pixels would make every rendering huge.
+constexpr int32_t widest_advance_in_heights = 16;
+
+// Whole pixels of a 26.6 value, kept within 2^24 so that sums of a few stay
+// in range whatever a broken font says.
+int32_t rounded_pixels(FT_Pos v) {
+    constexpr FT_Pos bound = FT_Pos{1} << 24;
+    return static_cast<int32_t>(std::clamp<FT_Pos>((v + 32) >> 6, -bound, bound));
+}
 
 freetype_font* font_of(int64_t handle) {
     if (handle < 1 || handle > static_cast<int64_t>(loaded.fonts.size())) return nullptr;
@@ -118,7 +128,7 @@ int32_t cell_width(const freetype_font& font) {
         widest = rounded_pixels(
             FT_MulFix(font.face->max_advance_width, font.face->size->metrics.x_scale));
     }
-    return std::max(widest, 1);
+    return std::clamp(widest, 1, widest_advance_in_heights * font.height);
 }
 
 // Underline rows from the face's underline position (the centre of the
@@ -189,12 +199,13 @@ text_layout lay_out(const freetype_font& font, const uint32_t* codes, int32_t co
     layout.glyphs.reserve(static_cast<size_t>(count));
     layout.origins.reserve(static_cast<size_t>(count));
     const bool kerning = font.fixed_advance == 0 && FT_HAS_KERNING(font.face);
+    const FT_Pos limit = FT_Pos{widest_advance_in_heights} * font.height * 64;
     FT_Pos pen = 0;  // 26.6
     FT_UInt previous = 0;
     for (int32_t i = 0; i < count; ++i) {
         const FT_UInt index = glyph_index(font, codes[i]);
         const bool have = load_glyph(font, index);
-        const FT_Pos advance = have ? font.face->glyph->advance.x : 0;
+        const FT_Pos advance = have ? std::clamp<FT_Pos>(font.face->glyph->advance.x, 0, limit) : 0;
         if (font.fixed_advance != 0) {
             // The glyph centred in its cell.
             const int64_t cell = int64_t{font.fixed_advance} * i;
@@ -205,7 +216,7 @@ text_layout lay_out(const freetype_font& font, const uint32_t* codes, int32_t co
             if (kerning && previous != 0 && index != 0) {
                 FT_Vector delta{};
                 if (FT_Get_Kerning(font.face, previous, index, FT_KERNING_DEFAULT, &delta) == 0)
-                    pen += delta.x;
+                    pen += std::clamp<FT_Pos>(delta.x, -limit, limit);
             }
             layout.origins.push_back(rounded_pixels(pen));
             pen += advance;

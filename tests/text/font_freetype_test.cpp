@@ -63,8 +63,6 @@ std::ostream& operator<<(std::ostream& o, const box& b) {
     return o << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
 }
 
-#ifdef BASIC_RUNTIME_FREETYPE
-
 // The layout of a text in a face, worked out with FreeType directly: scaled
 // so that ascender to descender is the pixel height, the baseline at the
 // rounded ascender, glyphs loaded hinted and placed at the rounded pen
@@ -79,6 +77,8 @@ struct reference_text {
     box ink;
     uint8_t at(int x, int y) const { return coverage[static_cast<size_t>(y * advance + x)]; }
 };
+
+#ifdef BASIC_RUNTIME_FREETYPE
 
 reference_text reference_of(const std::string& path, int pixel_height, const std::u32string& text,
                             bool mono) {
@@ -156,6 +156,26 @@ reference_text reference_of(const std::string& path, int pixel_height, const std
     return out;
 }
 
+// The glyph index of a character in the face of a font file.
+unsigned glyph_index_of(const std::string& path, char32_t c) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return 0;
+    unsigned index = 0;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        index = FT_Get_Char_Index(face, c);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return index;
+}
+
+#else
+
+// Without the back-end every test is skipped before it asks FreeType.
+reference_text reference_of(const std::string&, int, const std::u32string&, bool) { return {}; }
+unsigned glyph_index_of(const std::string&, char32_t) { return 0; }
+
 #endif
 
 class FreeTypeFonts : public TextFixture {
@@ -221,8 +241,6 @@ class FreeTypeFonts : public TextFixture {
         return b;
     }
 };
-
-#ifdef BASIC_RUNTIME_FREETYPE
 
 TEST_F(FreeTypeFonts, MetricsOfAProportionalAndAMonospaceFace) {
     const int32_t sans = load(sans_file, 16);
@@ -484,6 +502,33 @@ TEST_F(FreeTypeFonts, BrokenFontFilesAnswerMinusOne) {
     EXPECT_EQ(font_backend_load(nullptr, 0, 16, -1, 0), 0);
 }
 
+TEST_F(FreeTypeFonts, AbsurdAdvancesAreLimitedToSixteenTimesTheHeight) {
+    // DejaVu Sans with the advance of "H" in its horizontal metrics set to
+    // 65535 units, which at 16 pixels would be about 440 pixels.
+    std::vector<uint8_t> font = file_bytes(sans_file);
+    ASSERT_GT(font.size(), 12u);
+    auto word = [&](size_t at) { return static_cast<uint32_t>(font[at] << 8 | font[at + 1]); };
+    auto quad = [&](size_t at) { return word(at) << 16 | word(at + 2); };
+    size_t hmtx = 0;
+    for (uint32_t i = 0; i < word(4); ++i) {
+        const size_t record = 12 + 16 * static_cast<size_t>(i);
+        if (std::memcmp(&font[record], "hmtx", 4) == 0) hmtx = quad(record + 8);
+    }
+    ASSERT_NE(hmtx, 0u);
+    const unsigned h = glyph_index_of(sans_file, 'H');
+    ASSERT_NE(h, 0u);
+    font[hmtx + 4 * h] = 0xFF;
+    font[hmtx + 4 * h + 1] = 0xFF;
+
+    const int64_t f = font_backend_load(font.data(), static_cast<int64_t>(font.size()), 16, -1, 0);
+    ASSERT_NE(f, 0);
+    font_bitmap bitmap{};
+    ASSERT_NE(font_backend_render(f, "HH", 2, 0, bitmap), 0);
+    EXPECT_EQ(bitmap.width, 2 * 16 * 16);
+    std::free(bitmap.pixels);
+    font_backend_free(f);
+}
+
 TEST_F(FreeTypeFonts, FamilyNamesAreFoundThroughTheFontConfiguration) {
     std::string path;
     ASSERT_TRUE(font_file_of_family("DejaVu Sans", path));
@@ -499,7 +544,5 @@ TEST_F(FreeTypeFonts, FamilyNamesAreFoundThroughTheFontConfiguration) {
     EXPECT_EQ(load("No Such Family Anywhere", 16), -1);
     EXPECT_EQ(take_error(), 0u);
 }
-
-#endif
 
 }  // namespace
