@@ -19,6 +19,14 @@ bool font_file_of_family(const std::string&, std::string&) { return false; }
 
 namespace {
 
+// The generic families, which name whatever font the system prefers.
+bool is_generic_family(const FcChar8* family) {
+    for (const char* generic : {"sans-serif", "serif", "monospace"}) {
+        if (FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(generic)) == 0) return true;
+    }
+    return false;
+}
+
 // Whether one of the font's family names is the one asked for.
 bool has_family(FcPattern* font, const FcChar8* family) {
     FcChar8* name = nullptr;
@@ -48,7 +56,8 @@ bool font_file_of_family(const std::string& family, std::string& path) {
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         FcChar8* file = nullptr;
-        if (match != nullptr && wanted_copy != nullptr && has_family(match, wanted_copy) &&
+        if (match != nullptr && wanted_copy != nullptr &&
+            (is_generic_family(wanted_copy) || has_family(match, wanted_copy)) &&
             FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
             path = reinterpret_cast<const char*>(file);
             found = true;

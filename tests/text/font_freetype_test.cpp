@@ -392,6 +392,8 @@ TEST_F(FreeTypeFonts, FamilyNamesAreFoundThroughTheFontConfiguration) {
     EXPECT_EQ(std::filesystem::path(path).filename(), "DejaVuSans.ttf");
     ASSERT_TRUE(font_file_of_family("dejavu sans mono", path));
     EXPECT_EQ(std::filesystem::path(path).filename(), "DejaVuSansMono.ttf");
+    ASSERT_TRUE(font_file_of_family("monospace", path));  // a generic family
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
     EXPECT_FALSE(font_file_of_family("No Such Family Anywhere", path));
     EXPECT_FALSE(font_file_of_family("", path));
 
