@@ -10,6 +10,7 @@
 // advance glyph by glyph with kerning.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
@@ -187,6 +188,19 @@ void add_glyph(const freetype_font& font, int32_t origin_x, int32_t width, uint8
     }
 }
 
+// Whether the outline in the face's slot is of a sane size: no wider or
+// higher than the advance limit. A broken font's glyph of millions of
+// pixels would make FreeType fill a bitmap of gigabytes, of which only the
+// font's rows could be shown; such a glyph is left out.
+bool fits_limits(const freetype_font& font) {
+    const FT_GlyphSlot slot = font.face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const FT_Pos limit = FT_Pos{widest_advance_in_heights} * font.height * 64;
+    return box.xMax - box.xMin <= limit && box.yMax - box.yMin <= limit;
+}
+
 // Where each glyph of the text goes, and the width of the whole.
 struct text_layout {
     std::vector<FT_UInt> glyphs;
@@ -246,7 +260,7 @@ int32_t render_codes(int64_t handle, const uint32_t* codes, int32_t count, int32
     const bool mono = monochrome != 0 || (font->option_bits & font_flag_dont_blend);
     const FT_Render_Mode mode = mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
     for (size_t i = 0; i < layout.glyphs.size(); ++i) {
-        if (!load_glyph(*font, layout.glyphs[i])) continue;
+        if (!load_glyph(*font, layout.glyphs[i]) || !fits_limits(*font)) continue;
         if (font->face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
             FT_Render_Glyph(font->face->glyph, mode) != 0)
             continue;

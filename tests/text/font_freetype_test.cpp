@@ -359,18 +359,22 @@ TEST_F(FreeTypeFonts, BrokenFontFilesAnswerMinusOne) {
     EXPECT_EQ(font_backend_load(nullptr, 0, 16, -1, 0), 0);
 }
 
+// Where a table of a font file starts (0 when it has none).
+size_t table_offset(const std::vector<uint8_t>& font, const char* tag) {
+    auto word = [&](size_t at) { return static_cast<uint32_t>(font[at] << 8 | font[at + 1]); };
+    for (uint32_t i = 0; font.size() > 12 && i < word(4); ++i) {
+        const size_t record = 12 + 16 * static_cast<size_t>(i);
+        if (record + 16 <= font.size() && std::memcmp(&font[record], tag, 4) == 0)
+            return word(record + 8) << 16 | word(record + 10);
+    }
+    return 0;
+}
+
 TEST_F(FreeTypeFonts, AbsurdAdvancesAreLimitedToSixteenTimesTheHeight) {
     // DejaVu Sans with the advance of "H" in its horizontal metrics set to
     // 65535 units, which at 16 pixels would be about 440 pixels.
     std::vector<uint8_t> font = file_bytes(sans_file);
-    ASSERT_GT(font.size(), 12u);
-    auto word = [&](size_t at) { return static_cast<uint32_t>(font[at] << 8 | font[at + 1]); };
-    auto quad = [&](size_t at) { return word(at) << 16 | word(at + 2); };
-    size_t hmtx = 0;
-    for (uint32_t i = 0; i < word(4); ++i) {
-        const size_t record = 12 + 16 * static_cast<size_t>(i);
-        if (std::memcmp(&font[record], "hmtx", 4) == 0) hmtx = quad(record + 8);
-    }
+    const size_t hmtx = table_offset(font, "hmtx");
     ASSERT_NE(hmtx, 0u);
     const unsigned h = glyph_index_of(sans_file, 'H');
     ASSERT_NE(h, 0u);
@@ -382,6 +386,26 @@ TEST_F(FreeTypeFonts, AbsurdAdvancesAreLimitedToSixteenTimesTheHeight) {
     font_bitmap bitmap{};
     ASSERT_NE(font_backend_render(f, "HH", 2, 0, bitmap), 0);
     EXPECT_EQ(bitmap.width, 2 * 16 * 16);
+    std::free(bitmap.pixels);
+    font_backend_free(f);
+}
+
+TEST_F(FreeTypeFonts, AbsurdlyLargeGlyphsAreLeftOut) {
+    // DejaVu Sans with an ascender of 80 units and a descender of 0: scaled
+    // to fill 16 pixels with that, "H" (1493 units high) would be about 300
+    // pixels high, more than 16 times the height.
+    std::vector<uint8_t> font = file_bytes(sans_file);
+    const size_t hhea = table_offset(font, "hhea");
+    ASSERT_NE(hhea, 0u);
+    const uint8_t metrics[] = {0, 80, 0, 0};  // ascender, descender
+    std::copy(std::begin(metrics), std::end(metrics),
+              font.begin() + static_cast<ptrdiff_t>(hhea) + 4);
+
+    const int64_t f = font_backend_load(font.data(), static_cast<int64_t>(font.size()), 16, -1, 0);
+    ASSERT_NE(f, 0);
+    font_bitmap bitmap{};
+    ASSERT_NE(font_backend_render(f, "H", 1, 0, bitmap), 0);
+    EXPECT_TRUE(ink_of(bitmap, 16).empty());
     std::free(bitmap.pixels);
     font_backend_free(f);
 }
