@@ -166,7 +166,7 @@ const software_frame* newest_frame() {
 // ---------------------------------------------------------------------------
 
 // The glyphs of a built-in font whose cell is width x height; false for any
-// other font (loaded fonts have no back-end in this build).
+// other font (a text screen in a loaded font is not converted).
 bool glyph_source_of(int32_t font, int32_t width, int32_t height, builtin_glyphs& source) {
     return builtin_glyphs_of(font, source) && width == (source.double_width ? 16 : 8) &&
            height == source.rows;

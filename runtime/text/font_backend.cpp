@@ -1,7 +1,6 @@
-// font_backend.cpp — the absent font back-end: this build contains no font
-// rasteriser, so loading, rendering and measuring report failure and freeing
-// has nothing to release. Keeping the calls lets a real rasteriser take this
-// file's place without changes elsewhere.
+// font_backend.cpp — the absent font back-end, for builds without FreeType
+// (BASIC_RUNTIME_FREETYPE off): there is no font rasteriser, so loading,
+// rendering and measuring report failure and freeing has nothing to release.
 #include "runtime/text/font_backend.h"
 
 namespace basic_runtime {

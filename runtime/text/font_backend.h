@@ -1,9 +1,10 @@
 // font_backend.h — the seam between the runtime and a font rasteriser.
 //
-// Loaded fonts (handles from 32 up) are drawn through these five calls. This
-// build links the absent back-end (font_backend.cpp), which fails every call:
-// load answers 0, render answers 0, the monospace width is 0 and free does
-// nothing. A real rasteriser replaces that one file and keeps this contract.
+// Loaded fonts (handles from 32 up) are drawn through these five calls. The
+// build links one of two back-ends: FreeType (font_backend_freetype.cpp, the
+// BASIC_RUNTIME_FREETYPE option, on where FreeType is found), or the absent
+// one (font_backend.cpp), which fails every call: load answers 0, render
+// answers 0, the monospace width is 0 and free does nothing.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "runtime/image/font_metrics.h"
 #include "runtime/image/image_ops.h"
 #include "runtime/platform/environment.h"
+#include "runtime/platform/font_lookup.h"
 #include "runtime/platform/whole_file.h"
 #include "runtime/text/font_backend.h"
 #include "runtime/text/font_drawing.h"
@@ -69,21 +70,28 @@ int32_t option_bits_of(std::string options) {
 // outline fonts stay well below it.
 constexpr size_t largest_font_file = size_t{256} << 20;
 
-// The whole font file, tried as named and then in the font directories.
-// Paths are used as given. A name that is missing there, or names no regular
-// file, is looked for in the next place; a file that cannot be read whole
-// leaves `data` empty.
+// The whole font file, tried as named, then in the font directories, then,
+// for a name without a folder, as an installed font's family name ("DejaVu
+// Sans"). Paths are used as given. A name that is missing there, or names no
+// regular file, is looked for in the next place; a file that cannot be read
+// whole leaves `data` empty.
 bool read_font_file(const std::string& name, std::vector<uint8_t>& data) {
     std::vector<std::string> tries{name};
     if (std::string home; environment_value("HOME", home) && !home.empty())
         tries.push_back(home + "/.local/share/fonts/" + name);
     tries.push_back("/usr/share/fonts/" + name);
     tries.push_back("/usr/share/fonts/truetype/" + name);
-    for (const std::string& path : tries) {
-        const whole_file_status status = read_whole_file(path, largest_font_file, data);
+    const bool may_be_family = name.find('/') == std::string::npos;
+    for (size_t i = 0; i < tries.size(); ++i) {
+        const whole_file_status status = read_whole_file(tries[i], largest_font_file, data);
         if (status == whole_file_status::read) return true;
         if (status != whole_file_status::cannot_open && status != whole_file_status::not_regular)
             return false;
+        // The family name is looked up only when no file has the name.
+        if (std::string path;
+            i + 1 == tries.size() && may_be_family && font_file_of_family(name, path)) {
+            tries.push_back(path);
+        }
     }
     return false;
 }

@@ -1,5 +1,5 @@
 // Fonts: choosing a font for an image, font metrics, loading fonts from files
-// (which the absent font back-end always refuses) and releasing them.
+// (here a file that no back-end takes for a font) and releasing them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
