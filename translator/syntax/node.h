@@ -18,9 +18,12 @@
 //   file_number expr      "#n" where a statement or function takes a file
 // Statements (children in order)
 //   line_number "100"  label "NAME"  metacommand "$DYNAMIC"
-//   let target value              (text "LET" when written with LET)
-//   call_statement "NAME" args... (text of a CALL also has its args in parens)
-//   builtin_statement "CLS" args...   a statement taking plain arguments
+//   let target value              (text "LET" when written with LET; the target
+//                                 may be a builtin: MID$(...), DATE$, TIME$, or
+//                                 a call FNNAME inside its DEF FN)
+//   call_statement "NAME" args... ("CALL name(args)" and "name args" alike)
+//   builtin_statement "CLS" args...   a statement taking plain arguments (also
+//                                 PLAY "notes" and the file forms of GET and PUT)
 //   print items...                (text "LPRINT" for the printer) items:
 //                                 file_number, expressions, print_sep ";"|",",
 //                                 print_using format
@@ -35,7 +38,7 @@
 //   open "" file mode access lock number length   (mode/access/lock: option)
 //   open "short" mode number file length
 //   close numbers...
-//   dim "" | "SHARED" items...    redim "" | "PRESERVE" | ... items...
+//   dim "" | "SHARED" items...    redim "" | "PRESERVE" | "SHARED" | "PRESERVE SHARED" items...
 //   static_decl items...   shared_decl items...
 //   dim_item "NAME" bounds? as_type?  bounds: range...; range lower upper
 //   as_type "INTEGER"|...|"STRING"|user type [length]
@@ -61,8 +64,9 @@
 //   end  stop  system
 //   data "raw text"   read targets...   restore [target]
 //   on_error target   resume "" | "NEXT" | target   error_statement code
-//   on_event "TIMER"|"KEY"|... [argument] target
-//   event_control "TIMER"|"KEY"|... [argument] option "ON"|"OFF"|"STOP"
+//   on_event "TIMER"|"KEY"|... argument(or omitted) target
+//   event_control "TIMER"|"KEY"|... argument(or omitted) option "ON"|"OFF"|"STOP"
+//       (KEY without an argument is the soft-key line's KEY ON / KEY OFF)
 #pragma once
 
 #include <cstdint>
