@@ -3,13 +3,13 @@
 // source line and a caret; and limits that keep bad input harmless.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/case_names.h"
 #include "translator/driver/translate_command.h"
 #include "translator/lex/lexer.h"
 #include "translator/syntax/parser.h"
@@ -99,13 +99,7 @@ TEST_P(BadSource, ReportsEveryError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Translator, BadSource, ::testing::ValuesIn(bad_cases),
-                         [](const auto& case_info) {
-                             std::string name = case_info.param.name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             }
-                             return name;
-                         });
+                         translator_tests::case_name());
 
 // After an error the statements that follow are still in the tree.
 TEST(BadSourceRecovery, TheNextStatementsAreParsed) {

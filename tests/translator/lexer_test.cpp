@@ -2,9 +2,9 @@
 // text: kind(text) per token, punctuation as itself.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
+#include "support/case_names.h"
 #include "translator/lex/lexer.h"
 
 using namespace basic_translator;
@@ -91,13 +91,7 @@ TEST_P(LexerTokens, GivesTheTokenStream) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Translator, LexerTokens, ::testing::ValuesIn(lex_cases),
-                         [](const auto& case_info) {
-                             std::string name = case_info.param.name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             }
-                             return name;
-                         });
+                         translator_tests::case_name());
 
 TEST(LexerPositions, TokensKnowTheirLineAndColumn) {
     const source_file file("t.bas", "10 PRINT a, _\n   b\n\tCLS");

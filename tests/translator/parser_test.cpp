@@ -2,9 +2,9 @@
 // against dumps written out by hand.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
+#include "support/case_names.h"
 #include "translator/lex/lexer.h"
 #include "translator/syntax/parser.h"
 #include "translator/syntax/tree_dump.h"
@@ -227,12 +227,6 @@ TEST_P(ParserTrees, GivesTheTree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Translator, ParserTrees, ::testing::ValuesIn(tree_cases),
-                         [](const auto& case_info) {
-                             std::string name = case_info.param.name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             }
-                             return name;
-                         });
+                         translator_tests::case_name());
 
 }  // namespace

@@ -36,12 +36,7 @@ node* parser::parse_if() {
                 n->kids.push_back(clause);
             }
         }
-        if (end_followed_by(keyword::IF)) {
-            advance();
-            advance();
-        } else {
-            report_missing_end(n, "IF without END IF");
-        }
+        expect_end(keyword::IF, n, "IF without END IF");
         return n;
     }
     // Single line: the statements up to ELSE or the line's end; a line
@@ -270,12 +265,7 @@ node* parser::parse_select() {
             n->kids.push_back(clause);
         }
     }
-    if (end_followed_by(keyword::SELECT)) {
-        advance();
-        advance();
-    } else {
-        report_missing_end(n, "SELECT CASE without END SELECT");
-    }
+    expect_end(keyword::SELECT, n, "SELECT CASE without END SELECT");
     return n;
 }
 

@@ -206,12 +206,8 @@ node* parser::parse_procedure(node_kind kind) {
         n->kids.push_back(parse_block());
     }
     if (is_static) n->kids.push_back(make(node_kind::option, t.where, "STATIC"));
-    if (end_followed_by(is_sub ? keyword::SUB : keyword::FUNCTION)) {
-        advance();
-        advance();
-    } else {
-        report_missing_end(n, is_sub ? "SUB without END SUB" : "FUNCTION without END FUNCTION");
-    }
+    expect_end(is_sub ? keyword::SUB : keyword::FUNCTION, n,
+               is_sub ? "SUB without END SUB" : "FUNCTION without END FUNCTION");
     return n;
 }
 
@@ -243,12 +239,7 @@ node* parser::parse_def() {
         open_block_scope scope(open_, open_block::def_fn);
         n->kids.push_back(parse_block());
     }
-    if (end_followed_by(keyword::DEF)) {
-        advance();
-        advance();
-    } else {
-        report_missing_end(n, "DEF FN without END DEF");
-    }
+    expect_end(keyword::DEF, n, "DEF FN without END DEF");
     return n;
 }
 

@@ -154,19 +154,19 @@ node* parser::parse_target() {
     return parse_postfix(parse_name());
 }
 
+node* parser::parse_file_number() {
+    const token& hash = advance();
+    node* number = make(node_kind::file_number, hash.where);
+    number->kids.push_back(parse_expression());
+    return number;
+}
+
 void parser::parse_arguments(node* call) {
     nesting_guard guard(*this);
     expect(token_kind::left_paren, "'('");
     if (accept(token_kind::right_paren)) return;
     for (;;) {
-        if (is(token_kind::hash)) {
-            const token& hash = advance();
-            node* number = make(node_kind::file_number, hash.where);
-            number->kids.push_back(parse_expression());
-            call->kids.push_back(number);
-        } else {
-            call->kids.push_back(parse_expression());
-        }
+        call->kids.push_back(is(token_kind::hash) ? parse_file_number() : parse_expression());
         if (accept(token_kind::right_paren)) return;
         expect(token_kind::comma, "',' or ')'");
     }
@@ -174,13 +174,7 @@ void parser::parse_arguments(node* call) {
 
 node* parser::parse_argument_or_omitted() {
     if (is(token_kind::comma) || at_statement_end()) return omitted();
-    if (is(token_kind::hash)) {
-        const token& hash = advance();
-        node* number = make(node_kind::file_number, hash.where);
-        number->kids.push_back(parse_expression());
-        return number;
-    }
-    return parse_expression();
+    return is(token_kind::hash) ? parse_file_number() : parse_expression();
 }
 
 // Arguments separated by commas, any of them left out ("LOCATE , 5").

@@ -9,10 +9,7 @@ namespace basic_translator {
 node* parser::parse_print(std::string text) {
     node* n = make(node_kind::print, tokens_[pos_ - 1].where, std::move(text));
     if (n->text.empty() && is(token_kind::hash)) {
-        const token& hash = advance();
-        node* number = make(node_kind::file_number, hash.where);
-        number->kids.push_back(parse_expression());
-        n->kids.push_back(number);
+        n->kids.push_back(parse_file_number());
         if (!at_statement_end()) expect(token_kind::comma, "','");
     }
     while (!at_statement_end()) {
@@ -39,10 +36,7 @@ node* parser::parse_input(node_kind kind) {
     const token& t = advance();
     node* n = make(kind, t.where);
     if (is(token_kind::hash)) {
-        const token& hash = advance();
-        node* number = make(node_kind::file_number, hash.where);
-        number->kids.push_back(parse_expression());
-        n->kids.push_back(number);
+        n->kids.push_back(parse_file_number());
         expect(token_kind::comma, "','");
     } else {
         if (is(token_kind::semicolon)) {
@@ -210,16 +204,8 @@ node* parser::parse_close() {
     const token& t = advance();
     node* n = make(node_kind::close, t.where);
     if (at_statement_end()) return n;
-    do {
-        if (is(token_kind::hash)) {
-            const token& hash = advance();
-            node* number = make(node_kind::file_number, hash.where);
-            number->kids.push_back(parse_expression());
-            n->kids.push_back(number);
-        } else {
-            n->kids.push_back(parse_expression());
-        }
-    } while (accept(token_kind::comma));
+    do n->kids.push_back(is(token_kind::hash) ? parse_file_number() : parse_expression());
+    while (accept(token_kind::comma));
     return n;
 }
 

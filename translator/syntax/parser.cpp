@@ -158,6 +158,15 @@ void parser::report_missing_end(const node* opener, std::string_view message) {
     stopped_at_close_ = true;
 }
 
+void parser::expect_end(keyword word, const node* opener, std::string_view message) {
+    if (end_followed_by(word)) {
+        advance();
+        advance();
+    } else {
+        report_missing_end(opener, message);
+    }
+}
+
 namespace {
 
 std::string_view without_message(open_block closes, const token& t) {

@@ -93,6 +93,9 @@ class parser {
     bool closing_statement(open_block& closes) const;
     bool closes_open_block(open_block closes) const;
     void report_missing_end(const node* opener, std::string_view message);
+    // Reads "END <word>", or reports message at the opener when it is missing.
+    void expect_end(keyword word, const node* opener, std::string_view message);
+    node* parse_file_number();  // "#" expression
     bool end_followed_by(keyword word) const;
     node* parse_statement();
     void skip_statement();
