@@ -86,6 +86,18 @@ const bad_case bad_cases[] = {
      "prog.bas:2:21: error: expected the end of the statement, found '2'\n"
      "PRINT a b$ c: CLS 1 2\n"
      "                    ^\n"},
+    {"a closing statement in a single-line IF closes no block of the lines above",
+     "FOR i = 1 TO 2\nIF i THEN NEXT\nNEXT\nSELECT CASE i\nPRINT i\nCASE 1\nEND SELECT\nDO WHILE "
+     "i: LOOP UNTIL i\n",
+     "prog.bas:2:11: error: NEXT without FOR\n"
+     "IF i THEN NEXT\n"
+     "          ^\n"
+     "prog.bas:5:1: error: statements between SELECT CASE and the first CASE\n"
+     "PRINT i\n"
+     "^\n"
+     "prog.bas:8:18: error: DO and LOOP cannot both have a condition\n"
+     "DO WHILE i: LOOP UNTIL i\n"
+     "                 ^\n"},
     {"a tab keeps the caret under its column", "\tx = )\n",
      "prog.bas:1:6: error: expected an expression, found ')'\n"
      "\tx = )\n"
