@@ -4,14 +4,10 @@
 // (200, 100), mirrored at (300, 100). Everything else stays black.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "runtime/api/window.h"
 #include "x_session.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr uint32_t black = 0x000000;
 constexpr uint32_t red = 0xFF0000;
@@ -25,22 +21,10 @@ uint32_t expected_pixel(int x, int y) {
 }
 
 TEST(HardwareImages, PutsAppearOneToOneScaledAndMirrored) {
-    XSession x;
-    ProgramUnderTest program(TEST_PROGRAM_DIR "/hardware_puts");
-    auto window = x.find_window(program.pid(), "Untitled", 15s);
-    ASSERT_TRUE(window);
-    x.move_window(*window, 20, 20);
-    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
-
     // Every frame carries the puts queued since the one before; a picture
     // of a frame that happened to get none shows only black.
-    EXPECT_EQ(x.wait_for_picture(*window, expected_pixel, "hardware_image_failure.ppm"), 0)
-        << "pixels differing from the expected picture (-1: unreadable)";
-
-    x.send_close_request(*window);
-    auto status = program.wait_for_exit(30s);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
+    expect_program_picture(TEST_PROGRAM_DIR "/hardware_puts", expected_pixel,
+                           "hardware_image_failure.ppm");
 }
 
 // tests/programs/hardware_targets draws its 8 x 4 red and blue image into the
@@ -56,21 +40,8 @@ uint32_t expected_target_pixel(int x, int y) {
 }
 
 TEST(HardwareImages, DrawingIntoAHardwareImageBeforeItsSourceIsFreed) {
-    XSession x;
-    ProgramUnderTest program(TEST_PROGRAM_DIR "/hardware_targets");
-    auto window = x.find_window(program.pid(), "Untitled", 15s);
-    ASSERT_TRUE(window);
-    x.move_window(*window, 20, 20);
-    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
-
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(x.wait_for_picture(*window, expected_target_pixel, "hardware_target_failure.ppm"), 0)
-        << "pixels differing from the expected picture (-1: unreadable)";
-
-    x.send_close_request(*window);
-    auto status = program.wait_for_exit(30s);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
+    expect_program_picture(TEST_PROGRAM_DIR "/hardware_targets", expected_target_pixel,
+                           "hardware_target_failure.ppm");
 }
 
 // tests/programs/hardware_put_image puts the same 8 x 4 image through
@@ -85,20 +56,8 @@ uint32_t expected_put_image_pixel(int x, int y) {
 }
 
 TEST(HardwareImages, PutImageDrawsHardwareSourcesOnTheLayer) {
-    XSession x;
-    ProgramUnderTest program(TEST_PROGRAM_DIR "/hardware_put_image");
-    auto window = x.find_window(program.pid(), "Untitled", 15s);
-    ASSERT_TRUE(window);
-    x.move_window(*window, 20, 20);
-    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
-
-    EXPECT_EQ(x.wait_for_picture(*window, expected_put_image_pixel, "put_image_failure.ppm"), 0)
-        << "pixels differing from the expected picture (-1: unreadable)";
-
-    x.send_close_request(*window);
-    auto status = program.wait_for_exit(30s);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
+    expect_program_picture(TEST_PROGRAM_DIR "/hardware_put_image", expected_put_image_pixel,
+                           "put_image_failure.ppm");
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 uint32_t expected_pixel(int x, int y) {
     constexpr uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, yellow = 0xFFFF00;
     if (y < 240) return x < 320 ? red : green;
@@ -21,21 +19,9 @@ uint32_t expected_pixel(int x, int y) {
 }
 
 TEST(HardwareTriangles, TheNearerTriangleWinsWhicheverIsDrawnFirst) {
-    XSession x;
-    ProgramUnderTest program(TEST_PROGRAM_DIR "/hardware_depth");
-    auto window = x.find_window(program.pid(), "Untitled", 15s);
-    ASSERT_TRUE(window);
-    x.move_window(*window, 20, 20);
-    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
-
     // A picture of a frame that happened to get no triangles shows black.
-    EXPECT_EQ(x.wait_for_picture(*window, expected_pixel, "hardware_depth_failure.ppm"), 0)
-        << "pixels differing from the expected picture (-1: unreadable)";
-
-    x.send_close_request(*window);
-    auto status = program.wait_for_exit(30s);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
+    expect_program_picture(TEST_PROGRAM_DIR "/hardware_depth", expected_pixel,
+                           "hardware_depth_failure.ppm");
 }
 
 }  // namespace

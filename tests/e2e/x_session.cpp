@@ -1,4 +1,7 @@
 // x_session.cpp — process control and X requests for the end-to-end tests.
+// gtest before the X headers, whose macros (None, Bool) its names would meet.
+#include <gtest/gtest.h>
+
 #include "x_session.h"
 
 #include <X11/Xatom.h>
@@ -350,4 +353,24 @@ std::vector<std::pair<int, int>> XSession::size_changes(Window window) {
     auto changes = std::move(size_changes_[window]);
     size_changes_[window].clear();
     return changes;
+}
+
+void expect_program_picture(const std::string& program_path,
+                            const std::function<uint32_t(int, int)>& expected,
+                            const std::string& failure_file) {
+    using namespace std::chrono_literals;
+    XSession x;
+    ProgramUnderTest program(program_path);
+    auto window = x.find_window(program.pid(), "Untitled", 15s);
+    ASSERT_TRUE(window);
+    x.move_window(*window, 20, 20);
+    ASSERT_TRUE(x.wait_for_size(*window, 640, 480, 30s));
+
+    EXPECT_EQ(x.wait_for_picture(*window, expected, failure_file), 0)
+        << "pixels differing from the expected picture (-1: unreadable)";
+
+    x.send_close_request(*window);
+    auto status = program.wait_for_exit(30s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
 }

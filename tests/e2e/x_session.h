@@ -123,3 +123,11 @@ class XSession {
     std::map<Window, std::pair<int, int>> created_sizes_;
     std::map<Window, std::vector<std::pair<int, int>>> size_changes_;
 };
+
+// The usual look at a test program's picture: starts the program, waits for
+// its 640 x 480 window, expects every pixel of the window to become
+// expected(x, y) (a differing picture is saved as failure_file), then closes
+// the window as a window manager does and expects exit status 0.
+void expect_program_picture(const std::string& program,
+                            const std::function<uint32_t(int, int)>& expected,
+                            const std::string& failure_file);
