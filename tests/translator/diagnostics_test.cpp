@@ -66,15 +66,15 @@ const bad_case bad_cases[] = {
      "SUB s\n"
      "^\n"},
     {"unknown and unsupported statements are named",
-     "10 PALETTE 1, 2: THEN\n20 VIEW PRINT 1 TO 5\n",
+     "10 PALETTE 1, 2: THEN\n20 WINDOW (0, 0)-(1, 1)\n",
      "prog.bas:1:4: error: PALETTE is not a supported statement\n"
      "10 PALETTE 1, 2: THEN\n"
      "   ^\n"
      "prog.bas:1:18: error: expected a statement, found THEN\n"
      "10 PALETTE 1, 2: THEN\n"
      "                 ^\n"
-     "prog.bas:2:4: error: VIEW is not a supported statement\n"
-     "20 VIEW PRINT 1 TO 5\n"
+     "prog.bas:2:4: error: WINDOW is not a supported statement\n"
+     "20 WINDOW (0, 0)-(1, 1)\n"
      "   ^\n"},
     {"bad characters and the end of a statement", "x = 1 @ 2\nPRINT a b$ c: CLS 1 2\n",
      "prog.bas:1:7: error: unexpected character '@'\n"

@@ -204,6 +204,14 @@ const tree_case tree_cases[] = {
   (line_graphics (point (number 1) (number 1)) (point (number 2) (number 2)) (number 7) (omitted) (number &HF0F0))
   (circle (point (number 160) (number 100)) (number 50) (omitted) (omitted) (omitted) (omitted))
   (circle (point STEP (number 0) (number 0)) (number 9) (number 2) (omitted) (number 3.14) (number .5)))"},
+    {"VIEW and VIEW PRINT",
+     "VIEW (100, 100)-(500, 450), , 1: VIEW SCREEN (0, 0)-(9, 9), 2\nVIEW: VIEW PRINT 2 TO 20: "
+     "VIEW PRINT",
+     R"((view (point (number 100) (number 100)) (point (number 500) (number 450)) (omitted) (number 1))
+  (view SCREEN (point (number 0) (number 0)) (point (number 9) (number 9)) (number 2) (omitted))
+  (view (omitted) (omitted) (omitted) (omitted))
+  (view_print (number 2) (number 20))
+  (view_print (omitted) (omitted)))"},
     {"OPEN in both forms and CLOSE",
      "OPEN \"data.txt\" FOR APPEND AS #1\nOPEN f$ FOR RANDOM ACCESS READ WRITE SHARED AS n LEN = "
      "64\nOPEN \"I\", 2, \"in.txt\"\nCLOSE #1, 2: CLOSE",

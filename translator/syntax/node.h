@@ -34,6 +34,8 @@
 //   line_graphics start end colour box style   (start may be omitted; box is
 //                                 option "B"|"BF")
 //   circle point radius colour start end aspect
+//   view "" | "SCREEN" corner corner fill border   (all omitted for a bare VIEW)
+//   view_print top bottom          (both omitted for a bare VIEW PRINT)
 //   paint point paint border background
 //   open "" file mode access lock number length   (mode/access/lock: option)
 //   open "short" mode number file length
@@ -91,7 +93,7 @@ namespace basic_translator {
     X(def_fn) X(option_base) X(goto_) X(gosub) X(return_) X(on_goto) X(if_) X(elseif)        \
     X(else_) X(for_) X(while_) X(do_) X(condition) X(exit) X(select) X(case_) X(case_range)  \
     X(case_is) X(end) X(stop) X(system) X(data) X(read) X(restore) X(on_error) X(resume)     \
-    X(error_statement) X(on_event) X(event_control)
+    X(error_statement) X(on_event) X(event_control) X(view) X(view_print)
 // clang-format on
 
 enum class node_kind : uint8_t {

@@ -132,6 +132,36 @@ node* parser::parse_paint() {
     return n;
 }
 
+// VIEW [[SCREEN] (x1,y1)-(x2,y2) [,[fill] [,border]]], or VIEW PRINT [top TO bottom].
+node* parser::parse_view() {
+    const token& t = advance();
+    if (is(keyword::PRINT)) {
+        advance();
+        node* n = make(node_kind::view_print, t.where);
+        if (at_statement_end()) {
+            n->kids = {omitted(), omitted()};
+            return n;
+        }
+        n->kids.push_back(parse_expression());
+        expect(keyword::TO);
+        n->kids.push_back(parse_expression());
+        return n;
+    }
+    node* n = make(node_kind::view, t.where);
+    if (is(keyword::SCREEN)) {
+        advance();
+        n->text = "SCREEN";
+    } else if (at_statement_end()) {
+        n->kids = {omitted(), omitted(), omitted(), omitted()};
+        return n;
+    }
+    n->kids.push_back(parse_point());
+    expect_operator("-");
+    n->kids.push_back(parse_point());
+    optional_arguments(*this, n, 2);
+    return n;
+}
+
 // OPEN file [FOR mode] [ACCESS access] [SHARED | LOCK READ|WRITE|READ WRITE]
 //   AS [#]n [LEN = length], or the short form OPEN mode, [#]n, file [, length].
 node* parser::parse_open() {

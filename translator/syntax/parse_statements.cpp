@@ -196,6 +196,7 @@ node* parser::parse_keyword_statement() {
         case keyword::PRESET: advance(); return parse_pset(std::string(keyword_spelling(word)));
         case keyword::CIRCLE: return parse_circle();
         case keyword::PAINT: return parse_paint();
+        case keyword::VIEW: return parse_view();
         case keyword::OPEN: return parse_open();
         case keyword::CLOSE: return parse_close();
         case keyword::GET:

@@ -145,6 +145,7 @@ class parser {
     node* parse_pset(std::string text);
     node* parse_circle();
     node* parse_paint();
+    node* parse_view();
     node* parse_open();
     node* parse_close();
     node* parse_restore_or_return(node_kind kind);
