@@ -190,4 +190,12 @@ TEST(TranslateCommand, ChecksAndDumps) {
     std::filesystem::remove_all(dir);
 }
 
+// The animation's BASIC source is read without a single error.
+TEST(TranslateCommand, TheAnimationSourceHasNoErrors) {
+    std::ostringstream out, err;
+    EXPECT_EQ(run_translate_command({"--check", PROGRAM_SOURCE_DIR "/animation.bas"}, out, err), 0)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+}
+
 }  // namespace
