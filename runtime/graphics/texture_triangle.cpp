@@ -77,23 +77,17 @@ struct edge {
     }
 };
 
-// a / b truncated toward zero, for |a| < 2^50 and b > 0, from the reciprocal
-// of b: the product in double precision is within one of the quotient, and
-// the remainder puts it right. Much quicker than a 64-bit integer division,
-// and the reciprocal can be had before it is needed.
-inline int64_t truncated_quotient(int64_t a, int64_t b, double reciprocal) {
-    int64_t q = static_cast<int64_t>(static_cast<double>(a) * reciprocal);
-    const int64_t rem = a - q * b;
-    if (a >= 0)
-        q += int64_t{rem >= b} - int64_t{rem < 0};
-    else
-        q += int64_t{rem > 0} - int64_t{rem <= -b};
-    return q;
-}
-
-// The reciprocal a span from l to r divides by, when it divides at all.
-inline double span_reciprocal(const edge_point& l, const edge_point& r) {
-    return r.x > l.x ? 1.0 / static_cast<double>(r.x - l.x) : 0.0;
+// How far the sample moves per pixel along a span from l to r: the texture
+// difference over the span's width, truncated. A span within one pixel
+// column does not move.
+struct span_slope {
+    int64_t du, dv;
+};
+inline span_slope slope_of(const edge_point& l, const edge_point& r) {
+    if (l.x >> 16 == r.x >> 16) return {0, 0};
+    // r.x < l.x: edges the wrong way round, the row ends below
+    return {exact_quotient((r.u - l.u) * fixed_one, r.x - l.x),
+            exact_quotient((r.v - l.v) * fixed_one, r.x - l.x)};
 }
 
 int64_t floor_mod(int64_t a, int64_t m) {
@@ -215,7 +209,7 @@ class rasteriser {
             if (c.x > right->x) right = &c;
         }
         const edge_point l{left->x, left->u, left->v}, r{right->x, right->u, right->v};
-        span(corners[0].y, l, r, span_reciprocal(l, r));
+        span(corners[0].y, l, r, slope_of(l, r));
     }
 
     // The edge that starts at the middle vertex waits for the second pass.
@@ -260,37 +254,27 @@ class rasteriser {
             row = 0;
         }
         const int32_t drawn_last = std::min(final && seamless_ ? last - 1 : last, s_.dh - 1);
-        // Each row's reciprocal is divided out while the row before is drawn.
-        double reciprocal = span_reciprocal(left.at, right.at);
+        // Each row's slope is divided out while the row before is drawn.
+        span_slope slope = slope_of(left.at, right.at);
         for (; row <= drawn_last; ++row) {
-            const double this_row = reciprocal;
+            const edge_point l = left.at, r = right.at;
+            const span_slope this_row = slope;
             if (row != last) {
-                const edge_point l = left.at, r = right.at;
                 left.advance();
                 right.advance();
-                reciprocal = span_reciprocal(left.at, right.at);
-                span(row, l, r, this_row);
-            } else {
-                span(row, left.at, right.at, this_row);
+                slope = slope_of(left.at, right.at);
             }
+            span(row, l, r, this_row);
         }
         if (last >= s_.dh - 1) stopped_ = true;
     }
 
-    void span(int32_t y, const edge_point& l, const edge_point& r, double reciprocal) {
+    [[gnu::always_inline]] void span(int32_t y, const edge_point& l, const edge_point& r,
+                                     span_slope slope) {
         const Transfer transfer = transfer_;
         int64_t xl = l.x >> 16, xr = r.x >> 16;
         if (xl >= s_.dw || xr < 0) return;
-        int64_t du = 0, dv = 0;
-        if (xl != xr) {
-            if (r.x > l.x) {
-                du = truncated_quotient((r.u - l.u) * fixed_one, r.x - l.x, reciprocal);
-                dv = truncated_quotient((r.v - l.v) * fixed_one, r.x - l.x, reciprocal);
-            } else {  // edges the wrong way round: the row ends below
-                du = (r.u - l.u) * fixed_one / (r.x - l.x);
-                dv = (r.v - l.v) * fixed_one / (r.x - l.x);
-            }
-        }
+        const int64_t du = slope.du, dv = slope.dv;
         int64_t fl = (l.x & 0xFFFF) - fixed_half;
         const int64_t fr = (r.x & 0xFFFF) - fixed_half;
         // The right end: a pixel whose centre lies beyond the edge takes the
