@@ -77,17 +77,28 @@ struct edge {
     }
 };
 
+// Whether q is a / b truncated toward zero: the remainder takes a's sign and
+// is smaller than b. |q| < 2^31 and |b| < 2^32 keep q * b exact.
+inline bool truncates_to(int64_t a, int64_t b, int64_t q) {
+    if (q >= int64_t{1} << 31 || q <= -(int64_t{1} << 31)) return false;
+    const int64_t rem = a - q * b, size = b < 0 ? -b : b;
+    return a >= 0 ? rem >= 0 && rem < size : rem <= 0 && rem > -size;
+}
+
 // How far the sample moves per pixel along a span from l to r: the texture
 // difference over the span's width, truncated. A span within one pixel
 // column does not move.
 struct span_slope {
     int64_t du, dv;
 };
-inline span_slope slope_of(const edge_point& l, const edge_point& r) {
+// The slope of the row before is usually this row's too, and checking it
+// takes two multiplications where the quotients take two divisions.
+inline span_slope slope_of(const edge_point& l, const edge_point& r, span_slope guess) {
     if (l.x >> 16 == r.x >> 16) return {0, 0};
     // r.x < l.x: edges the wrong way round, the row ends below
-    return {exact_quotient((r.u - l.u) * fixed_one, r.x - l.x),
-            exact_quotient((r.v - l.v) * fixed_one, r.x - l.x)};
+    const int64_t au = (r.u - l.u) * fixed_one, av = (r.v - l.v) * fixed_one, b = r.x - l.x;
+    if (truncates_to(au, b, guess.du) && truncates_to(av, b, guess.dv)) return guess;
+    return {exact_quotient(au, b), exact_quotient(av, b)};
 }
 
 int64_t floor_mod(int64_t a, int64_t m) {
@@ -209,7 +220,7 @@ class rasteriser {
             if (c.x > right->x) right = &c;
         }
         const edge_point l{left->x, left->u, left->v}, r{right->x, right->u, right->v};
-        span(corners[0].y, l, r, slope_of(l, r));
+        span(corners[0].y, l, r, slope_of(l, r, {0, 0}));
     }
 
     // The edge that starts at the middle vertex waits for the second pass.
@@ -254,15 +265,15 @@ class rasteriser {
             row = 0;
         }
         const int32_t drawn_last = std::min(final && seamless_ ? last - 1 : last, s_.dh - 1);
-        // Each row's slope is divided out while the row before is drawn.
-        span_slope slope = slope_of(left.at, right.at);
+        // Each row's slope is found while the row before is drawn.
+        span_slope slope = slope_of(left.at, right.at, {0, 0});
         for (; row <= drawn_last; ++row) {
             const edge_point l = left.at, r = right.at;
             const span_slope this_row = slope;
             if (row != last) {
                 left.advance();
                 right.advance();
-                slope = slope_of(left.at, right.at);
+                slope = slope_of(left.at, right.at, slope);
             }
             span(row, l, r, this_row);
         }
