@@ -166,8 +166,10 @@ template <typename Pixel, typename Transfer>
     const int64_t w = int64_t{s.sw} << 16, h = int64_t{s.sh} << 16;
     if (!s.tiled && u >= 0 && u < w && last_u >= 0 && last_u < w && v >= 0 && v < h &&
         last_v >= 0 && last_v < h) {
+        // A one-byte store may alias s: the width is held apart from it.
+        const int64_t pitch = s.sw;
         for (int32_t x = xl; x <= xr; ++x, u += du, v += dv)
-            transfer(row + x, source + (v >> 16) * s.sw + (u >> 16));
+            transfer(row + x, source + (v >> 16) * pitch + (u >> 16));
         return;
     }
     for (int32_t x = xl; x <= xr; ++x, u += du, v += dv)
