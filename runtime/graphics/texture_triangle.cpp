@@ -183,7 +183,10 @@ void plot(const surfaces& s, Transfer transfer, int32_t x, int32_t y, int64_t u,
 }
 
 // Pixel is the pixel type of both images, Transfer how a sample is stored.
-template <typename Pixel, typename Transfer>
+// Clipped: the triangle reaches outside the destination, so that spans are
+// cut to it (a triangle within it has every span within it too, as the
+// edges never step past their ends).
+template <typename Pixel, typename Transfer, bool Clipped>
 class rasteriser {
   public:
     rasteriser(const surfaces& s, Transfer transfer, bool seamless)
@@ -286,41 +289,51 @@ class rasteriser {
                                      span_slope slope) {
         const Transfer transfer = transfer_;
         int64_t xl = l.x >> 16, xr = r.x >> 16;
-        if (xl >= s_.dw || xr < 0) return;
+        if (Clipped && (xl >= s_.dw || xr < 0)) return;
         const int64_t du = slope.du, dv = slope.dv;
         int64_t fl = (l.x & 0xFFFF) - fixed_half;
         const int64_t fr = (r.x & 0xFFFF) - fixed_half;
         // The right end: a pixel whose centre lies beyond the edge takes the
         // edge's own sample.
         if (fr < 0) {
-            if (!seamless_ && xr < s_.dw)
+            if (!seamless_ && (!Clipped || xr < s_.dw))
                 plot<Pixel>(s_, transfer, static_cast<int32_t>(xr), y, r.u, r.v);
             --xr;
         } else if (seamless_) {
             --xr;
         }
-        if (xr < xl || xr < 0) return;
+        if (xr < xl || (Clipped && xr < 0)) return;
         // The left end likewise; then the first pixel centre is -fl away.
         if (fl >= 1) {
-            if (xl >= 0) plot<Pixel>(s_, transfer, static_cast<int32_t>(xl), y, l.u, l.v);
+            if (!Clipped || xl >= 0)
+                plot<Pixel>(s_, transfer, static_cast<int32_t>(xl), y, l.u, l.v);
             ++xl;
             if (xr < xl) return;
             fl -= fixed_one;
         }
         int64_t u = l.u + ((-fl * du) >> 16);
         int64_t v = l.v + ((-fl * dv) >> 16);
-        if (xl < 0) {
+        if (Clipped && xl < 0) {
             if (r.x != l.x) {
                 u += -xl * (r.u - l.u) * fixed_one / (r.x - l.x);
                 v += -xl * (r.v - l.v) * fixed_one / (r.x - l.x);
             }
             xl = 0;
         }
-        xr = std::min<int64_t>(xr, s_.dw - 1);
+        if (Clipped) xr = std::min<int64_t>(xr, s_.dw - 1);
         run_span<Pixel>(s_, transfer, y, static_cast<int32_t>(xl), static_cast<int32_t>(xr), u, v,
                         du, dv);
     }
 };
+
+template <typename Pixel, typename Transfer>
+void draw_with(const surfaces& s, Transfer transfer, bool seamless, bool clipped,
+               const vertex (&corners)[3]) {
+    if (clipped)
+        rasteriser<Pixel, Transfer, true>(s, transfer, seamless).draw(corners);
+    else
+        rasteriser<Pixel, Transfer, false>(s, transfer, seamless).draw(corners);
+}
 
 bool is_drawable(const image_record& image) {
     return !image.is_text && (image.bytes_per_pixel == 1 || image.bytes_per_pixel == 4);
@@ -420,16 +433,17 @@ void draw_texture_triangle(const image_record& source, image_record& destination
                      source.clear_colour,
                      static_cast<uint8_t>(destination.colour_mask),
                      source.no_blend != 0 || destination.no_blend != 0};
+    const bool clipped = min_x < 0 || max_x >= dw || min_y < 0 || max_y >= dh;
     if (s.bytes_per_pixel == 1) {
         if (s.clear_colour == -1 && s.colour_mask == 0xFF)
-            rasteriser<uint8_t, byte_copy_transfer>(s, {}, seamless).draw(corners);
+            draw_with<uint8_t>(s, byte_copy_transfer{}, seamless, clipped, corners);
         else
-            rasteriser<uint8_t, byte_transfer>(s, {s.clear_colour, s.colour_mask}, seamless)
-                .draw(corners);
+            draw_with<uint8_t>(s, byte_transfer{s.clear_colour, s.colour_mask}, seamless, clipped,
+                               corners);
     } else if (s.no_blend) {
-        rasteriser<uint32_t, copy_transfer>(s, {}, seamless).draw(corners);
+        draw_with<uint32_t>(s, copy_transfer{}, seamless, clipped, corners);
     } else {
-        rasteriser<uint32_t, blend_transfer>(s, {}, seamless).draw(corners);
+        draw_with<uint32_t>(s, blend_transfer{}, seamless, clipped, corners);
     }
 }
 
