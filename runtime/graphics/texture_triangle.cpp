@@ -144,7 +144,7 @@ struct copy_transfer {
 struct blend_transfer {
     void operator()(uint32_t* d, const uint32_t* s) const {
         const uint32_t alpha = *s >> 24;
-        if (alpha == 255)
+        if (alpha == 255) [[likely]]
             *d = *s;
         else if (alpha != 0)
             *d = blend_colours(*s, *d);
