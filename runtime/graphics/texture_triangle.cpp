@@ -78,7 +78,8 @@ struct edge {
 };
 
 // Whether q is a / b truncated toward zero: the remainder takes a's sign and
-// is smaller than b. |q| < 2^31 and |b| < 2^32 keep q * b exact.
+// is smaller than b. |q| < 2^31 and |b| < 2^31 (the span of destination
+// coordinates) keep q * b and the remainder far inside 64 bits.
 inline bool truncates_to(int64_t a, int64_t b, int64_t q) {
     if (q >= int64_t{1} << 31 || q <= -(int64_t{1} << 31)) return false;
     const int64_t rem = a - q * b, size = b < 0 ? -b : b;
