@@ -164,9 +164,12 @@ template <typename Pixel, typename Transfer>
     // The sample moves linearly along the span: when both ends lie inside
     // the source, every pixel between does too.
     const int64_t last_u = u + n * du, last_v = v + n * dv;
-    const int64_t w = int64_t{s.sw} << 16, h = int64_t{s.sh} << 16;
-    if (!s.tiled && u >= 0 && u < w && last_u >= 0 && last_u < w && v >= 0 && v < h &&
-        last_v >= 0 && last_v < h) {
+    // A 16.16 coordinate inside 0 .. size pixels is one unsigned comparison.
+    const auto within = [](int64_t c, int32_t size) {
+        return static_cast<uint64_t>(c) < static_cast<uint64_t>(int64_t{size} << 16);
+    };
+    if (!s.tiled && within(u, s.sw) && within(last_u, s.sw) && within(v, s.sh) &&
+        within(last_v, s.sh)) {
         // A one-byte store may alias s: the width is held apart from it.
         const int64_t pitch = s.sw;
         for (int32_t x = xl; x <= xr; ++x, u += du, v += dv)
