@@ -77,23 +77,29 @@ struct edge {
     }
 };
 
-// a / b truncated toward zero, for |a| < 2^50 and b > 0, from the reciprocal
-// of b: the product in double precision is within one of the quotient, and
-// the remainder puts it right. Much quicker than a 64-bit integer division,
-// and the reciprocal can be had before it is needed.
-inline int64_t truncated_quotient(int64_t a, int64_t b, double reciprocal) {
-    int64_t q = static_cast<int64_t>(static_cast<double>(a) * reciprocal);
-    const int64_t rem = a - q * b;
-    if (a >= 0)
-        q += int64_t{rem >= b} - int64_t{rem < 0};
-    else
-        q += int64_t{rem > 0} - int64_t{rem <= -b};
-    return q;
+// Whether q is a / b truncated toward zero: the remainder takes a's sign and
+// is smaller than b. |q| < 2^31 and |b| < 2^31 (the span of destination
+// coordinates) keep q * b and the remainder far inside 64 bits.
+inline bool truncates_to(int64_t a, int64_t b, int64_t q) {
+    if (q >= int64_t{1} << 31 || q <= -(int64_t{1} << 31)) return false;
+    const int64_t rem = a - q * b, size = b < 0 ? -b : b;
+    return a >= 0 ? rem >= 0 && rem < size : rem <= 0 && rem > -size;
 }
 
-// The reciprocal a span from l to r divides by, when it divides at all.
-inline double span_reciprocal(const edge_point& l, const edge_point& r) {
-    return r.x > l.x ? 1.0 / static_cast<double>(r.x - l.x) : 0.0;
+// How far the sample moves per pixel along a span from l to r: the texture
+// difference over the span's width, truncated. A span within one pixel
+// column does not move.
+struct span_slope {
+    int64_t du, dv;
+};
+// The slope of the row before is usually this row's too, and checking it
+// takes two multiplications where the quotients take two divisions.
+inline span_slope slope_of(const edge_point& l, const edge_point& r, span_slope guess) {
+    if (l.x >> 16 == r.x >> 16) return {0, 0};
+    // r.x < l.x: edges the wrong way round, the row ends below
+    const int64_t au = (r.u - l.u) * fixed_one, av = (r.v - l.v) * fixed_one, b = r.x - l.x;
+    if (truncates_to(au, b, guess.du) && truncates_to(av, b, guess.dv)) return guess;
+    return {exact_quotient(au, b), exact_quotient(av, b)};
 }
 
 int64_t floor_mod(int64_t a, int64_t m) {
@@ -139,7 +145,7 @@ struct copy_transfer {
 struct blend_transfer {
     void operator()(uint32_t* d, const uint32_t* s) const {
         const uint32_t alpha = *s >> 24;
-        if (alpha == 255)
+        if (alpha == 255) [[likely]]
             *d = *s;
         else if (alpha != 0)
             *d = blend_colours(*s, *d);
@@ -158,11 +164,16 @@ template <typename Pixel, typename Transfer>
     // The sample moves linearly along the span: when both ends lie inside
     // the source, every pixel between does too.
     const int64_t last_u = u + n * du, last_v = v + n * dv;
-    const int64_t w = int64_t{s.sw} << 16, h = int64_t{s.sh} << 16;
-    if (!s.tiled && u >= 0 && u < w && last_u >= 0 && last_u < w && v >= 0 && v < h &&
-        last_v >= 0 && last_v < h) {
+    // A 16.16 coordinate inside 0 .. size pixels is one unsigned comparison.
+    const auto within = [](int64_t c, int32_t size) {
+        return static_cast<uint64_t>(c) < static_cast<uint64_t>(int64_t{size} << 16);
+    };
+    if (!s.tiled && within(u, s.sw) && within(last_u, s.sw) && within(v, s.sh) &&
+        within(last_v, s.sh)) {
+        // A one-byte store may alias s: the width is held apart from it.
+        const int64_t pitch = s.sw;
         for (int32_t x = xl; x <= xr; ++x, u += du, v += dv)
-            transfer(row + x, source + (v >> 16) * s.sw + (u >> 16));
+            transfer(row + x, source + (v >> 16) * pitch + (u >> 16));
         return;
     }
     for (int32_t x = xl; x <= xr; ++x, u += du, v += dv)
@@ -176,7 +187,10 @@ void plot(const surfaces& s, Transfer transfer, int32_t x, int32_t y, int64_t u,
 }
 
 // Pixel is the pixel type of both images, Transfer how a sample is stored.
-template <typename Pixel, typename Transfer>
+// Clipped: the triangle reaches outside the destination, so that spans are
+// cut to it (a triangle within it has every span within it too, as the
+// edges never step past their ends).
+template <typename Pixel, typename Transfer, bool Clipped>
 class rasteriser {
   public:
     rasteriser(const surfaces& s, Transfer transfer, bool seamless)
@@ -215,7 +229,7 @@ class rasteriser {
             if (c.x > right->x) right = &c;
         }
         const edge_point l{left->x, left->u, left->v}, r{right->x, right->u, right->v};
-        span(corners[0].y, l, r, span_reciprocal(l, r));
+        span(corners[0].y, l, r, slope_of(l, r, {0, 0}));
     }
 
     // The edge that starts at the middle vertex waits for the second pass.
@@ -260,70 +274,70 @@ class rasteriser {
             row = 0;
         }
         const int32_t drawn_last = std::min(final && seamless_ ? last - 1 : last, s_.dh - 1);
-        // Each row's reciprocal is divided out while the row before is drawn.
-        double reciprocal = span_reciprocal(left.at, right.at);
+        // Each row's slope is found while the row before is drawn.
+        span_slope slope = slope_of(left.at, right.at, {0, 0});
         for (; row <= drawn_last; ++row) {
-            const double this_row = reciprocal;
+            const edge_point l = left.at, r = right.at;
+            const span_slope this_row = slope;
             if (row != last) {
-                const edge_point l = left.at, r = right.at;
                 left.advance();
                 right.advance();
-                reciprocal = span_reciprocal(left.at, right.at);
-                span(row, l, r, this_row);
-            } else {
-                span(row, left.at, right.at, this_row);
+                slope = slope_of(left.at, right.at, slope);
             }
+            span(row, l, r, this_row);
         }
         if (last >= s_.dh - 1) stopped_ = true;
     }
 
-    void span(int32_t y, const edge_point& l, const edge_point& r, double reciprocal) {
+    [[gnu::always_inline]] void span(int32_t y, const edge_point& l, const edge_point& r,
+                                     span_slope slope) {
         const Transfer transfer = transfer_;
         int64_t xl = l.x >> 16, xr = r.x >> 16;
-        if (xl >= s_.dw || xr < 0) return;
-        int64_t du = 0, dv = 0;
-        if (xl != xr) {
-            if (r.x > l.x) {
-                du = truncated_quotient((r.u - l.u) * fixed_one, r.x - l.x, reciprocal);
-                dv = truncated_quotient((r.v - l.v) * fixed_one, r.x - l.x, reciprocal);
-            } else {  // edges the wrong way round: the row ends below
-                du = (r.u - l.u) * fixed_one / (r.x - l.x);
-                dv = (r.v - l.v) * fixed_one / (r.x - l.x);
-            }
-        }
+        if (Clipped && (xl >= s_.dw || xr < 0)) return;
+        const int64_t du = slope.du, dv = slope.dv;
         int64_t fl = (l.x & 0xFFFF) - fixed_half;
         const int64_t fr = (r.x & 0xFFFF) - fixed_half;
         // The right end: a pixel whose centre lies beyond the edge takes the
         // edge's own sample.
         if (fr < 0) {
-            if (!seamless_ && xr < s_.dw)
+            if (!seamless_ && (!Clipped || xr < s_.dw))
                 plot<Pixel>(s_, transfer, static_cast<int32_t>(xr), y, r.u, r.v);
             --xr;
         } else if (seamless_) {
             --xr;
         }
-        if (xr < xl || xr < 0) return;
+        if (xr < xl || (Clipped && xr < 0)) return;
         // The left end likewise; then the first pixel centre is -fl away.
         if (fl >= 1) {
-            if (xl >= 0) plot<Pixel>(s_, transfer, static_cast<int32_t>(xl), y, l.u, l.v);
+            if (!Clipped || xl >= 0)
+                plot<Pixel>(s_, transfer, static_cast<int32_t>(xl), y, l.u, l.v);
             ++xl;
             if (xr < xl) return;
             fl -= fixed_one;
         }
         int64_t u = l.u + ((-fl * du) >> 16);
         int64_t v = l.v + ((-fl * dv) >> 16);
-        if (xl < 0) {
+        if (Clipped && xl < 0) {
             if (r.x != l.x) {
                 u += -xl * (r.u - l.u) * fixed_one / (r.x - l.x);
                 v += -xl * (r.v - l.v) * fixed_one / (r.x - l.x);
             }
             xl = 0;
         }
-        xr = std::min<int64_t>(xr, s_.dw - 1);
+        if (Clipped) xr = std::min<int64_t>(xr, s_.dw - 1);
         run_span<Pixel>(s_, transfer, y, static_cast<int32_t>(xl), static_cast<int32_t>(xr), u, v,
                         du, dv);
     }
 };
+
+template <typename Pixel, typename Transfer>
+void draw_with(const surfaces& s, Transfer transfer, bool seamless, bool clipped,
+               const vertex (&corners)[3]) {
+    if (clipped)
+        rasteriser<Pixel, Transfer, true>(s, transfer, seamless).draw(corners);
+    else
+        rasteriser<Pixel, Transfer, false>(s, transfer, seamless).draw(corners);
+}
 
 bool is_drawable(const image_record& image) {
     return !image.is_text && (image.bytes_per_pixel == 1 || image.bytes_per_pixel == 4);
@@ -423,16 +437,17 @@ void draw_texture_triangle(const image_record& source, image_record& destination
                      source.clear_colour,
                      static_cast<uint8_t>(destination.colour_mask),
                      source.no_blend != 0 || destination.no_blend != 0};
+    const bool clipped = min_x < 0 || max_x >= dw || min_y < 0 || max_y >= dh;
     if (s.bytes_per_pixel == 1) {
         if (s.clear_colour == -1 && s.colour_mask == 0xFF)
-            rasteriser<uint8_t, byte_copy_transfer>(s, {}, seamless).draw(corners);
+            draw_with<uint8_t>(s, byte_copy_transfer{}, seamless, clipped, corners);
         else
-            rasteriser<uint8_t, byte_transfer>(s, {s.clear_colour, s.colour_mask}, seamless)
-                .draw(corners);
+            draw_with<uint8_t>(s, byte_transfer{s.clear_colour, s.colour_mask}, seamless, clipped,
+                               corners);
     } else if (s.no_blend) {
-        rasteriser<uint32_t, copy_transfer>(s, {}, seamless).draw(corners);
+        draw_with<uint32_t>(s, copy_transfer{}, seamless, clipped, corners);
     } else {
-        rasteriser<uint32_t, blend_transfer>(s, {}, seamless).draw(corners);
+        draw_with<uint32_t>(s, blend_transfer{}, seamless, clipped, corners);
     }
 }
 

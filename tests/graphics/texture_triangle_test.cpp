@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -590,6 +591,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureTriangleAgainstReference,
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
+
+// Triangles at random (a fixed seed): quarter-pixel points, some reaching off
+// the image, some sampling across the source's edges so that it tiles,
+// seamless or not, on both pixel sizes. Small ones on a small image; large
+// ones racing through a tiled source, where the last sixteenth of a pixel of
+// each row's step shows somewhere along the row.
+TEST_F(TextureTriangle, RandomTrianglesMatchTheReference) {
+    struct kind {
+        int32_t image_size, low, high, source_low, source_high, count;
+    };
+    const kind kinds[] = {
+        {20, -6, 25, 0, 7, 300},        // inside the source
+        {20, -6, 25, -20, 27, 300},     // tiled
+        {64, -12, 75, -300, 300, 150},  // large, racing through the source
+    };
+    std::mt19937 random(2412);
+    const auto quarters = [&](int32_t low, int32_t high) {
+        const auto steps = static_cast<uint32_t>((high - low) * 4 + 1);
+        return static_cast<float>(low) + static_cast<float>(random() % steps) / 4.0f;
+    };
+    int differing = 0;
+    for (const kind& k : kinds)
+        for (int i = 0; i < k.count && differing < 3; ++i) {
+            triangle_case c{"random", {}, {}, {}, {}, i % 3 == 0};
+            for (int corner = 0; corner < 3; ++corner) {
+                c.su[corner] = quarters(k.source_low, k.source_high);
+                c.sv[corner] = quarters(k.source_low, k.source_high);
+                c.dx[corner] = quarters(k.low, k.high);
+                c.dy[corner] = quarters(k.low, k.high);
+            }
+            const int32_t mode = i % 2 == 0 ? 256 : 32;
+            const int32_t src = numbered_source(8, 8, mode);
+            const int32_t dst = image(k.image_size, k.image_size, mode);
+            const reference_result expected =
+                reference_triangle(picture_of(src), picture_of(dst), c, store_index);
+            draw(c, src, dst);
+            const picture actual = picture_of(dst);
+            if (actual.pixels != expected.drawn.pixels) {
+                ++differing;
+                ADD_FAILURE() << "triangle " << i << " on " << k.image_size << " x " << k.image_size
+                              << ": " << differences(actual, expected.drawn);
+            }
+            free_image(dst, 1);
+            free_image(src, 1);
+        }
+    EXPECT_EQ(pending_error.load(), 0u);
+}
 
 // --- Errors and bad input --------------------------------------------------------
 
